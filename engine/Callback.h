@@ -1,0 +1,216 @@
+// Routines with identity, callback dispatchers and callback slots.
+//
+// Fn<Sig> is a cheap shared handle to a callable. Copies of one Fn are the same
+// routine (compare equal, key the same timer, unhook the same listener); two Fn
+// made separately from the same lambda are two routines.
+//
+// Slot<Sig> is a callback field: it holds nothing, one routine, or a
+// CallbackDispatcher that calls a list of listeners. Engine objects and game
+// objects both keep their "on..." fields as slots, so every slot accepts a
+// dispatcher wherever it accepts a routine.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace zorv {
+
+template <class Sig>
+class Fn;
+
+template <class R, class... A>
+class Fn<R(A...)> {
+public:
+    using Signature = R(A...);
+    Fn() = default;
+    Fn(std::nullptr_t) {}
+    template <class F,
+              class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Fn> &&
+                                       !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
+                                       std::is_invocable_v<F&, A...>>>
+    Fn(F&& f) : f_(std::make_shared<std::function<R(A...)>>(std::forward<F>(f))) {}
+
+    R operator()(A... a) const { return (*f_)(std::forward<A>(a)...); }
+    explicit operator bool() const { return f_ != nullptr; }
+    bool operator==(const Fn& o) const { return f_ == o.f_; }
+    bool operator!=(const Fn& o) const { return f_ != o.f_; }
+    bool operator<(const Fn& o) const { return std::less<const void*>{}(id(), o.id()); }
+    // Identity of the routine, usable as a map key.
+    const void* id() const { return f_.get(); }
+
+private:
+    std::shared_ptr<std::function<R(A...)>> f_;
+};
+
+// A callable list of listeners. Listeners added or removed while a dispatch
+// runs take effect when that dispatch has finished: an added one is first called
+// at the next dispatch; a removed one is still called in the running dispatch
+// if its turn has not come, and never afterwards.
+template <class Sig>
+class CallbackDispatcher;
+
+template <class R, class... A>
+class CallbackDispatcher<R(A...)> {
+public:
+    using Listener = Fn<R(A...)>;
+
+    void add(const Listener& l) {
+        if (!l) return;
+        if (frames_.empty())
+            listeners_.push_back(l);
+        else
+            frames_.back().toAdd.push_back(l);
+    }
+    void remove(const Listener& l) {
+        if (frames_.empty())
+            removeFirst(l);
+        else
+            frames_.back().toRemove.push_back(l);
+    }
+
+    // Calls every listener in list order with the arguments; results are
+    // discarded. Immediate add/remove is restored even when a listener throws;
+    // the listeners hooked or unhooked before the throw still take effect.
+    void operator()(A... a) {
+        frames_.push_back({});
+        struct Restore {
+            CallbackDispatcher* d;
+            ~Restore() { d->endDispatch(); }
+        } restore{this};
+        const std::vector<Listener> snapshot = listeners_;
+        for (const auto& l : snapshot) l(a...);
+    }
+
+    const std::vector<Listener>& listeners() const { return listeners_; }
+    std::size_t size() const { return listeners_.size(); }
+    bool dispatching() const { return !frames_.empty(); }
+
+private:
+    struct Frame {
+        std::vector<Listener> toAdd, toRemove;
+    };
+
+    void removeFirst(const Listener& l) {
+        for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
+            if (*it == l) {
+                listeners_.erase(it);
+                return;
+            }
+        }
+    }
+    void endDispatch() {
+        Frame f = std::move(frames_.back());
+        frames_.pop_back();
+        for (auto& l : f.toAdd) add(l);
+        for (auto& l : f.toRemove) remove(l);
+    }
+
+    std::vector<Listener> listeners_;
+    std::vector<Frame> frames_;
+};
+
+template <class Sig>
+class Slot;
+
+template <class R, class... A>
+class Slot<R(A...)> {
+public:
+    using Routine = Fn<R(A...)>;
+    using Dispatcher = CallbackDispatcher<R(A...)>;
+    using DispatcherPtr = std::shared_ptr<Dispatcher>;
+
+    Slot() = default;
+    Slot(std::nullptr_t) {}
+    Slot(Routine f) { if (f) v_ = std::move(f); }
+    Slot(DispatcherPtr d) { if (d) v_ = std::move(d); }
+    template <class F,
+              class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Slot> &&
+                                       !std::is_same_v<std::decay_t<F>, Routine> &&
+                                       !std::is_same_v<std::decay_t<F>, DispatcherPtr> &&
+                                       !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
+                                       std::is_invocable_v<F&, A...>>>
+    Slot(F&& f) : v_(Routine(std::forward<F>(f))) {}
+
+    bool empty() const { return v_.index() == 0; }
+    explicit operator bool() const { return !empty(); }
+    bool holdsRoutine() const { return v_.index() == 1; }
+    bool holdsDispatcher() const { return v_.index() == 2; }
+    Routine routine() const { return holdsRoutine() ? std::get<1>(v_) : Routine{}; }
+    DispatcherPtr dispatcher() const { return holdsDispatcher() ? std::get<2>(v_) : nullptr; }
+    void clear() { v_ = std::monostate{}; }
+
+    // Identity comparison: same routine or same dispatcher.
+    bool operator==(const Slot& o) const {
+        if (v_.index() != o.v_.index()) return false;
+        if (holdsRoutine()) return std::get<1>(v_) == std::get<1>(o.v_);
+        if (holdsDispatcher()) return std::get<2>(v_) == std::get<2>(o.v_);
+        return true;
+    }
+    bool operator!=(const Slot& o) const { return !(*this == o); }
+
+    // Calls what the slot holds. For a slot with a result type, the result is
+    // returned only while the slot holds a single routine; a dispatch returns
+    // nothing.
+    auto operator()(A... a) const {
+        if constexpr (std::is_void_v<R>) {
+            if (holdsRoutine())
+                std::get<1>(v_)(a...);
+            else if (holdsDispatcher())
+                (*std::get<2>(v_))(a...);
+        } else {
+            std::optional<R> out;
+            if (holdsRoutine())
+                out = std::get<1>(v_)(a...);
+            else if (holdsDispatcher())
+                (*std::get<2>(v_))(a...);
+            return out;
+        }
+    }
+
+private:
+    std::variant<std::monostate, Routine, DispatcherPtr> v_;
+};
+
+// A field routine that owners may replace with a wrapper. replace() stores the
+// new routine and returns the one it held, so the wrapper can pass requests on;
+// wrappers chain, the newest running first.
+template <class Sig>
+class Replaceable;
+
+template <class R, class... A>
+class Replaceable<R(A...)> {
+public:
+    using Routine = Fn<R(A...)>;
+    Replaceable() = default;
+    Replaceable(Routine f) : f_(std::move(f)) {}
+
+    Routine replace(Routine f) {
+        Routine old = std::move(f_);
+        f_ = std::move(f);
+        return old;
+    }
+    const Routine& get() const { return f_; }
+    explicit operator bool() const { return static_cast<bool>(f_); }
+    // Calls the current routine; does nothing (or returns a default result)
+    // when none is set.
+    R operator()(A... a) const {
+        if (!f_) {
+            if constexpr (std::is_void_v<R>)
+                return;
+            else
+                return R{};
+        }
+        return f_(a...);
+    }
+
+private:
+    Routine f_;
+};
+
+}  // namespace zorv

@@ -1,0 +1,145 @@
+// The headless engine: owns the platform services, the save tree and the
+// running scene, and drives the game through a SceneScript, one frame at a time.
+//
+// One frame (Engine::frame):
+//   1. the time manager advances by the frame's duration (1/fps times the time scale);
+//   2. input due by the new time is delivered (touches, keys, tilt, shake);
+//   3. the music clock raises the beats and segment events that are due;
+//   4. the script's timerUpdate() runs (skipped while the game logic is paused);
+//   5. the scene advances what the engine moves itself (Scene::update);
+//   6. a scene switch or reload asked for during the frame is applied (the first
+//      request of the frame wins): the old scene and its script are destroyed,
+//      the new scene is loaded and its script's start() runs.
+// Nothing of the game outlives a scene except the save tree and the engine's
+// own state kept here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Errors.h"
+#include "Log.h"
+#include "Random.h"
+
+namespace zorv {
+
+class Engine;
+class Scene;
+class DataIndex;
+class Persistence;
+class ConfigFile;
+class LocaleStrings;
+class TimeManager;
+class Platform;
+class AudioDriver;
+class InputDriver;
+
+// The game's code for one scene. The engine makes one per scene load through
+// the factory the game installs, calls start() once the scene is loaded and
+// timerUpdate() once per frame, and destroys it at the next switch.
+class SceneScript {
+public:
+    virtual ~SceneScript() = default;
+    virtual void start() = 0;
+    virtual void timerUpdate() = 0;
+};
+using ScriptFactory = std::function<std::unique_ptr<SceneScript>(Engine&, Scene&)>;
+
+struct EngineOptions {
+    std::string dataDir = "data";
+    std::string savePath;      // empty: the save tree is kept in memory only
+    std::string configPath;    // empty: defaults only
+    std::string platform = "PC";
+    std::uint64_t seed = 1;
+    double fps = 30;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    const EngineOptions& options() const { return options_; }
+
+    // Services.
+    EventLog& log() { return log_; }
+    Random& random() { return random_; }
+    DataIndex& dataIndex() { return *index_; }
+    Persistence& persistence() { return *persistence_; }
+    ConfigFile& config() { return *config_; }
+    LocaleStrings& locale() { return *locale_; }
+    TimeManager& time() { return *time_; }
+    Platform& platform() { return *platform_; }
+    AudioDriver& audio() { return *audio_; }
+    InputDriver& input() { return *input_; }
+
+    // The running scene (nullptr before the first load).
+    Scene* scene() { return scene_.get(); }
+    const std::string& sceneName() const { return sceneName_; }
+    std::uint64_t frameNumber() const { return frame_; }
+
+    void setScriptFactory(ScriptFactory f) { factory_ = std::move(f); }
+
+    // Loads a scene at once (used to start a launch; inside a frame use switchScene).
+    // An unknown scene name is a DataError naming it.
+    void loadScene(const std::string& name);
+    // Requests, applied after the current frame's work; the first request wins.
+    void switchScene(const std::string& name, bool clear = false);
+    void reloadGameAndGoToScene(const std::string& name);
+    bool hasPendingSwitch() const { return pending_.has_value(); }
+    // Merges a package's data into the running scene, once.
+    void loadCommonPackage(const std::string& name);
+
+    // Runs one frame (see the top of this file).
+    void frame();
+    // Runs frames until the game time has advanced by the seconds given.
+    void runFor(double seconds);
+
+    // Pause of the game logic: timerUpdate() is not called; input still arrives.
+    void setLuaGamePaused(bool paused) { gamePaused_ = paused; }
+    bool isLuaGamePaused() const { return gamePaused_; }
+
+    // The moon segment, 0 to 7, writable.
+    int moonSegment() const { return moonSegment_; }
+    void setMoonSegment(int segment);
+
+    // Takes the save's picture (recorded in the log).
+    void takeScreenshotForSave();
+    int screenshotsTaken() const { return screenshots_; }
+
+private:
+    struct Pending {
+        std::string scene;
+        bool clear = false;
+        bool reload = false;
+    };
+    void applyPending();
+
+    EngineOptions options_;
+    EventLog log_;
+    Random random_;
+    std::unique_ptr<DataIndex> index_;
+    std::unique_ptr<Persistence> persistence_;
+    std::unique_ptr<ConfigFile> config_;
+    std::unique_ptr<LocaleStrings> locale_;
+    std::unique_ptr<TimeManager> time_;
+    std::unique_ptr<Platform> platform_;
+    std::unique_ptr<AudioDriver> audio_;
+    std::unique_ptr<InputDriver> input_;
+    ScriptFactory factory_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<SceneScript> script_;
+    std::string sceneName_;
+    std::optional<Pending> pending_;
+    std::uint64_t frame_ = 0;
+    bool gamePaused_ = false;
+    int moonSegment_ = 0;
+    int screenshots_ = 0;
+};
+
+}  // namespace zorv

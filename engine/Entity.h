@@ -1,0 +1,154 @@
+// A scene entity: a named thing of the scene with its transform, look,
+// animation, text, touch slots and the data table of the scene file.
+// Specialised entities (walkers, the camera, gadgets) derive from it.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Callback.h"
+#include "Math.h"
+#include "SceneData.h"
+#include "Value.h"
+
+namespace zorv {
+
+class Scene;
+
+// Routines the game stores on an engine object by name (for rawField and
+// notifyEntity). They take and return dynamic values.
+using ScriptArgs = std::vector<Value>;
+using ScriptHandler = Fn<void(const ScriptArgs&)>;
+
+// What the game stored on an engine object, kept apart from the engine's own
+// operations: plain values and handler routines, by field name.
+struct ScriptFields {
+    Value values = Value::table();
+    std::map<std::string, ScriptHandler> handlers;
+};
+
+class Entity {
+public:
+    Entity(Scene& scene, const EntityData& data);
+    virtual ~Entity();
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::string& kind() const { return kind_; }
+    Scene& scene() const { return scene_; }
+
+    // Transform. The position of an entity with a parent is relative to it;
+    // worldPosition() adds the parents' positions.
+    Vector3 getPosition() const { return position_; }
+    void setPosition(const Vector3& p) { position_ = p; }
+    Vector3 worldPosition() const;
+    Vector3 getScale() const { return scale_; }
+    void setScale(const Vector3& s) { scale_ = s; }
+    void setScale(double s) { scale_ = {s, s, s}; }
+    double getRotation() const { return rotation_; }
+    void setRotation(double degrees) { rotation_ = degrees; }
+
+    // Look.
+    double getAlpha() const { return alpha_; }
+    void setAlpha(double a);  // 0 to 1; cancels a running doFade
+    // Fades the alpha to the target over the time; lands exactly on the target.
+    void doFade(double alpha, double seconds);
+    bool isFading() const { return fade_.has_value(); }
+    Colour getColour() const { return colour_; }
+    void setColour(const Colour& c) { colour_ = c; }
+    bool isVisible() const { return visible_; }
+    void setVisible(bool v) { visible_ = v; }
+    double drawOrder() const { return drawOrder_; }
+    void setDrawOrder(double d) { drawOrder_ = d; }
+
+    // Animation: the sheet and the state playing, with its length from the data.
+    void setAnimation(const std::string& name);
+    void setAnimation(const std::string& sheet, const std::string& name);
+    const std::string& getAnimation() const { return animation_; }
+    const std::string& getAnimationSheet() const { return sheet_; }
+    void setAnimationLoop(bool loop) { animationLoop_ = loop; }
+    bool getAnimationLoop() const { return animationLoop_; }
+    // Length of an animation state in seconds (0 when the data has none).
+    double animationLength(const std::string& name) const;
+    double animationTime() const { return animationTime_; }  // seconds into the current animation
+    bool animationFinished() const;  // a non-looping animation that has played to its end
+    Slot<void(const std::string&)> onAnimationEnd;  // raised when a non-looping animation ends
+
+    // Text.
+    void setText(const std::string& t) { text_ = t; }
+    const std::string& getText() const { return text_; }
+
+    // Following another entity (by name) with an offset.
+    void setFollow(const std::string& entityName, const Vector3& offset = {});
+    const std::string& getFollow() const { return follow_; }
+
+    // Effects the engine only records: pulsing, flicker, shake.
+    void doPulse(double lowScale, double highScale, double period);
+    void stopPulse();
+    bool isPulsing() const { return pulsing_; }
+    void doFlicker(double seconds);
+    void doShake(double intensity, double seconds);
+
+    // Touch.
+    void setListenerIsBlocking(bool b) { blocking_ = b; }
+    bool isListenerBlocking() const { return blocking_; }
+    const std::optional<Rect>& hitBox() const { return hitBox_; }
+    void setHitBox(std::optional<Rect> r) { hitBox_ = r; }
+    // True when the world point lies within the hit box.
+    bool hitTest(const Vector3& worldPoint) const;
+    bool isScreenSpace() const { return screenSpace_; }
+
+    Slot<void()> onClick, onClickUp;
+    Slot<void(int)> onMultiTouch, onMultiTouchUp;
+    Slot<void(const std::string&, const Vector3&)> onInRange, onOutOfRange;
+    Slot<void()> onDelete;
+
+    // Removes the entity from the scene at the end of the current engine step;
+    // raises onDelete first. Lookups by name give nothing from then on.
+    void deleteThis();
+    bool isDeleted() const { return deleted_; }
+
+    // The entity's data table from the scene file (never nil: an empty table).
+    Value data;
+    // What the game stored on this entity.
+    ScriptFields& scriptFields() { return script_; }
+    const ScriptFields& scriptFields() const { return script_; }
+
+    // Advances the engine's own behaviour (fades, following, animation time).
+    virtual void update(double dt);
+
+protected:
+    Scene& scene_;
+
+private:
+    struct Fade {
+        double from, to, duration, elapsed;
+    };
+
+    std::string name_, kind_;
+    Vector3 position_, scale_{1, 1, 1};
+    double rotation_ = 0, alpha_ = 1, drawOrder_ = 0;
+    Colour colour_;
+    bool visible_ = true;
+    std::optional<Fade> fade_;
+    std::string sheet_, animation_;
+    std::map<std::string, AnimationData> animations_;
+    bool animationLoop_ = true;
+    double animationTime_ = 0;
+    bool animationEnded_ = false;
+    std::string text_;
+    std::string follow_;
+    Vector3 followOffset_;
+    std::string parent_;
+    bool pulsing_ = false;
+    bool blocking_ = false;
+    bool screenSpace_ = false;
+    std::optional<Rect> hitBox_;
+    bool deleted_ = false;
+    ScriptFields script_;
+};
+
+}  // namespace zorv

@@ -1,0 +1,39 @@
+#include "Math.h"
+
+#include <algorithm>
+#include <numbers>
+#include <sstream>
+
+namespace zorv {
+
+double Vector3::degrees() const {
+    // 0 = south (-y), 90 = west (-x): measured from -y turning towards -x.
+    double deg = std::atan2(-x, -y) * 180.0 / std::numbers::pi;
+    if (deg < 0) deg += 360.0;
+    if (deg >= 360.0) deg -= 360.0;
+    return deg;
+}
+
+Vector3 Vector3::fromDegrees(double deg) {
+    double r = deg * std::numbers::pi / 180.0;
+    return {-std::sin(r), -std::cos(r), 0};
+}
+
+std::string Vector3::toString() const {
+    std::ostringstream os;
+    os << "(" << x << ", " << y << ", " << z << ")";
+    return os.str();
+}
+
+Colour Colour::clamped() const {
+    auto c = [](double v) { return std::clamp(v, 0.0, 255.0); };
+    return {c(r), c(g), c(b), c(a)};
+}
+
+std::string Colour::toString() const {
+    std::ostringstream os;
+    os << "(" << r << ", " << g << ", " << b << ", " << a << ")";
+    return os.str();
+}
+
+}  // namespace zorv

@@ -1,0 +1,106 @@
+// The data of one scene or package, as read from its JSON file under data/.
+// Loading validates the file: an unknown entity kind, an edge or a named node
+// naming a missing node, a duplicate entity name, a range naming a missing
+// entity or an action element of an unknown type is refused with a DataError
+// that names the file and the entry.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Math.h"
+#include "Value.h"
+
+namespace zorv {
+
+struct AnimationData {
+    std::string name;
+    double duration = 0;   // seconds for one play of the animation
+    bool loop = true;
+};
+
+struct EntityData {
+    std::string name;
+    std::string kind;      // "sprite", "text", "walker", "camera", "quad", "gadget", ... (see kKnownKinds)
+    std::string gadget;    // for kind "gadget": the gadget type ("gravitygroup", "touchhum", ...)
+    Vector3 position;
+    double alpha = 1;
+    Vector3 scale{1, 1, 1};
+    double rotation = 0;   // degrees
+    Colour colour;
+    std::string sheet;     // animation sheet
+    std::string animation; // current animation state
+    std::map<std::string, AnimationData> animations;  // by state name
+    std::string text;
+    std::optional<Rect> hitBox;   // relative to position; no hit box: not touchable
+    double drawOrder = 0;  // higher draws above
+    bool blocking = false; // blocks touches to what lies below
+    bool screenSpace = false;
+    std::string parent;    // entity name, empty for none
+    double speed = 0;      // walkers: travel speed in world units per second
+    std::vector<int> locks;  // walkers: lock groups held
+    int startNode = -1;      // walkers: node to stand on at load, -1 for none
+    Value data;            // the per-entity data table (theme data, quality data, ...)
+};
+
+struct NodeData {
+    int id = -1;
+    Vector3 position;
+    int lockGroup = 0;
+};
+
+struct RangeData {
+    std::string name;
+    std::string owner;     // the entity the range belongs to (its centre)
+    std::string watched;   // the entity whose distance is measured
+    double radius = 0;
+};
+
+struct ActionElementData {
+    std::string type;      // "move", "fade", "zoom", "scale", "animation", "colour", "rotate", "sound", "command", "wait"
+    std::string subject;   // empty: the action's subject
+    double start = 0;      // seconds after the action's start
+    double duration = 0;
+    Value params;          // named parameters (table)
+};
+
+struct ActionPointData {
+    std::string name;
+    double time = 0;
+};
+
+struct ActionData {
+    std::string name;
+    std::string subject;   // default subject entity
+    double duration = 0;
+    std::vector<ActionElementData> elements;
+    std::vector<ActionPointData> points;
+    std::string after;     // action played next on the same thread, empty for none
+};
+
+struct SceneData {
+    std::string name;
+    std::string file;      // the path it was read from, for error messages
+    std::vector<EntityData> entities;     // in file order
+    std::vector<NodeData> nodes;
+    std::vector<std::pair<int, int>> edges;  // undirected
+    std::map<std::string, int> namedNodes;
+    std::map<std::string, Vector3> positions;
+    std::vector<RangeData> ranges;
+    std::map<std::string, ActionData> actions;
+    std::string music;     // cue begun at load, empty for none
+    Value extra;           // any further top-level table ("data") of the file
+
+    const EntityData* entity(const std::string& name) const;
+    const NodeData* node(int id) const;
+};
+
+extern const std::vector<std::string> kKnownKinds;
+extern const std::vector<std::string> kKnownActionElements;
+
+// Parses and validates a scene or package file.
+SceneData loadSceneFile(const std::string& path, const std::string& name);
+
+}  // namespace zorv

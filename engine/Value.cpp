@@ -1,0 +1,146 @@
+#include "Value.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "Errors.h"
+
+namespace zorv {
+
+Value::Value(TablePtr t) {
+    if (t) v_ = std::move(t);
+}
+
+Value Value::table() { return Value(std::make_shared<Table>()); }
+
+const char* Value::kindName() const {
+    switch (kind()) {
+        case Kind::Nil: return "nil";
+        case Kind::Bool: return "boolean";
+        case Kind::Number: return "number";
+        case Kind::String: return "string";
+        case Kind::Table: return "table";
+    }
+    return "nil";
+}
+
+bool Value::truthy() const {
+    if (isNil()) return false;
+    if (isBool()) return std::get<bool>(v_);
+    return true;
+}
+
+bool Value::asBool() const {
+    if (!isBool()) throw GameError(std::string("expected a boolean, got ") + kindName());
+    return std::get<bool>(v_);
+}
+double Value::asNumber() const {
+    if (!isNumber()) throw GameError(std::string("expected a number, got ") + kindName());
+    return std::get<double>(v_);
+}
+const std::string& Value::asString() const {
+    if (!isString()) throw GameError(std::string("expected a string, got ") + kindName());
+    return std::get<std::string>(v_);
+}
+Table& Value::asTable() const {
+    if (!isTable()) throw GameError(std::string("expected a table, got ") + kindName());
+    return *std::get<TablePtr>(v_);
+}
+TablePtr Value::tablePtr() const { return isTable() ? std::get<TablePtr>(v_) : nullptr; }
+bool Value::boolOr(bool fallback) const { return isBool() ? std::get<bool>(v_) : fallback; }
+double Value::numberOr(double fallback) const { return isNumber() ? std::get<double>(v_) : fallback; }
+std::string Value::stringOr(const std::string& fallback) const {
+    return isString() ? std::get<std::string>(v_) : fallback;
+}
+
+Value Value::get(const std::string& key) const {
+    if (!isTable()) return {};
+    return std::get<TablePtr>(v_)->get(key);
+}
+Value Value::get(std::size_t index) const {
+    if (!isTable() || index == 0) return {};
+    const auto& l = std::get<TablePtr>(v_)->list;
+    return index <= l.size() ? l[index - 1] : Value{};
+}
+void Value::set(const std::string& key, Value v) const {
+    if (!isTable()) throw GameError(std::string("attempt to index a ") + kindName() + " value (field '" + key + "')");
+    std::get<TablePtr>(v_)->set(key, std::move(v));
+}
+
+Value Value::deepCopy() const {
+    if (!isTable()) return *this;
+    auto t = std::make_shared<Table>();
+    const Table& src = *std::get<TablePtr>(v_);
+    for (const auto& e : src.list) t->list.push_back(e.deepCopy());
+    for (const auto& [k, e] : src.fields) t->fields.emplace(k, e.deepCopy());
+    return Value(t);
+}
+
+bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
+
+bool Value::deepEqual(const Value& a, const Value& b) {
+    if (a.kind() != b.kind()) return false;
+    if (!a.isTable()) return a == b;
+    const Table& x = a.asTable();
+    const Table& y = b.asTable();
+    if (x.list.size() != y.list.size() || x.fields.size() != y.fields.size()) return false;
+    for (std::size_t i = 0; i < x.list.size(); ++i)
+        if (!deepEqual(x.list[i], y.list[i])) return false;
+    auto i = x.fields.begin();
+    auto j = y.fields.begin();
+    for (; i != x.fields.end(); ++i, ++j)
+        if (i->first != j->first || !deepEqual(i->second, j->second)) return false;
+    return true;
+}
+
+std::string Value::toString() const {
+    switch (kind()) {
+        case Kind::Nil: return "nil";
+        case Kind::Bool: return std::get<bool>(v_) ? "true" : "false";
+        case Kind::Number: {
+            double n = std::get<double>(v_);
+            std::ostringstream os;
+            if (std::floor(n) == n && std::fabs(n) < 1e15)
+                os << static_cast<long long>(n);
+            else
+                os << n;
+            return os.str();
+        }
+        case Kind::String: return std::get<std::string>(v_);
+        case Kind::Table: {
+            std::ostringstream os;
+            os << "{";
+            bool first = true;
+            for (const auto& e : asTable().list) {
+                os << (first ? "" : ", ") << e.toString();
+                first = false;
+            }
+            for (const auto& [k, e] : asTable().fields) {
+                os << (first ? "" : ", ") << k << "=" << e.toString();
+                first = false;
+            }
+            os << "}";
+            return os.str();
+        }
+    }
+    return "nil";
+}
+
+Value Table::get(const std::string& key) const {
+    auto it = fields.find(key);
+    return it == fields.end() ? Value{} : it->second;
+}
+void Table::set(const std::string& key, Value v) {
+    if (v.isNil())
+        fields.erase(key);
+    else
+        fields[key] = std::move(v);
+}
+TablePtr Table::childPtr(const std::string& key) {
+    auto& slot = fields[key];
+    if (!slot.isTable()) slot = Value::table();
+    return slot.tablePtr();
+}
+Table& Table::child(const std::string& key) { return *childPtr(key); }
+
+}  // namespace zorv
