@@ -1,0 +1,33 @@
+// The engine's configuration file: one JSON object of keys. Keys the game
+// reads: "theme", "quality", "questTest", "skeletonAnimation", "unlockWell",
+// "developer". A missing file (or an empty path) means defaults only; a file
+// that cannot be read is a DataError naming it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Value.h"
+
+namespace zorv {
+
+class ConfigFile {
+public:
+    explicit ConfigFile(std::string path);
+
+    const std::string& path() const { return path_; }
+    bool loaded() const { return loaded_; }
+
+    // The key's value, or the fallback when the key is absent.
+    Value get(const std::string& key, Value fallback = {}) const;
+    bool has(const std::string& key) const { return values_.count(key) != 0; }
+    std::vector<std::string> keys() const;
+
+private:
+    std::string path_;
+    bool loaded_ = false;
+    std::map<std::string, Value> values_;
+};
+
+}  // namespace zorv

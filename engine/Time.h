@@ -1,0 +1,45 @@
+// The time manager: fixed frames of 1/fps seconds, scaled by the time scale.
+#pragma once
+
+#include <cstdint>
+
+namespace zorv {
+
+class TimeManager {
+public:
+    // fps must be positive (GameError otherwise).
+    explicit TimeManager(double fps);
+
+    // Runs one frame: its duration is the frame length times the time scale,
+    // and the running time grows by it.
+    void advance();
+
+    // The duration of the frame being run (0 before the first frame and after reset()).
+    double getFrameTimeInSeconds() const { return frameTime_; }
+    double getRunningTimeInSeconds() const { return running_; }
+    double getTimeScale() const { return scale_; }
+    // A negative scale is refused (AssertionFailure); 0 freezes game time.
+    void setTimeScale(double scale);
+
+    // Resets the frame timing: the current frame's duration reads 0 until the
+    // next advance(). The running time is kept.
+    void reset();
+
+    // The unscaled length of each following frame (1/fps at first).
+    double frameLength() const { return frameLength_; }
+    void setFrameTime(double seconds);  // for tests; must be >= 0
+    double fps() const { return fps_; }
+    std::uint64_t frames() const { return frames_; }
+    int resets() const { return resets_; }
+
+private:
+    double fps_;
+    double frameLength_;
+    double scale_ = 1;
+    double frameTime_ = 0;
+    double running_ = 0;
+    std::uint64_t frames_ = 0;
+    int resets_ = 0;
+};
+
+}  // namespace zorv
