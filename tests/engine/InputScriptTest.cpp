@@ -1,0 +1,166 @@
+#include "InputScript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Errors.h"
+
+namespace zorv {
+namespace {
+
+using K = InputCommand::Kind;
+using T = InputTarget::Kind;
+
+struct GoodLine {
+    std::string text;
+    K kind;
+    double time;
+    T target;
+    double x, y;
+    std::string entity;
+    int node;
+    int finger;
+};
+
+TEST(InputScriptParse, TouchLinesReadTheirTargets) {
+    const std::vector<GoodLine> cases = {
+        {"at 0 tap 12.5 -3", K::Tap, 0, T::Point, 12.5, -3, "", -1, 0},
+        {"at 1.25 tap entity Hero", K::Tap, 1.25, T::Entity, 0, 0, "Hero", -1, 0},
+        {"at 2 tap node 7", K::Tap, 2, T::Node, 0, 0, "", 7, 0},
+        {"\tat 3   doubletap   node 0  ", K::DoubleTap, 3, T::Node, 0, 0, "", 0, 0},
+        {"at 4 doubletap entity Door_2", K::DoubleTap, 4, T::Entity, 0, 0, "Door_2", -1, 0},
+        {"at 5 press 1 2", K::Press, 5, T::Point, 1, 2, "", -1, 0},
+        {"at 5 press 1 2 finger 1", K::Press, 5, T::Point, 1, 2, "", -1, 1},
+        {"at 6 release entity Sign finger 2", K::Release, 6, T::Entity, 0, 0, "Sign", -1, 2},
+        {"at 6 release node 3", K::Release, 6, T::Node, 0, 0, "", 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        InputScript s = InputScript::parse(c.text + "\n", "t.txt");
+        ASSERT_EQ(s.commands().size(), 1u);
+        const InputCommand& cmd = s.commands()[0];
+        EXPECT_EQ(cmd.kind, c.kind);
+        EXPECT_DOUBLE_EQ(cmd.time, c.time);
+        EXPECT_EQ(cmd.line, 1);
+        EXPECT_EQ(cmd.target.kind, c.target);
+        EXPECT_DOUBLE_EQ(cmd.target.x, c.x);
+        EXPECT_DOUBLE_EQ(cmd.target.y, c.y);
+        EXPECT_EQ(cmd.target.entity, c.entity);
+        EXPECT_EQ(cmd.target.node, c.node);
+        EXPECT_EQ(cmd.finger, c.finger);
+    }
+}
+
+TEST(InputScriptParse, OtherCommandsKeepTheirArgumentsAndLineNumbers) {
+    const std::string text =
+        "# a comment\n"
+        "\n"
+        "at 0.5 tilt -30\r\n"
+        "   # indented comment\n"
+        "at 0.5 shake\n"
+        "at 1 key esc\n"
+        "at 1 key pause\n"
+        "at 1 key back\n"
+        "at 2 beat 3 4\n"
+        "at 2.5 segment start 162\n"
+        "at 3 segment end 188";
+    InputScript s = InputScript::parse(text, "x.txt");
+    const auto& c = s.commands();
+    ASSERT_EQ(c.size(), 8u);
+    EXPECT_EQ(c[0].kind, K::Tilt);
+    EXPECT_DOUBLE_EQ(c[0].degrees, -30);
+    EXPECT_EQ(c[0].line, 3);
+    EXPECT_EQ(c[1].kind, K::Shake);
+    EXPECT_EQ(c[1].line, 5);
+    EXPECT_EQ(c[2].key, "esc");
+    EXPECT_EQ(c[3].key, "pause");
+    EXPECT_EQ(c[4].key, "back");
+    EXPECT_EQ(c[4].kind, K::Key);
+    EXPECT_EQ(c[5].kind, K::Beat);
+    EXPECT_EQ(c[5].bar, 3);
+    EXPECT_EQ(c[5].beat, 4);
+    EXPECT_EQ(c[6].kind, K::SegmentStart);
+    EXPECT_EQ(c[6].segment, 162);
+    EXPECT_EQ(c[7].kind, K::SegmentEnd);
+    EXPECT_EQ(c[7].segment, 188);
+    EXPECT_EQ(c[7].line, 11);
+    EXPECT_EQ(s.source(), "x.txt");
+}
+
+TEST(InputScriptParse, BadLinesAreRefusedWithFileLineAndFault) {
+    struct Bad {
+        std::string line;
+        std::string fault;  // part of the message after "<file>:<line>: "
+    };
+    const std::vector<Bad> cases = {
+        {"tap 1 2", "starts with 'at T'"},
+        {"at", "missing time"},
+        {"at soon tap 1 2", "time must be a number"},
+        {"at -1 shake", "must not be negative"},
+        {"at nan shake", "time must be a number"},
+        {"at 1", "missing command"},
+        {"at 1 jump", "unknown command 'jump'"},
+        {"at 1 tap", "missing target"},
+        {"at 1 tap 3", "missing Y"},
+        {"at 1 tap x 3", "X must be a number"},
+        {"at 1 tap 1 2 3", "unexpected '3'"},
+        {"at 1 tap entity", "missing entity name"},
+        {"at 1 tap node", "missing node"},
+        {"at 1 tap node 2.5", "node must be a whole number"},
+        {"at 1 tap node -1", "node must be at least 0"},
+        {"at 1 doubletap entity A B", "unexpected 'B'"},
+        {"at 1 tap 1 2 finger 1", "unexpected 'finger'"},
+        {"at 1 press 1 2 finger", "missing finger"},
+        {"at 1 press 1 2 thumb 1", "expected 'finger K'"},
+        {"at 1 release node 1 finger -2", "finger must be at least 0"},
+        {"at 1 tilt", "missing tilt degrees"},
+        {"at 1 tilt steep", "tilt degrees must be a number"},
+        {"at 1 shake hard", "unexpected 'hard'"},
+        {"at 1 key enter", "unknown key 'enter'"},
+        {"at 1 key", "missing key"},
+        {"at 1 beat 1", "missing beat"},
+        {"at 1 beat one 2", "bar must be a whole number"},
+        {"at 1 segment middle 3", "'start' or 'end'"},
+        {"at 1 segment start", "missing segment id"},
+        {"at 1 segment end x", "segment id must be a whole number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        // The bad line is the third, after a comment and a good line.
+        const std::string text = "# header\nat 0 shake\n" + c.line + "\nat 9 shake\n";
+        try {
+            InputScript::parse(text, "walk.txt");
+            ADD_FAILURE() << "accepted";
+        } catch (const DataError& e) {
+            const std::string msg = e.what();
+            EXPECT_EQ(msg.rfind("walk.txt:3: ", 0), 0u) << msg;
+            EXPECT_NE(msg.find(c.fault), std::string::npos) << msg;
+        }
+    }
+}
+
+TEST(InputScriptParse, TimesMustNotGoBackwards) {
+    EXPECT_NO_THROW(InputScript::parse("at 1 shake\nat 1 shake\nat 2 shake\n", "s"));
+    try {
+        InputScript::parse("at 1 shake\n\nat 2 tap 0 0\nat 1.5 key esc\n", "s.txt");
+        FAIL() << "accepted";
+    } catch (const DataError& e) {
+        const std::string msg = e.what();
+        EXPECT_EQ(msg.rfind("s.txt:4: ", 0), 0u) << msg;
+        EXPECT_NE(msg.find("before"), std::string::npos) << msg;
+    }
+}
+
+TEST(InputScriptParse, MissingFileIsRefusedNamingIt) {
+    try {
+        InputScript::load("/nonexistent/dir/walk.txt");
+        FAIL() << "accepted";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/dir/walk.txt"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace zorv
