@@ -1,0 +1,214 @@
+// Cutscene threads: timelines that play the scene data's actions on entities.
+//
+// An action (ActionData) is a list of timed elements, each changing one subject
+// entity from its value at the element's start to the element's end value, plus
+// named points raised at their times and an optional `after` action that plays
+// next on the same thread. A thread plays any number of actions side by side.
+//
+// Element types and their parameters (the element's `params` table):
+//   move       "destination": a vector ({x=,y=,z=} or [x, y, z]) or the name of a
+//              scene position; or "position": a scene position name; or "node":
+//              a node id; or "entity": an entity name (its world position at
+//              the element's start). "relative": true adds the destination to
+//              the start position.
+//   fade       "alpha": the target alpha (0 to 1).
+//   zoom       "zoom": a number v (the zoom (v, v, 1)) or a vector; the subject
+//              must be a Camera.
+//   scale      "scale": a number or a vector.
+//   rotate     "rotation": degrees.
+//   colour     "colour": {r=,g=,b=,a=} or [r, g, b(, a)].
+//   animation  "state": the animation name, "view": optional sheet, "loop":
+//              optional flag. Without a duration of its own the element lasts
+//              the animation's length from the entity's data, so an action can
+//              wait for an animation to end.
+//   sound      "event": the sound event path, played when the element starts.
+//   command    "command": a command name registered on the thread, "args": the
+//              argument record passed to it (an empty table when absent).
+//   wait       nothing: it only takes up time.
+// Every changing element accepts "ease": "in", "out" or "inout" (quadratic);
+// the default is linear. An element lands exactly on its end value at its end.
+// An element's name (used to rewrite its parameters) is its "name" parameter
+// when the data gives one, else its type.
+//
+// An action lasts its own duration or the end of its last element or point,
+// whichever is later. The subject of an element is its own subject, else the
+// action's subject, else the thread's default subject.
+//
+// Parameter rewriting: CutsceneManager::action(name) is the scene's shared,
+// writable copy of an action; a rewrite holds for every later play. A play can
+// also take overrides for that play only. Either way the action is copied
+// (parameters deeply) when its play starts, so a rewrite made while it plays
+// never reaches the running play.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Callback.h"
+#include "Math.h"
+#include "SceneData.h"
+#include "Value.h"
+
+namespace zorv {
+
+class Scene;
+class Entity;
+class CutsceneManager;
+
+// A vector from an action parameter: {x=,y=,z=} (missing fields 0) or a list
+// [x, y, z]; GameError naming `what` otherwise.
+Vector3 vectorFromValue(const Value& v, const std::string& what);
+// The table form {x=,y=,z=} used in action parameters.
+Value vectorValue(const Vector3& v);
+// The element of an action by name (see above); GameError when absent.
+ActionElementData& actionElement(ActionData& action, const std::string& elementName);
+const std::string& elementName(const ActionElementData& element);
+
+class CutsceneThread {
+public:
+    using Command = Fn<void(const Value&)>;
+
+    CutsceneThread(CutsceneManager& manager, std::string name);
+    ~CutsceneThread();
+    CutsceneThread(const CutsceneThread&) = delete;
+    CutsceneThread& operator=(const CutsceneThread&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // The entity that elements without a subject of their own (and actions
+    // without one) act on.
+    void setDefaultSubject(const std::string& entityName) { defaultSubject_ = entityName; }
+    const std::string& defaultSubject() const { return defaultSubject_; }
+
+    // Replaces everything the thread plays (side-by-side actions and pending
+    // after-chains included) with the action. What is replaced stops where it
+    // is and raises nothing: no action end, no further points, no onDead.
+    // `overrides` rewrite this play only: a "subject" or "duration" field for
+    // the action, and per element name a table of parameters (an element's
+    // "subject", "start" and "duration" fields rewrite those). An unknown
+    // action is a GameError naming it and the scene.
+    void setCurrent(const std::string& action, const Value& overrides = {});
+    void setCurrent(const ActionData& action);
+    // Plays the action beside what is playing.
+    void addCurrent(const std::string& action, const Value& overrides = {});
+    void addCurrent(const ActionData& action);
+    // Drops everything without raising any event.
+    void clear();
+
+    // Pausing: a stopped thread keeps its actions where they are until play().
+    void stop() { paused_ = true; }
+    void play() { paused_ = false; }
+    bool isPaused() const { return paused_; }
+    // True while any action is left to play (paused or not).
+    bool isPlaying() const;
+    // Names of the actions playing, in the order they were started.
+    std::vector<std::string> playing() const;
+
+    // Raised once each time the last action ends by itself (not after clear()
+    // or a replacement).
+    Slot<void()> onDead;
+    // Raised when a fade element on a screen cover lands on full opacity: the
+    // subject is an entity of kind "quad" and the element's target alpha is 1.
+    Slot<void()> onOpaque;
+    // Raised with an action's name when it ends by itself, before its after
+    // action starts and before onDead.
+    Slot<void(const std::string&)> onActionEnd;
+    // Raised with the point's name at every named point reached, after the
+    // point's own slot.
+    Slot<void(const std::string&)> onPoint;
+    // The slot of one named point (made on first use).
+    Slot<void()>& point(const std::string& pointName) { return points_[pointName]; }
+
+    // Commands that "command" elements call with their argument record.
+    void registerCommand(const std::string& name, Command command);
+    void removeCommand(const std::string& name);
+    bool hasCommand(const std::string& name) const { return commands_.count(name) != 0; }
+
+    // True once destroyThread asked for the thread's end.
+    bool isDying() const { return dying_; }
+
+    // Advances every action by dt seconds (the manager calls this).
+    void update(double dt);
+
+private:
+    friend class CutsceneManager;
+    struct Play;
+    struct Element;
+
+    std::shared_ptr<Play> makePlay(ActionData action);
+    void start(const std::shared_ptr<Play>& play, bool replace);
+    void dropAll();
+    void advance(Play& play, double dt);
+    void beginElement(Play& play, Element& e);
+    void applyElement(Play& play, Element& e, double progress);
+    void finishElement(Play& play, Element& e);
+    void finishPlay(const std::shared_ptr<Play>& play);
+    Entity* subjectOf(const Element& e) const;
+
+    CutsceneManager& manager_;
+    std::string name_;
+    std::string defaultSubject_;
+    std::vector<std::shared_ptr<Play>> plays_;
+    std::map<std::string, Slot<void()>> points_;
+    std::map<std::string, Command> commands_;
+    bool paused_ = false;
+    bool dying_ = false;
+    unsigned replacements_ = 0;  // counts clear() and replacing plays
+};
+
+class CutsceneManager {
+public:
+    explicit CutsceneManager(Scene& scene);
+    ~CutsceneManager();
+    CutsceneManager(const CutsceneManager&) = delete;
+    CutsceneManager& operator=(const CutsceneManager&) = delete;
+
+    Scene& scene() const { return scene_; }
+
+    // Makes the thread `name`, or returns the live thread of that name. The
+    // optional second argument names an action of the scene, which becomes the
+    // thread's current action, or else an entity, which becomes the thread's
+    // default subject; anything else is a GameError naming it.
+    CutsceneThread& createThread(const std::string& name, const std::string& firstActionOrSubject = "");
+    // The live thread of that name; nullptr when there is none.
+    CutsceneThread* thread(const std::string& name) const;
+    // The live threads in name order.
+    std::vector<CutsceneThread*> threads() const;
+    // Ends the thread once its running actions have finished and raised their
+    // events (their after actions do not start). A thread with nothing to play
+    // goes at once. From the call on, the name is free: thread(name) gives
+    // nullptr and createThread(name) makes a new thread. The object itself
+    // stays valid until the end of the first update that
+    // ends after the thread's end. A stopped thread
+    // finishes only once it plays again.
+    void destroyThread(const std::string& name);
+    void destroyThread(CutsceneThread& thread);
+
+    // The scene's shared, writable copy of an action (made from the scene data
+    // on first use); GameError naming the action and the scene when unknown.
+    ActionData& action(const std::string& name);
+    bool hasAction(const std::string& name) const;
+
+    // Advances every live thread in name order, then frees the threads whose
+    // end has come.
+    void update(double dt);
+
+private:
+    friend class CutsceneThread;
+    void retire(CutsceneThread& thread);
+
+    Scene& scene_;
+    std::map<std::string, std::unique_ptr<CutsceneThread>> threads_;
+    std::map<std::string, ActionData> library_;
+    // Destroyed threads still finishing their running actions, in the order
+    // they were destroyed.
+    std::vector<std::unique_ptr<CutsceneThread>> dying_;
+    // Threads whose end has come, kept alive until the end of the next update
+    // so that references and running callbacks stay valid.
+    std::vector<std::unique_ptr<CutsceneThread>> retired_;
+    int updating_ = 0;
+};
+
+}  // namespace zorv
