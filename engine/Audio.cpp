@@ -1,0 +1,396 @@
+#include "Audio.h"
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "DataIndex.h"
+#include "Engine.h"
+#include "Errors.h"
+#include "Json.h"
+#include "Log.h"
+
+namespace zorv {
+
+namespace {
+
+// Clock events within this much of the clock count as reached, so that frame
+// times summed in floating point land on beats that fall on frame boundaries.
+constexpr double kClockSlack = 1e-9;
+
+std::string num(double v) {
+    std::ostringstream os;
+    os << v;
+    return os.str();
+}
+
+std::string handleText(int handle) { return "#" + std::to_string(handle); }
+
+double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+
+int readInt(const nlohmann::json& j, const char* key, const std::string& where, int fallback, bool required) {
+    if (!j.contains(key)) {
+        if (required) throw DataError(where + ": missing '" + key + "'");
+        return fallback;
+    }
+    const auto& v = j.at(key);
+    if (!v.is_number_integer()) throw DataError(where + ": '" + key + "' must be a whole number");
+    return v.get<int>();
+}
+
+}  // namespace
+
+std::map<std::string, MusicCue> loadMusicCues(const std::string& path) {
+    nlohmann::json root = readJsonFile(path);
+    if (!root.is_object()) throw DataError(path + ": the cue file must hold an object of cues by name");
+    std::map<std::string, MusicCue> out;
+    for (const auto& [name, j] : root.items()) {
+        const std::string where = path + ": cue '" + name + "'";
+        if (!j.is_object()) throw DataError(where + " must be an object");
+        MusicCue c;
+        c.name = name;
+        c.beatsPerBar = readInt(j, "beatsPerBar", where, 4, false);
+        if (!j.contains("tempo") || !j.at("tempo").is_number()) throw DataError(where + ": 'tempo' (beats per minute) must be a number");
+        c.tempo = j.at("tempo").get<double>();
+        c.bars = readInt(j, "bars", where, 1, true);
+        if (j.contains("loop")) {
+            if (!j.at("loop").is_boolean()) throw DataError(where + ": 'loop' must be true or false");
+            c.loop = j.at("loop").get<bool>();
+        }
+        if (!(c.tempo > 0)) throw DataError(where + ": 'tempo' must be above 0");
+        if (c.beatsPerBar < 1) throw DataError(where + ": 'beatsPerBar' must be at least 1");
+        if (c.bars < 1) throw DataError(where + ": 'bars' must be at least 1");
+        if (j.contains("segments")) {
+            const auto& segs = j.at("segments");
+            if (!segs.is_array()) throw DataError(where + ": 'segments' must be a list");
+            std::set<int> ids;
+            for (std::size_t i = 0; i < segs.size(); ++i) {
+                const std::string sw = where + ", segment " + std::to_string(i + 1);
+                if (!segs[i].is_object()) throw DataError(sw + " must be an object");
+                MusicSegment s;
+                s.id = readInt(segs[i], "id", sw, 0, true);
+                s.startBar = readInt(segs[i], "startBar", sw, 1, true);
+                s.bars = readInt(segs[i], "bars", sw, 1, true);
+                if (s.startBar < 1 || s.bars < 1 || s.startBar - 1 + s.bars > c.bars)
+                    throw DataError(sw + " (id " + std::to_string(s.id) + ") lies outside the cue's " +
+                                    std::to_string(c.bars) + " bars");
+                if (!ids.insert(s.id).second) throw DataError(sw + ": duplicate segment id " + std::to_string(s.id));
+                c.segments.push_back(s);
+            }
+        }
+        out.emplace(name, std::move(c));
+    }
+    return out;
+}
+
+AudioDriver::AudioDriver(Engine& engine)
+    : AudioDriver(engine.log(),
+                  engine.dataIndex().hasFile("music/cues.json") ? engine.dataIndex().filePath("music/cues.json")
+                                                                 : std::string()) {}
+
+AudioDriver::AudioDriver(EventLog& log, const std::string& cueFile) : log_(log), cueFile_(cueFile) {
+    if (!cueFile_.empty()) cues_ = loadMusicCues(cueFile_);
+}
+
+// ---------------------------------------------------------------- banks
+
+void AudioDriver::loadSounds(const std::string& bank) {
+    if (!isBankLoaded(bank)) banks_.push_back(bank);
+    log_.write("sound", "bank " + bank);
+}
+
+bool AudioDriver::isBankLoaded(const std::string& bank) const {
+    return std::find(banks_.begin(), banks_.end(), bank) != banks_.end();
+}
+
+// ---------------------------------------------------------------- events
+
+const AudioDriver::Event* AudioDriver::event(int handle) const {
+    auto it = events_.find(handle);
+    return it == events_.end() ? nullptr : &it->second;
+}
+
+AudioDriver::Event* AudioDriver::event(int handle) {
+    auto it = events_.find(handle);
+    return it == events_.end() ? nullptr : &it->second;
+}
+
+int AudioDriver::playEvent(const std::string& path, std::optional<Vector3> position) {
+    const int h = nextHandle_++;
+    events_[h] = Event{path, 1.0, position, true};
+    log_.write("sound", "play " + path + " " + handleText(h) + (position ? " at " + position->toString() : ""));
+    return h;
+}
+
+void AudioDriver::stopEvent(int handle) {
+    Event* e = event(handle);
+    if (!e || !e->playing) return;
+    e->playing = false;
+    if (handle == ambiance_) ambiance_ = 0;
+    log_.write("sound", "stop " + handleText(handle));
+}
+
+void AudioDriver::stopAllEvents() {
+    for (int h : playingEvents()) stopEvent(h);
+}
+
+void AudioDriver::setVolume(int handle, double volume) {
+    Event* e = event(handle);
+    if (!e || !e->playing) return;
+    e->volume = clamp01(volume);
+    log_.write("sound", "volume " + handleText(handle) + " " + num(e->volume));
+}
+
+void AudioDriver::setEventLocation(int handle, const Vector3& position) {
+    Event* e = event(handle);
+    if (!e || !e->playing) return;
+    e->location = position;
+    log_.write("sound", "location " + handleText(handle) + " " + position.toString());
+}
+
+bool AudioDriver::isValidEvent(int handle) const {
+    const Event* e = event(handle);
+    return e && e->playing;
+}
+
+std::string AudioDriver::eventPath(int handle) const {
+    const Event* e = event(handle);
+    return e ? e->path : std::string();
+}
+
+double AudioDriver::eventVolume(int handle) const {
+    const Event* e = event(handle);
+    return e ? e->volume : 0.0;
+}
+
+std::optional<Vector3> AudioDriver::eventLocation(int handle) const {
+    const Event* e = event(handle);
+    return e ? e->location : std::nullopt;
+}
+
+std::vector<int> AudioDriver::playingEvents() const {
+    std::vector<int> out;
+    for (const auto& [h, e] : events_)
+        if (e.playing) out.push_back(h);
+    return out;
+}
+
+std::vector<int> AudioDriver::playingEvents(const std::string& path) const {
+    std::vector<int> out;
+    for (const auto& [h, e] : events_)
+        if (e.playing && e.path == path) out.push_back(h);
+    return out;
+}
+
+// ---------------------------------------------------------------- volumes
+
+void AudioDriver::setUserVolume(Category category, double volume) {
+    static constexpr const char* kNames[] = {"music", "ambiance", "effects"};
+    const auto i = static_cast<std::size_t>(category);
+    userVolumes_[i] = clamp01(volume);
+    log_.write("sound", std::string("user volume ") + kNames[i] + " " + num(userVolumes_[i]));
+}
+
+double AudioDriver::userVolume(Category category) const { return userVolumes_[static_cast<std::size_t>(category)]; }
+
+void AudioDriver::setGeneralVolume(double volume) {
+    general_ = clamp01(volume);
+    log_.write("sound", "general volume " + num(general_));
+}
+
+void AudioDriver::setAmbiance(int handle) {
+    ambiance_ = isValidEvent(handle) ? handle : 0;
+    log_.write("sound", ambiance_ ? "ambiance " + handleText(ambiance_) + " " + eventPath(ambiance_) : "ambiance none");
+}
+
+// ---------------------------------------------------------------- music
+
+std::vector<AudioDriver::ClockEvent> AudioDriver::schedule(const MusicCue& cue) {
+    std::vector<ClockEvent> ev;
+    const double beat = cue.beatLength();
+    for (int bar = 1; bar <= cue.bars; ++bar)
+        for (int k = 1; k <= cue.beatsPerBar; ++k)
+            ev.push_back({((bar - 1) * cue.beatsPerBar + (k - 1)) * beat, ClockEvent::Beat, bar, k});
+    for (const auto& s : cue.segments) {
+        ev.push_back({(s.startBar - 1) * cue.beatsPerBar * beat, ClockEvent::SegmentStart, s.id, 0});
+        ev.push_back({(s.startBar - 1 + s.bars) * cue.beatsPerBar * beat, ClockEvent::SegmentEnd, s.id, 0});
+    }
+    // Stable: segments of equal time and type keep their order in the data.
+    std::stable_sort(ev.begin(), ev.end(), [](const ClockEvent& x, const ClockEvent& y) {
+        if (x.time != y.time) return x.time < y.time;
+        return x.type < y.type;
+    });
+    return ev;
+}
+
+void AudioDriver::addCue(MusicCue cue) {
+    check(cue.tempo > 0 && cue.beatsPerBar >= 1 && cue.bars >= 1, "music cue '" + cue.name + "' needs a tempo above 0 and at least one bar and beat");
+    std::string name = cue.name;
+    cues_[name] = std::move(cue);
+}
+
+void AudioDriver::beginMusicCue(const std::string& name) {
+    auto it = cues_.find(name);
+    if (it == cues_.end())
+        throw DataError("unknown music cue '" + name + "'" + (cueFile_.empty() ? std::string(" (no cue file)") : " (not in " + cueFile_ + ")"));
+    if (cue_ && cue_->name == name) {
+        const bool wasFading = cue_->fadeDuration > 0;
+        cue_->fadeDuration = cue_->fadeElapsed = 0;
+        log_.write("music", "begin " + name + (wasFading ? " (already playing, fade cancelled)" : " (already playing)"));
+        return;
+    }
+    if (cue_) endCue("end");
+    PlayingCue p;
+    p.name = name;
+    p.events = schedule(it->second);
+    p.length = it->second.length();
+    p.loop = it->second.loop;
+    cue_ = std::move(p);
+    ++cueGeneration_;
+    log_.write("music", "begin " + name);
+    Slot<void()> reset = onReset;
+    reset();
+}
+
+void AudioDriver::endCue(const char* how) {
+    if (!cue_) return;
+    const std::string name = cue_->name;
+    cue_.reset();
+    ++cueGeneration_;
+    log_.write("music", std::string(how) + " " + name);
+}
+
+void AudioDriver::endMusicCue(const std::string& name) {
+    if (cue_ && cue_->name == name) endCue("end");
+}
+
+void AudioDriver::stopMusic() { endCue("stop"); }
+
+void AudioDriver::startFade(double seconds, const char* name) {
+    if (!cue_) return;
+    const bool running = cue_->fadeDuration > 0;
+    if (running && cue_->fadeDuration - cue_->fadeElapsed <= seconds) return;  // the running fade ends first
+    if (running) {
+        // Keep the level continuous: the new fade starts from the level heard now.
+        const double level = 1 - cue_->fadeElapsed / cue_->fadeDuration;
+        cue_->fadeDuration = seconds / level;
+        cue_->fadeElapsed = cue_->fadeDuration - seconds;
+    } else {
+        cue_->fadeDuration = seconds;
+        cue_->fadeElapsed = 0;
+    }
+    log_.write("music", std::string(name) + " " + cue_->name + " " + num(seconds) + " s");
+}
+
+void AudioDriver::fadeOutMusic() { startFade(kFadeShort, "fadeOut"); }
+void AudioDriver::fadeOutMusicMedium() { startFade(kFadeMedium, "fadeOutMedium"); }
+void AudioDriver::fadeOutMusicLong() { startFade(kFadeLong, "fadeOutLong"); }
+
+bool AudioDriver::isCueActive(const std::string& name) const { return cue_ && cue_->name == name; }
+
+std::string AudioDriver::currentCue() const { return cue_ ? cue_->name : std::string(); }
+
+void AudioDriver::setParameter(const std::string& name, double value) {
+    params_[name] = value;
+    log_.write("music", "param " + name + " " + num(value));
+}
+
+double AudioDriver::getParameter(const std::string& name) const {
+    auto it = params_.find(name);
+    return it == params_.end() ? 0.0 : it->second;
+}
+
+void AudioDriver::setMusicVolume(double volume) {
+    musicVolume_ = clamp01(volume);
+    log_.write("music", "volume " + num(musicVolume_));
+}
+
+double AudioDriver::musicLevel() const {
+    if (!cue_) return 0;
+    double level = musicVolume_;
+    if (cue_->fadeDuration > 0) level *= std::max(0.0, 1 - cue_->fadeElapsed / cue_->fadeDuration);
+    return level;
+}
+
+void AudioDriver::raise(const ClockEvent& e) {
+    switch (e.type) {
+        case ClockEvent::Beat: {
+            Slot<void(int, int)> s = onBeat;  // a handler may replace the slot
+            s(e.a, e.b);
+            break;
+        }
+        case ClockEvent::SegmentStart: {
+            log_.write("music", "segment start " + std::to_string(e.a));
+            Slot<void(int)> s = onSegmentStart;
+            s(e.a);
+            break;
+        }
+        case ClockEvent::SegmentEnd: {
+            log_.write("music", "segment end " + std::to_string(e.a));
+            Slot<void(int)> s = onSegmentEnd;
+            s(e.a);
+            break;
+        }
+    }
+}
+
+void AudioDriver::update(double dt) {
+    if (!cue_ || dt < 0) return;
+    const unsigned generation = cueGeneration_;
+    cue_->clock += dt;
+    // A fade that ends within this frame still lets the events up to its end play.
+    if (cue_->fadeDuration > 0) cue_->fadeElapsed += dt;
+    while (true) {
+        PlayingCue& c = *cue_;
+        if (c.next < c.events.size() && c.events[c.next].time <= c.clock + kClockSlack) {
+            const ClockEvent e = c.events[c.next++];
+            raise(e);
+            // A handler began, stopped or ended the music: this cue's frame is over.
+            if (cueGeneration_ != generation) return;
+            continue;
+        }
+        if (c.next < c.events.size() || c.clock < c.length - kClockSlack) break;
+        // The pass is over.
+        if (!c.loop) {
+            endCue("end");
+            return;
+        }
+        c.clock = std::max(0.0, c.clock - c.length);
+        c.next = 0;
+        ++c.loops;
+    }
+    if (cue_->fadeDuration > 0 && cue_->fadeElapsed >= cue_->fadeDuration - kClockSlack) endCue("end");
+}
+
+void AudioDriver::injectBeat(int bar, int beat) {
+    Slot<void(int, int)> s = onBeat;
+    s(bar, beat);
+}
+
+void AudioDriver::injectSegmentStart(int id) {
+    log_.write("music", "segment start " + std::to_string(id));
+    Slot<void(int)> s = onSegmentStart;
+    s(id);
+}
+
+void AudioDriver::injectSegmentEnd(int id) {
+    log_.write("music", "segment end " + std::to_string(id));
+    Slot<void(int)> s = onSegmentEnd;
+    s(id);
+}
+
+void AudioDriver::injectReset() {
+    Slot<void()> s = onReset;
+    s();
+}
+
+void AudioDriver::onSceneSwitch() {
+    for (int h : playingEvents())
+        if (h != ambiance_) stopEvent(h);
+    onBeat.clear();
+    onSegmentStart.clear();
+    onSegmentEnd.clear();
+    onReset.clear();
+}
+
+}  // namespace zorv

@@ -1,0 +1,229 @@
+// The audio driver: sound events with handles, the music cue with its clock,
+// named music parameters, volumes and the ambiance loop. Headless: every
+// change is written to the engine's log, channel "sound" for sound events and
+// banks, channel "music" for the music.
+//
+// Sound events. playEvent returns a handle, a positive number never reused
+// within one driver. Events have no length here: an event plays until it is
+// stopped (stopEvent, stopAllEvents, or the scene switch for scene-local
+// events), so isValidEvent and isPlaying both report "started and not yet
+// stopped". Operations on a handle that is unknown or already stopped change
+// nothing and log nothing.
+//
+// Music. Cues come from the data file music/cues.json:
+//   { "CueName": { "beatsPerBar": 4, "tempo": 120, "bars": 8, "loop": true,
+//                  "segments": [ { "id": 1, "startBar": 1, "bars": 4 }, ... ] } }
+// tempo is in beats per minute; bars and beats are counted from 1. A cue's
+// clock starts at 0 when it begins and advances by the dt of every update().
+// The beat (bar b, beat k) falls at ((b - 1) * beatsPerBar + (k - 1)) * 60 / tempo
+// seconds; a segment starts at the first beat of its startBar and ends where
+// its last bar ends. update(dt) advances the clock and raises, in time order,
+// every event whose time the clock has reached (an event at exactly the
+// clock's time is raised in that update): at equal times segment ends come
+// first, then segment starts, then the beat. So the first beat (1, 1) and the
+// start of a segment at bar 1 come in the first update after the cue began.
+// At the cue's end a looping cue goes on from bar 1 (in the same update when
+// the time has been reached); a cue that does not loop ends after the events
+// at its end time. Stopping or fading a cue out raises no segment end.
+// onReset is raised whenever a cue begins (its clock is reset to bar 1).
+//
+// Fades: fadeOutMusic ends the cue 1 s after the call, fadeOutMusicMedium
+// after 2 s, fadeOutMusicLong after 4 s; the clock and its events go on until
+// then and the heard level falls linearly to 0 (musicLevel()). A fade asked
+// for while one runs keeps whichever ends first. Beginning a cue cancels a
+// fade. Beginning the cue that is already playing keeps it playing where it
+// is (its clock is not reset) and cancels a fade of it.
+//
+// Scene switches: the driver belongs to the engine and outlives scenes. The
+// engine calls onSceneSwitch() when a scene is left: every sound event but the
+// ambiance loop is stopped, the four music slots are emptied (their routines
+// belong to the old scene), and the music cue, its clock, its fade, the music
+// parameters and volumes and the ambiance loop carry on.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Callback.h"
+#include "Math.h"
+
+namespace zorv {
+
+class Engine;
+class EventLog;
+
+struct MusicSegment {
+    int id = 0;
+    int startBar = 1;  // counted from 1
+    int bars = 1;
+};
+
+struct MusicCue {
+    std::string name;
+    int beatsPerBar = 4;
+    double tempo = 120;  // beats per minute
+    int bars = 1;
+    std::vector<MusicSegment> segments;
+    bool loop = false;
+
+    double beatLength() const { return 60.0 / tempo; }
+    double length() const { return bars * beatsPerBar * beatLength(); }
+};
+
+// Reads a cue file (format above). DataError naming the file and the cue for
+// a missing or invalid field (tempo <= 0, beatsPerBar or bars < 1, a segment
+// outside the cue's bars, a duplicate segment id).
+std::map<std::string, MusicCue> loadMusicCues(const std::string& path);
+
+class AudioDriver {
+public:
+    // Uses the engine's log and the cue file music/cues.json of its data folder
+    // (no file: no cues).
+    explicit AudioDriver(Engine& engine);
+    // For tests and tools: a driver writing to the log given, with the cues of
+    // the file given (empty: none).
+    AudioDriver(EventLog& log, const std::string& cueFile);
+    AudioDriver(const AudioDriver&) = delete;
+    AudioDriver& operator=(const AudioDriver&) = delete;
+
+    // --- Sound banks
+    void loadSounds(const std::string& bank);
+    bool isBankLoaded(const std::string& bank) const;
+    const std::vector<std::string>& loadedBanks() const { return banks_; }
+
+    // --- Sound events
+    int playEvent(const std::string& path, std::optional<Vector3> position = std::nullopt);
+    void stopEvent(int handle);
+    void stopAllEvents();  // every event, the ambiance loop included
+    void setVolume(int handle, double volume);  // clamped to 0..1
+    void setEventLocation(int handle, const Vector3& position);
+    bool isValidEvent(int handle) const;
+    bool isPlaying(int handle) const { return isValidEvent(handle); }
+    // Reads of a known handle (stopped ones too); defaults for unknown handles.
+    std::string eventPath(int handle) const;
+    double eventVolume(int handle) const;
+    std::optional<Vector3> eventLocation(int handle) const;
+    // The handles playing now, in the order they were started.
+    std::vector<int> playingEvents() const;
+    // The handles playing now that play the path given.
+    std::vector<int> playingEvents(const std::string& path) const;
+
+    // --- Volumes (0..1, clamped)
+    enum class Category { Music, Ambiance, Effects };
+    void setUserVolume(Category category, double volume);
+    double userVolume(Category category) const;
+    // The one-argument volume of the driver: the general level over everything.
+    void setGeneralVolume(double volume);
+    double generalVolume() const { return general_; }
+
+    // --- Ambiance loop (kept across scene switches)
+    // Makes the playing event of the handle the ambiance loop; 0 or an invalid
+    // handle clears it. The previous loop is not stopped.
+    void setAmbiance(int handle);
+    int getAmbiance() const { return ambiance_; }
+    bool ambianceIsPlaying() const { return ambiance_ != 0 && isValidEvent(ambiance_); }
+
+    // --- Music
+    // Begins the named cue, ending the one playing. DataError naming an unknown cue.
+    void beginMusicCue(const std::string& name);
+    // Ends the named cue at once when it is the one playing.
+    void endMusicCue(const std::string& name);
+    void stopMusic();  // ends the playing cue at once
+    void fadeOutMusic();        // the cue ends after kFadeShort
+    void fadeOutMusicMedium();  // after kFadeMedium
+    void fadeOutMusicLong();    // after kFadeLong
+    bool isCueActive(const std::string& name) const;  // the named cue is the playing one
+    bool isMusicPlaying() const { return cue_.has_value(); }
+    std::string currentCue() const;  // empty when none
+    bool isMusicFading() const { return cue_ && cue_->fadeDuration > 0; }
+    // Seconds since the playing cue began, within the current pass of a loop.
+    double cueTime() const { return cue_ ? cue_->clock : 0; }
+    int cueLoops() const { return cue_ ? cue_->loops : 0; }
+
+    // Named music parameters ("songState", "themeState" ...); they outlive cues.
+    void setParameter(const std::string& name, double value);
+    void setMusicParam(const std::string& name, double value) { setParameter(name, value); }
+    double getParameter(const std::string& name) const;  // 0 when never set
+    bool hasParameter(const std::string& name) const { return params_.count(name) != 0; }
+
+    // The music volume the game sets (0..1, clamped); 1 at first.
+    void setMusicVolume(double volume);
+    double getMusicVolume() const { return musicVolume_; }
+    // The level heard now: the music volume lowered by a running fade; 0 without a cue.
+    double musicLevel() const;
+
+    // The cues known from the data, and adding one (tests, tools).
+    const std::map<std::string, MusicCue>& cues() const { return cues_; }
+    void addCue(MusicCue cue);
+
+    // Advances the music clock and the fade by dt seconds (engine frame step 3).
+    void update(double dt);
+
+    // Music slots, raised by the clock and by the inject calls.
+    Slot<void(int, int)> onBeat;
+    Slot<void(int)> onSegmentStart, onSegmentEnd;
+    Slot<void()> onReset;
+
+    // Raise one music event now, as the music would (input scripts, tests).
+    void injectBeat(int bar, int beat);
+    void injectSegmentStart(int id);
+    void injectSegmentEnd(int id);
+    void injectReset();
+
+    // Called by the engine when the running scene is left (see the top of this file).
+    void onSceneSwitch();
+
+    static constexpr double kFadeShort = 1.0;
+    static constexpr double kFadeMedium = 2.0;
+    static constexpr double kFadeLong = 4.0;
+
+private:
+    struct Event {
+        std::string path;
+        double volume = 1;
+        std::optional<Vector3> location;
+        bool playing = true;
+    };
+    // One event of a cue's pass, in time order.
+    struct ClockEvent {
+        double time;
+        enum Type { SegmentEnd = 0, SegmentStart = 1, Beat = 2 } type;
+        int a, b;  // segment id, or bar and beat
+    };
+    struct PlayingCue {
+        std::string name;
+        std::vector<ClockEvent> events;
+        double length = 0;
+        bool loop = false;
+        double clock = 0;
+        std::size_t next = 0;  // first event of the pass not raised yet
+        int loops = 0;
+        double fadeDuration = 0;  // 0: no fade
+        double fadeElapsed = 0;
+    };
+
+    const Event* event(int handle) const;
+    Event* event(int handle);
+    void endCue(const char* how);
+    void startFade(double seconds, const char* name);
+    void raise(const ClockEvent& e);
+    static std::vector<ClockEvent> schedule(const MusicCue& cue);
+
+    EventLog& log_;
+    std::string cueFile_;
+    std::map<std::string, MusicCue> cues_;
+    std::vector<std::string> banks_;
+    std::map<int, Event> events_;  // by handle, ordered
+    int nextHandle_ = 1;
+    double userVolumes_[3] = {1, 1, 1};
+    double general_ = 1;
+    int ambiance_ = 0;
+    std::optional<PlayingCue> cue_;
+    unsigned cueGeneration_ = 0;  // changes whenever a cue begins or ends
+    std::map<std::string, double> params_;
+    double musicVolume_ = 1;
+};
+
+}  // namespace zorv

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Audio.h"
+#include "Errors.h"
+#include "Log.h"
+
+using namespace zorv;
+
+namespace {
+
+const std::string kCues = std::string(LYRECAST_DATA_DIR) + "/music/cues.json";
+
+// A driver on the project's cue file that records every music event it raises.
+struct MusicFixture : ::testing::Test {
+    EventLog log;
+    AudioDriver audio{log, kCues};
+    std::vector<std::string> events;
+
+    void listen() {
+        audio.onBeat = [this](int bar, int beat) { events.push_back("beat " + std::to_string(bar) + "." + std::to_string(beat)); };
+        audio.onSegmentStart = [this](int id) { events.push_back("start " + std::to_string(id)); };
+        audio.onSegmentEnd = [this](int id) { events.push_back("end " + std::to_string(id)); };
+        audio.onReset = [this] { events.push_back("reset"); };
+    }
+    void run(double seconds, double dt) {
+        const int frames = static_cast<int>(seconds / dt + 0.5);
+        for (int i = 0; i < frames; ++i) audio.update(dt);
+    }
+    int count(const std::string& prefix) const {
+        int n = 0;
+        for (const auto& e : events)
+            if (e.rfind(prefix, 0) == 0) ++n;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(MusicFixture, BeatsOfAKnownTempoOverAKnownTimeAtAnyFrameRate) {
+    // FixtureMarch: 4/4 at 120 BPM, 4 bars (8 s), segment 1 = bars 1-2, segment 2 = bars 3-4.
+    // Beats fall every 0.5 s from 0; the beat at exactly the clock's time is raised.
+    for (double dt : {1.0 / 30, 1.0 / 60, 0.1, 0.25}) {
+        SCOPED_TRACE(dt);
+        events.clear();
+        listen();
+        audio.beginMusicCue("FixtureMarch");
+        run(3.0, dt);
+        EXPECT_EQ(count("beat "), 7);  // 0, 0.5, ..., 3.0
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.front(), "reset");
+        EXPECT_EQ(events[1], "start 1");
+        EXPECT_EQ(events[2], "beat 1.1");
+        EXPECT_EQ(events.back(), "beat 2.3");
+        EXPECT_EQ(count("end "), 0);
+        audio.stopMusic();
+    }
+}
+
+TEST_F(MusicFixture, SegmentBoundariesAndTheCueEnd) {
+    listen();
+    audio.beginMusicCue("FixtureMarch");
+    run(4.0, 0.1);
+    // At 4.0 s segment 1 ends before segment 2 starts, and both come before the beat of bar 3.
+    const std::vector<std::string> tail(events.end() - 3, events.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"end 1", "start 2", "beat 3.1"}));
+    EXPECT_TRUE(audio.isCueActive("FixtureMarch"));
+    run(4.0, 0.1);  // to 8.0 s: the end of the last bar
+    EXPECT_EQ(events.back(), "end 2");
+    EXPECT_EQ(count("beat "), 16);
+    EXPECT_FALSE(audio.isCueActive("FixtureMarch"));
+    EXPECT_FALSE(audio.isMusicPlaying());
+    EXPECT_TRUE(log.contains("music", "end FixtureMarch"));
+    const auto before = events.size();
+    run(2.0, 0.1);
+    EXPECT_EQ(events.size(), before);  // nothing after the end
+}
+
+TEST_F(MusicFixture, LoopingCueStartsAgainFromBarOne) {
+    // FixtureWaltzLoop: 3/4 at 180 BPM (1/3 s a beat), 2 bars = 2 s, one segment over both bars.
+    listen();
+    audio.beginMusicCue("FixtureWaltzLoop");
+    run(2.0, 0.05);
+    // At 2.0 s the first pass ends and the second begins in the same frame.
+    const std::vector<std::string> tail(events.end() - 3, events.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"end 7", "start 7", "beat 1.1"}));
+    EXPECT_EQ(count("beat "), 7);
+    EXPECT_EQ(audio.cueLoops(), 1);
+    run(4.0, 0.05);  // two more passes, to 6.0 s
+    EXPECT_EQ(count("beat "), 19);
+    EXPECT_EQ(count("start 7"), 4);
+    EXPECT_EQ(count("end 7"), 3);
+    EXPECT_EQ(count("reset"), 1);
+    EXPECT_TRUE(audio.isCueActive("FixtureWaltzLoop"));
+}
+
+TEST_F(MusicFixture, FadesEndTheCueAfterTheirTime) {
+    const std::vector<std::tuple<const char*, void (AudioDriver::*)(), double>> cases = {
+        {"short", &AudioDriver::fadeOutMusic, AudioDriver::kFadeShort},
+        {"medium", &AudioDriver::fadeOutMusicMedium, AudioDriver::kFadeMedium},
+        {"long", &AudioDriver::fadeOutMusicLong, AudioDriver::kFadeLong},
+    };
+    for (const auto& [name, fade, seconds] : cases) {
+        SCOPED_TRACE(name);
+        audio.beginMusicCue("FixtureDrone");
+        audio.setMusicVolume(0.8);
+        (audio.*fade)();
+        run(seconds / 2, 0.1);
+        EXPECT_TRUE(audio.isCueActive("FixtureDrone"));
+        EXPECT_NEAR(audio.musicLevel(), 0.4, 1e-9);
+        EXPECT_DOUBLE_EQ(audio.getMusicVolume(), 0.8);
+        run(seconds / 2 - 0.1, 0.1);
+        EXPECT_TRUE(audio.isCueActive("FixtureDrone")) << "ended early";
+        audio.update(0.1);
+        EXPECT_FALSE(audio.isCueActive("FixtureDrone"));
+        EXPECT_FALSE(audio.isMusicPlaying());
+        EXPECT_EQ(audio.musicLevel(), 0);
+    }
+}
+
+TEST_F(MusicFixture, FadeRulesLaterFadesBeginsAndHandlers) {
+    audio.beginMusicCue("FixtureDrone");
+    audio.fadeOutMusicLong();
+    run(1.0, 0.1);
+    audio.fadeOutMusic();  // ends sooner: it takes over, from the level heard now
+    EXPECT_NEAR(audio.musicLevel(), 0.75, 1e-9);
+    run(0.9, 0.1);
+    EXPECT_TRUE(audio.isMusicPlaying());
+    audio.update(0.1);
+    EXPECT_FALSE(audio.isMusicPlaying());
+
+    audio.beginMusicCue("FixtureDrone");
+    audio.fadeOutMusic();
+    audio.fadeOutMusicLong();  // ends later: ignored
+    run(1.0, 0.1);
+    EXPECT_FALSE(audio.isMusicPlaying());
+
+    // Beginning the playing cue again cancels its fade and keeps its clock.
+    audio.beginMusicCue("FixtureDrone");
+    run(1.5, 0.1);
+    audio.fadeOutMusic();
+    audio.beginMusicCue("FixtureDrone");
+    EXPECT_NEAR(audio.cueTime(), 1.5, 1e-9);
+    run(2.0, 0.1);
+    EXPECT_TRUE(audio.isCueActive("FixtureDrone"));
+    EXPECT_DOUBLE_EQ(audio.musicLevel(), 1.0);
+
+    // A beat handler that begins another cue ends the old cue's frame there.
+    int beats = 0;
+    audio.onBeat = [&](int, int) {
+        ++beats;
+        audio.beginMusicCue("FixtureMarch");
+    };
+    audio.update(1.0);
+    EXPECT_EQ(beats, 1);
+    EXPECT_TRUE(audio.isCueActive("FixtureMarch"));
+    EXPECT_EQ(audio.cueTime(), 0);
+}
+
+TEST_F(MusicFixture, UnknownCueAndBadCueFilesAreNamed) {
+    try {
+        audio.beginMusicCue("NoSuchCue");
+        FAIL() << "no error";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("NoSuchCue"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("cues.json"), std::string::npos);
+    }
+    EXPECT_FALSE(audio.isMusicPlaying());
+
+    const std::string dir = ::testing::TempDir();
+    const std::vector<std::pair<std::string, std::string>> bad = {
+        {R"({"A": {"tempo": 0, "bars": 2}})", "'A'"},
+        {R"({"B": {"tempo": 100}})", "'bars'"},
+        {R"({"C": {"tempo": 100, "bars": 2, "segments": [{"id": 1, "startBar": 2, "bars": 2}]}})", "segment 1"},
+        {R"({"D": {"tempo": 100, "bars": 2, "segments": [{"id": 1, "startBar": 1, "bars": 1}, {"id": 1, "startBar": 2, "bars": 1}]}})", "duplicate"},
+        {R"({"E": )", "cues_bad.json"},
+    };
+    for (const auto& [text, needle] : bad) {
+        SCOPED_TRACE(text);
+        const std::string path = dir + "/cues_bad.json";
+        {
+            std::FILE* f = std::fopen(path.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fputs(text.c_str(), f);
+            std::fclose(f);
+        }
+        try {
+            loadMusicCues(path);
+            FAIL() << "accepted";
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(needle), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(MusicFixture, ParametersVolumesAndInjectedEvents) {
+    EXPECT_EQ(audio.getParameter("songState"), 0);
+    EXPECT_FALSE(audio.hasParameter("songState"));
+    audio.setParameter("songState", 2);
+    audio.setMusicParam("themeState", 1);
+    audio.beginMusicCue("FixtureMarch");
+    audio.stopMusic();
+    EXPECT_EQ(audio.getParameter("songState"), 2);  // parameters outlive cues
+    EXPECT_EQ(audio.getParameter("themeState"), 1);
+    EXPECT_TRUE(log.contains("music", "param songState 2"));
+
+    audio.setMusicVolume(1.7);
+    EXPECT_EQ(audio.getMusicVolume(), 1);
+    audio.setUserVolume(AudioDriver::Category::Ambiance, 0.3);
+    audio.setUserVolume(AudioDriver::Category::Effects, -2);
+    EXPECT_EQ(audio.userVolume(AudioDriver::Category::Music), 1);
+    EXPECT_EQ(audio.userVolume(AudioDriver::Category::Ambiance), 0.3);
+    EXPECT_EQ(audio.userVolume(AudioDriver::Category::Effects), 0);
+
+    listen();
+    audio.injectBeat(3, 2);
+    audio.injectSegmentStart(5);
+    audio.injectSegmentEnd(5);
+    audio.injectReset();
+    EXPECT_EQ(events, (std::vector<std::string>{"beat 3.2", "start 5", "end 5", "reset"}));
+}
+
+TEST(AudioEvents, HandlesVolumesLocationsAndStops) {
+    EventLog log;
+    AudioDriver audio(log, "");
+    const int a = audio.playEvent("QOV/other/input/inputAnywhereTouch");
+    const int b = audio.playEvent("QOV/UI/fight", Vector3{1, 2, 3});
+    EXPECT_GT(a, 0);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(audio.isValidEvent(a));
+    EXPECT_TRUE(audio.isPlaying(b));
+    EXPECT_FALSE(audio.isValidEvent(0));
+    EXPECT_FALSE(audio.isValidEvent(b + 1));
+    audio.setVolume(a, 0.4);
+    audio.setVolume(b, 3);
+    EXPECT_DOUBLE_EQ(audio.eventVolume(a), 0.4);
+    EXPECT_DOUBLE_EQ(audio.eventVolume(b), 1);
+    audio.setEventLocation(a, {5, 6, 7});
+    EXPECT_EQ(audio.eventLocation(a), (Vector3{5, 6, 7}));
+    audio.stopEvent(a);
+    audio.stopEvent(a);  // second stop: nothing
+    audio.setVolume(a, 0.1);  // on a stopped handle: nothing
+    EXPECT_FALSE(audio.isValidEvent(a));
+    EXPECT_DOUBLE_EQ(audio.eventVolume(a), 0.4);
+    const int c = audio.playEvent("QOV/other/input/inputAnywhereTouch");
+    EXPECT_GT(c, b);  // handles are never reused
+    EXPECT_EQ(audio.playingEvents(), (std::vector<int>{b, c}));
+    audio.loadSounds("QOV/UI");
+    audio.loadSounds("QOV/UI");
+    EXPECT_EQ(audio.loadedBanks(), (std::vector<std::string>{"QOV/UI"}));
+
+    const std::string ha = "#" + std::to_string(a), hb = "#" + std::to_string(b);
+    const std::vector<std::string> expected = {
+        "play QOV/other/input/inputAnywhereTouch " + ha,
+        "play QOV/UI/fight " + hb + " at (1, 2, 3)",
+        "volume " + ha + " 0.4",
+        "volume " + hb + " 1",
+        "location " + ha + " (5, 6, 7)",
+        "stop " + ha,
+        "play QOV/other/input/inputAnywhereTouch #" + std::to_string(c),
+        "bank QOV/UI",
+        "bank QOV/UI",
+    };
+    EXPECT_EQ(log.texts("sound"), expected);
+    audio.stopAllEvents();
+    EXPECT_TRUE(audio.playingEvents().empty());
+}
+
+TEST(AudioEvents, SceneSwitchKeepsAmbianceAndMusicAndDropsTheRest) {
+    EventLog log;
+    AudioDriver audio(log, kCues);
+    const int loop = audio.playEvent("QOV/env/envForestQuiet");
+    audio.setVolume(loop, 0.4);
+    audio.setAmbiance(loop);
+    const int hum = audio.playEvent("QOV/other/input/inputAnywhereTouching");
+    audio.beginMusicCue("FixtureDrone");
+    audio.update(1.0);
+    int beats = 0;
+    audio.onBeat = [&](int, int) { ++beats; };
+
+    audio.onSceneSwitch();
+    EXPECT_TRUE(audio.ambianceIsPlaying());
+    EXPECT_EQ(audio.getAmbiance(), loop);
+    EXPECT_TRUE(audio.isValidEvent(loop));
+    EXPECT_FALSE(audio.isValidEvent(hum));
+    EXPECT_TRUE(audio.isCueActive("FixtureDrone"));
+    EXPECT_NEAR(audio.cueTime(), 1.0, 1e-12);
+    EXPECT_TRUE(audio.onBeat.empty());  // the old scene's listeners are gone
+    audio.update(1.0);
+    EXPECT_EQ(beats, 0);
+
+    // Stopping the loop clears the ambiance; setAmbiance with a stopped handle clears it too.
+    audio.stopEvent(loop);
+    EXPECT_FALSE(audio.ambianceIsPlaying());
+    EXPECT_EQ(audio.getAmbiance(), 0);
+    audio.setAmbiance(hum);
+    EXPECT_EQ(audio.getAmbiance(), 0);
+}
