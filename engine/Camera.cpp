@@ -119,7 +119,10 @@ void Camera::update(double dt) {
             zoom_ = zoomAnim_->from + (zoomAnim_->to - zoomAnim_->from) * p;
         }
     }
-    if (shakeLeft_ > 0) shakeLeft_ = std::max(0.0, shakeLeft_ - dt);
+    if (shakeLeft_ > 0) {
+        shakeLeft_ -= dt;
+        if (shakeLeft_ <= 1e-9) shakeLeft_ = 0;
+    }
 
     if (!started_ || !rubberband_ || target_.empty()) return;
     // A drag in progress holds the view under the finger.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Audio.h"
 #include "Camera.h"
 #include "Engine.h"
 #include "Entity.h"
@@ -290,7 +291,7 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
     if (type == "sound") {
         const std::string event = p.get("event").stringOr("");
         if (event.empty()) throw GameError(what + ": a sound element needs an 'event'");
-        scene.engine().log().write("sound", "play " + event);
+        scene.engine().audio().playEvent(event);
         e.done = true;
         return;
     }

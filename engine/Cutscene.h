@@ -21,7 +21,8 @@
 //              optional flag. Without a duration of its own the element lasts
 //              the animation's length from the entity's data, so an action can
 //              wait for an animation to end.
-//   sound      "event": the sound event path, played when the element starts.
+//   sound      "event": the sound event path, played through the engine's audio
+//              driver when the element starts.
 //   command    "command": a command name registered on the thread, "args": the
 //              argument record passed to it (an empty table when absent).
 //   wait       nothing: it only takes up time.
