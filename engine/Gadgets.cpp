@@ -1,0 +1,122 @@
+#include "Gadgets.h"
+
+#include <cmath>
+
+#include "Audio.h"
+#include "Engine.h"
+#include "Errors.h"
+#include "Input.h"
+#include "Scene.h"
+#include "SceneData.h"
+
+namespace zorv {
+
+namespace {
+
+using GadgetMaker = std::unique_ptr<Entity> (*)(Scene&, const EntityData&);
+
+template <class T>
+std::unique_ptr<Entity> make(Scene& scene, const EntityData& data) {
+    return std::make_unique<T>(scene, data);
+}
+
+struct GadgetRow {
+    const char* type;
+    GadgetMaker make;
+};
+
+// One row per gadget type.
+constexpr GadgetRow kGadgets[] = {
+    {"gravitygroup", &make<GravityGroup>},
+    {"touchhum", &make<TouchHum>},
+    {"fingerfollower", &make<FingerFollower>},
+};
+
+}  // namespace
+
+std::unique_ptr<Entity> makeGadget(Scene& scene, const EntityData& data) {
+    for (const auto& row : kGadgets)
+        if (data.gadget == row.type) return row.make(scene, data);
+    std::string known;
+    for (const auto& row : kGadgets) known += std::string(known.empty() ? "" : ", ") + row.type;
+    const std::string& file = scene.data().file;
+    throw DataError((file.empty() ? "scene '" + scene.name() + "'" : file) + ": entity '" + data.name +
+                    "': unknown gadget type '" + data.gadget + "' (known: " + known + ")");
+}
+
+bool isGadgetType(const std::string& type) {
+    for (const auto& row : kGadgets)
+        if (type == row.type) return true;
+    return false;
+}
+
+std::vector<std::string> gadgetTypes() {
+    std::vector<std::string> out;
+    for (const auto& row : kGadgets) out.emplace_back(row.type);
+    return out;
+}
+
+// ---------------------------------------------------------------- GravityGroup
+
+GravityGroup::GravityGroup(Scene& scene, const EntityData& data) : Entity(scene, data) {
+    inputTilt_ = scene.engine().input().getTilt();
+    if (inputTilt_ != 0) deviceTilted(inputTilt_);
+}
+
+void GravityGroup::deviceTilted(double degrees) {
+    if (!std::isfinite(degrees)) return;
+    double a = std::fmod(degrees, 360.0);
+    if (a < 0) a += 360.0;
+    if (a >= 360.0) a = 0;
+    tilt_ = a;
+}
+
+void GravityGroup::update(double dt) {
+    Entity::update(dt);
+    const double reading = scene_.engine().input().getTilt();
+    if (reading != inputTilt_) {
+        inputTilt_ = reading;
+        deviceTilted(reading);
+    }
+    if (!follow_ || !tilt_ || isDeleted()) return;
+    setRotation(*tilt_);
+    Slot<void(double)> s = onRotationFollow;  // a handler may replace the slot
+    s(*tilt_);
+}
+
+// ---------------------------------------------------------------- TouchHum
+
+TouchHum::TouchHum(Scene& scene, const EntityData& data) : Entity(scene, data) {}
+
+TouchHum::~TouchHum() {
+    // A hum source that is gone makes no sound.
+    stopHum();
+}
+
+void TouchHum::startHum(const std::string& eventPath) {
+    stopHum();
+    AudioDriver& audio = scene_.engine().audio();
+    handle_ = audio.playEvent(eventPath);
+    path_ = eventPath;
+}
+
+void TouchHum::stopHum() {
+    if (handle_ == 0) return;
+    scene_.engine().audio().stopEvent(handle_);
+    handle_ = 0;
+    path_.clear();
+}
+
+bool TouchHum::isHumming() const { return handle_ != 0 && scene_.engine().audio().isValidEvent(handle_); }
+
+// ---------------------------------------------------------------- FingerFollower
+
+FingerFollower::FingerFollower(Scene& scene, const EntityData& data) : Entity(scene, data) {}
+
+void FingerFollower::update(double dt) {
+    Entity::update(dt);
+    const InputDriver& input = scene_.engine().input();
+    if (following_ && !isDeleted() && input.isTouching(0)) setPosition(input.getCursorInWorldSpace(0) + offset_);
+}
+
+}  // namespace zorv

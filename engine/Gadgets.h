@@ -1,0 +1,103 @@
+// Gadgets: scene entities of kind "gadget" with a behaviour of their own,
+// chosen by the entity data's gadget type. Each type is one small class
+// deriving from Entity; makeGadget's table (Gadgets.cpp) maps the type names to
+// them, and a new gadget is one class and one row there.
+//
+// Types:
+//   "gravitygroup"   GravityGroup: a group of screen entities that can follow
+//                    the device's gravity and reports the tilt (onRotationFollow).
+//   "touchhum"       TouchHum: the sound source of the touch hum (startHum, stopHum).
+//   "fingerfollower" FingerFollower: an entity that can follow the first finger
+//                    (startFollow, stopFollow).
+//
+// The gadgets read the device from the engine's input driver in their update
+// (Scene::update, after the frame's input has been delivered).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Callback.h"
+#include "Entity.h"
+
+namespace zorv {
+
+class Scene;
+struct EntityData;
+
+// Makes the gadget of the data's gadget type. An unknown type is a DataError
+// naming the scene file, the entity and the type.
+std::unique_ptr<Entity> makeGadget(Scene& scene, const EntityData& data);
+bool isGadgetType(const std::string& type);
+std::vector<std::string> gadgetTypes();  // in table order
+
+// Follows the device's gravity while shouldFollowGravity is set: every frame
+// (its update) it turns to the device's tilt and raises onRotationFollow(angle),
+// the angle in degrees within [0, 360) (0 = landscape, 270 = portrait). The
+// tilt is the input driver's (InputDriver::tilt, the input script's "tilt"),
+// taken whenever it changes, or one given with deviceTilted. Nothing is raised
+// while the group does not follow, nor before the device has reported a tilt
+// (the input driver reads 0 until then; a group made after a tilt takes it).
+class GravityGroup : public Entity {
+public:
+    GravityGroup(Scene& scene, const EntityData& data);
+
+    void setShouldFollowGravity(bool follow) { follow_ = follow; }
+    bool shouldFollowGravity() const { return follow_; }
+
+    // Records a tilt of the device (any angle; normalised to [0, 360)).
+    void deviceTilted(double degrees);
+    std::optional<double> tilt() const { return tilt_; }
+
+    Slot<void(double)> onRotationFollow;
+
+    void update(double dt) override;
+
+private:
+    bool follow_ = false;
+    std::optional<double> tilt_;
+    double inputTilt_ = 0;  // the input driver's reading last taken
+};
+
+// The hum of a held touch: one looping sound event at a time.
+class TouchHum : public Entity {
+public:
+    TouchHum(Scene& scene, const EntityData& data);
+    ~TouchHum() override;
+
+    // Plays the event path as the hum; a hum already playing is stopped first.
+    void startHum(const std::string& eventPath);
+    // Stops the hum; nothing when none plays.
+    void stopHum();
+    bool isHumming() const;
+    int humHandle() const { return handle_; }  // 0 when none
+    const std::string& humPath() const { return path_; }
+
+private:
+    int handle_ = 0;
+    std::string path_;
+};
+
+// Follows the first finger while started: every frame (its update) in which
+// finger 0 touches the screen, the finger's world position plus the offset
+// becomes the entity's position. Released, it stays where the finger left it.
+class FingerFollower : public Entity {
+public:
+    FingerFollower(Scene& scene, const EntityData& data);
+
+    void startFollow() { following_ = true; }
+    void stopFollow() { following_ = false; }
+    bool isFollowingFinger() const { return following_; }
+    void setFingerOffset(const Vector3& offset) { offset_ = offset; }
+    const Vector3& fingerOffset() const { return offset_; }
+
+    void update(double dt) override;
+
+private:
+    bool following_ = false;
+    Vector3 offset_;
+};
+
+}  // namespace zorv
