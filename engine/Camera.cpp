@@ -38,7 +38,7 @@ void Camera::doZoom(const Vector3& target, double seconds) {
 }
 
 void Camera::setFollow(const std::string& entityName, const Vector3& offset) {
-    target_ = entityName;
+    Entity::setFollow(entityName, offset);
     targetOffset_ = offset;
 }
 
@@ -124,11 +124,12 @@ void Camera::update(double dt) {
         if (shakeLeft_ <= 1e-9) shakeLeft_ = 0;
     }
 
-    if (!started_ || !rubberband_ || target_.empty()) return;
+    const std::string& target = getFollow();
+    if (!started_ || !rubberband_ || target.empty()) return;
     // A drag in progress holds the view under the finger.
     if (gesture_ == Gesture::Drag) return;
-    Entity* t = scene().find(target_);
-    if (!t) return;
+    Entity* t = scene().find(target);
+    if (!t || t == this) return;
     const Vector3 goal = t->worldPosition() + targetOffset_;
     const Vector3 gap = goal - before;
     const double dist = gap.magnitude();

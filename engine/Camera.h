@@ -53,9 +53,9 @@ public:
     void doZoom(double value, double seconds) { doZoom(Vector3{value, value, 1}, seconds); }
     bool isZooming() const { return zoomAnim_.has_value(); }
 
-    // Following. The empty name follows nothing.
+    // Following (the entity's follow target, moved by the band rule above).
+    // The empty name follows nothing.
     void setFollow(const std::string& entityName, const Vector3& offset = {});
-    const std::string& getFollow() const { return target_; }
     void setFollowForward(bool lead) { followForward_ = lead; }
     bool getFollowForward() const { return followForward_; }
     void setBandTautLength(double units) { bandTautLength_ = units; }
@@ -126,7 +126,6 @@ private:
 
     Vector3 zoom_{1, 1, 1};
     std::optional<ZoomAnim> zoomAnim_;
-    std::string target_;
     Vector3 targetOffset_;
     bool current_ = false, started_ = true;
     bool followForward_ = false;
