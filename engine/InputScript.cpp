@@ -1,12 +1,20 @@
 #include "InputScript.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "Audio.h"
+#include "Engine.h"
+#include "Entity.h"
 #include "Errors.h"
+#include "Input.h"
+#include "NodeGraph.h"
+#include "Scene.h"
+#include "Time.h"
 
 namespace zorv {
 
@@ -114,8 +122,8 @@ InputCommand parseLine(Words& w) {
             w.fail("unknown key '" + c.key + "' (esc, pause or back)");
     } else if (verb == "beat") {
         c.kind = K::Beat;
-        c.bar = w.integer("bar", 0);
-        c.beat = w.integer("beat", 0);
+        c.bar = w.integer("bar", 1);
+        c.beat = w.integer("beat", 1);
     } else if (verb == "segment") {
         const std::string& which = w.next("'start' or 'end'");
         if (which == "start") c.kind = K::SegmentStart;
@@ -129,7 +137,98 @@ InputCommand parseLine(Words& w) {
     return c;
 }
 
+// Where a command's target is on the screen now.
+Vector3 resolveTarget(Engine& engine, const InputTarget& t, const std::string& source, int line) {
+    InputDriver& input = engine.input();
+    if (t.kind == InputTarget::Kind::Point) return {t.x, t.y, 0};
+    const std::string where = source + ":" + std::to_string(line) + ": ";
+    Scene* scene = engine.scene();
+    if (!scene) throw DataError(where + "no scene is loaded to aim at");
+    if (t.kind == InputTarget::Kind::Node) {
+        if (!scene->splineMap().has(t.node))
+            throw DataError(where + "scene '" + scene->name() + "' has no node " + std::to_string(t.node));
+        return input.worldToScreen(scene->splineMap().getPosition(t.node));
+    }
+    const Entity* e = scene->find(t.entity);
+    if (!e) throw DataError(where + "scene '" + scene->name() + "' has no entity '" + t.entity + "'");
+    // Aim at the middle of the hit box, where a finger would touch it.
+    Vector3 p = e->worldPosition();
+    if (const auto& box = e->hitBox()) {
+        p.x += box->x + box->width / 2;
+        p.y += box->y + box->height / 2;
+    }
+    if (!e->isScreenSpace()) return input.worldToScreen(p);
+    // Screen space to screen: invert the driver's screen-to-screen-space map,
+    // which is affine in x and y.
+    const Vector3 o = input.screenToScreenSpace({0, 0, 0});
+    const Vector3 ex = input.screenToScreenSpace({1, 0, 0}) - o;
+    const Vector3 ey = input.screenToScreenSpace({0, 1, 0}) - o;
+    const double det = ex.x * ey.y - ey.x * ex.y;
+    if (det == 0) throw GameError(where + "the screen has no extent to aim at");
+    const double dx = p.x - o.x, dy = p.y - o.y;
+    return {(dx * ey.y - ey.x * dy) / det, (ex.x * dy - dx * ex.y) / det, 0};
+}
+
+// A tap: the press now, its release one frame later at the same place.
+void tapNow(Engine& engine, int finger, const Vector3& at) {
+    InputDriver& input = engine.input();
+    input.press(finger, at);
+    input.queueRelease(engine.time().getRunningTimeInSeconds() + engine.time().frameLength(), finger, at);
+}
+
 }  // namespace
+
+void InputScript::schedule(Engine& engine) const {
+    InputDriver& input = engine.input();
+    using K = InputCommand::Kind;
+    for (const InputCommand& c : commands_) {
+        Engine* eng = &engine;
+        const std::string src = source_;
+        switch (c.kind) {
+        case K::Tap:
+            input.queueCall(c.time, [eng, c, src] { tapNow(*eng, 0, resolveTarget(*eng, c.target, src, c.line)); });
+            break;
+        case K::DoubleTap:
+            // The second tap aims where the first did; it is pressed kDoubleTapGap
+            // after the first, and never before the first one's release.
+            input.queueCall(c.time, [eng, c, src] {
+                const Vector3 at = resolveTarget(*eng, c.target, src, c.line);
+                tapNow(*eng, 0, at);
+                const double released = eng->time().getRunningTimeInSeconds() + eng->time().frameLength();
+                eng->input().queueCall(std::max(c.time + kDoubleTapGap, released), [eng, at] { tapNow(*eng, 0, at); });
+            });
+            break;
+        case K::Press:
+            input.queueCall(c.time, [eng, c, src] {
+                eng->input().press(c.finger, resolveTarget(*eng, c.target, src, c.line));
+            });
+            break;
+        case K::Release:
+            input.queueCall(c.time, [eng, c, src] {
+                eng->input().release(c.finger, resolveTarget(*eng, c.target, src, c.line));
+            });
+            break;
+        case K::Tilt:
+            input.queueTilt(c.time, c.degrees);
+            break;
+        case K::Shake:
+            input.queueShake(c.time);
+            break;
+        case K::Key:
+            input.queueKey(c.time, c.key);
+            break;
+        case K::Beat:
+            input.queueCall(c.time, [eng, bar = c.bar, beat = c.beat] { eng->audio().injectBeat(bar, beat); });
+            break;
+        case K::SegmentStart:
+            input.queueCall(c.time, [eng, id = c.segment] { eng->audio().injectSegmentStart(id); });
+            break;
+        case K::SegmentEnd:
+            input.queueCall(c.time, [eng, id = c.segment] { eng->audio().injectSegmentEnd(id); });
+            break;
+        }
+    }
+}
 
 InputScript InputScript::parse(const std::string& text, const std::string& source) {
     InputScript script;

@@ -8,6 +8,7 @@
 //   at T key esc|pause|back
 //   at T beat BAR BEAT                  at T segment start|end ID
 //
+// Bars and beats are counted from 1, as the music clock counts them.
 // T is in seconds of game time and never goes below the time of the line
 // before it. Blank lines and lines whose first non-blank character is '#' are
 // skipped. A line that cannot be used is refused with a DataError

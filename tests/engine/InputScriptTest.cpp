@@ -122,6 +122,8 @@ TEST(InputScriptParse, BadLinesAreRefusedWithFileLineAndFault) {
         {"at 1 key", "missing key"},
         {"at 1 beat 1", "missing beat"},
         {"at 1 beat one 2", "bar must be a whole number"},
+        {"at 1 beat 0 1", "bar must be at least 1"},
+        {"at 1 beat 2 0", "beat must be at least 1"},
         {"at 1 segment middle 3", "'start' or 'end'"},
         {"at 1 segment start", "missing segment id"},
         {"at 1 segment end x", "segment id must be a whole number"},

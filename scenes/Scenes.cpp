@@ -1,0 +1,12 @@
+#include "scenes/Scenes.h"
+
+#include "game/runtime/Registry.h"
+#include "scenes/fixturemeadow/FixtureMeadow.h"
+
+namespace lyrecast {
+
+void registerAllScenes(GameRegistry& registry) {
+    registerFixtureMeadow(registry);
+}
+
+}  // namespace lyrecast
