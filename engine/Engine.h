@@ -12,6 +12,28 @@
 //      the new scene is loaded and its script's start() runs.
 // Nothing of the game outlives a scene except the save tree and the engine's
 // own state kept here.
+//
+// Construction reads the save file when there is one (a launch resumes the
+// saved game; a broken file is a DataError naming it, and the file is left as
+// it was). The log's clock is the time manager's running time.
+//
+// Scene switches. switchScene and reloadGameAndGoToScene are requests: the
+// first one of a frame is applied at step 6, later ones of the same frame are
+// ignored (and logged on "scene"). A scene name is checked against the data
+// index when it is asked for (DataError naming an unknown one). Applying a
+// switch saves the game when automatic saving is on (a refused save is logged
+// on "save" and the switch goes on), then the old script and scene are
+// destroyed (the input driver and the audio driver drop the old scene's
+// routines), and the new scene is loaded and started.
+// reloadGameAndGoToScene is a relaunch of the game at that scene: the save
+// tree is read again from the save file at once, when it is asked for, so
+// that what the game writes after the request (the fade colour of the next
+// scene) lands in the reloaded tree; the volatile parts are kept, as the
+// process lives on. With no save file the tree starts empty. No save is made.
+// Loading a scene: the save tree's current scene becomes it, the scene is
+// built, "load <name>" is logged on "scene", its music cue begins unless that
+// cue is already playing, and the script made by the factory (none when no
+// factory is installed) runs start().
 #pragma once
 
 #include <cstdint>
@@ -97,7 +119,8 @@ public:
 
     // Runs one frame (see the top of this file).
     void frame();
-    // Runs frames until the game time has advanced by the seconds given.
+    // Runs as many frames as the seconds give at the frame length (rounded up),
+    // so a game that set the time scale to 0 still ends the run.
     void runFor(double seconds);
 
     // Pause of the game logic: timerUpdate() is not called; input still arrives.
@@ -112,6 +135,9 @@ public:
     void takeScreenshotForSave();
     int screenshotsTaken() const { return screenshots_; }
 
+    // The script of the running scene (nullptr when none).
+    SceneScript* script() { return script_.get(); }
+
 private:
     struct Pending {
         std::string scene;
@@ -119,6 +145,9 @@ private:
         bool reload = false;
     };
     void applyPending();
+    void requestSwitch(Pending p);
+    void leaveScene();
+    void reloadSaveTree();
 
     EngineOptions options_;
     EventLog log_;

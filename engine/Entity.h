@@ -51,10 +51,14 @@ public:
     double getRotation() const { return rotation_; }
     void setRotation(double degrees) { rotation_ = degrees; }
 
+    // The parent entity's name (empty for none).
+    const std::string& getParent() const { return parent_; }
+
     // Look.
     double getAlpha() const { return alpha_; }
-    void setAlpha(double a);  // 0 to 1; cancels a running doFade
-    // Fades the alpha to the target over the time; lands exactly on the target.
+    void setAlpha(double a);  // held within 0 to 1; cancels a running doFade
+    // Fades the alpha to the target (held within 0 to 1) over the time, linearly;
+    // lands exactly on the target. A time of 0 or less sets it at once.
     void doFade(double alpha, double seconds);
     bool isFading() const { return fade_.has_value(); }
     Colour getColour() const { return colour_; }
@@ -65,6 +69,11 @@ public:
     void setDrawOrder(double d) { drawOrder_ = d; }
 
     // Animation: the sheet and the state playing, with its length from the data.
+    // Setting an animation restarts its time; when the data knows the state,
+    // its loop flag is taken from the data (setAnimationLoop afterwards
+    // overrides it). A non-looping animation ends when its time reaches its
+    // length (at the first update when the data gives no length) and then
+    // raises onAnimationEnd once with the state's name.
     void setAnimation(const std::string& name);
     void setAnimation(const std::string& sheet, const std::string& name);
     const std::string& getAnimation() const { return animation_; }
@@ -81,9 +90,13 @@ public:
     void setText(const std::string& t) { text_ = t; }
     const std::string& getText() const { return text_; }
 
-    // Following another entity (by name) with an offset.
+    // Following another entity (by name) with an offset: at every update the
+    // entity's world position becomes the followed entity's world position
+    // plus the offset. The empty name stops following; a followed entity that
+    // is gone leaves the entity where it is.
     void setFollow(const std::string& entityName, const Vector3& offset = {});
     const std::string& getFollow() const { return follow_; }
+    Vector3 getFollowOffset() const { return followOffset_; }
 
     // Effects the engine only records: pulsing, flicker, shake.
     void doPulse(double lowScale, double highScale, double period);
@@ -91,15 +104,27 @@ public:
     bool isPulsing() const { return pulsing_; }
     void doFlicker(double seconds);
     void doShake(double intensity, double seconds);
+    struct Pulse {
+        double low = 1, high = 1, period = 0;
+    };
+    Pulse pulse() const { return pulse_; }
+    double flickerSeconds() const { return flicker_; }  // last flicker asked for
+    double shakeIntensity() const { return shakeIntensity_; }
+    double shakeSeconds() const { return shakeSeconds_; }
 
     // Touch.
     void setListenerIsBlocking(bool b) { blocking_ = b; }
     bool isListenerBlocking() const { return blocking_; }
     const std::optional<Rect>& hitBox() const { return hitBox_; }
     void setHitBox(std::optional<Rect> r) { hitBox_ = r; }
-    // True when the world point lies within the hit box.
-    bool hitTest(const Vector3& worldPoint) const;
+    // True when the point lies within the hit box placed at the entity's world
+    // position (unscaled, depth ignored). For a screen-space entity the point is
+    // in screen-space coordinates (see Input.h). No hit box: never.
+    bool hitTest(const Vector3& point) const;
     bool isScreenSpace() const { return screenSpace_; }
+    // Its touch slots are raised for every touch of the screen, whoever takes it.
+    bool receivesAllTouches() const { return allTouches_; }
+    void setReceivesAllTouches(bool b) { allTouches_ = b; }
 
     Slot<void()> onClick, onClickUp;
     Slot<void(int)> onMultiTouch, onMultiTouchUp;
@@ -144,8 +169,11 @@ private:
     Vector3 followOffset_;
     std::string parent_;
     bool pulsing_ = false;
+    Pulse pulse_;
+    double flicker_ = 0, shakeIntensity_ = 0, shakeSeconds_ = 0;
     bool blocking_ = false;
     bool screenSpace_ = false;
+    bool allTouches_ = false;
     std::optional<Rect> hitBox_;
     bool deleted_ = false;
     ScriptFields script_;

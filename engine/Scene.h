@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Entity.h"
+#include "Errors.h"
 #include "SceneData.h"
 
 namespace zorv {

@@ -1,8 +1,45 @@
-// The data of one scene or package, as read from its JSON file under data/.
-// Loading validates the file: an unknown entity kind, an edge or a named node
-// naming a missing node, a duplicate entity name, a range naming a missing
-// entity or an action element of an unknown type is refused with a DataError
-// that names the file and the entry.
+// The data of one scene or package, as read from its JSON file under data/
+// (data/scenes/<name>.json, data/packages/<name>.json). docs/data-format.md
+// describes the same format with an example.
+//
+// A file is one JSON object; every key is optional:
+//   "entities":   [ entity, ... ]            in file order (also the load order)
+//   "nodes":      [ {"id": int, "position": vec, "lockGroup": int}, ... ]
+//   "edges":      [ [a, b], ... ]            undirected, between node ids
+//   "namedNodes": { name: node id, ... }
+//   "positions":  { name: vec, ... }          named positions
+//   "ranges":     [ {"name", "owner", "watched", "radius"}, ... ]
+//   "actions":    { name: action, ... }
+//   "music":      cue name begun when the scene loads
+//   "data":       any table kept as SceneData::extra
+// An entity object:
+//   "name" (required, unique), "kind" (required, one of kKnownKinds),
+//   "gadget" (kind "gadget" only: the gadget type), "position": vec,
+//   "alpha": 0..1, "scale": number or vec, "rotation": degrees,
+//   "colour": [r, g, b] or [r, g, b, a], "sheet", "animation",
+//   "animations": { state: {"duration": seconds, "loop": bool}, ... },
+//   "text", "hitBox": [x, y, width, height] relative to the position,
+//   "drawOrder": number, "blocking": bool, "screenSpace": bool,
+//   "allTouches": bool (its touch slots see every touch of the screen),
+//   "parent": entity name, "speed": number, "locks": [int, ...],
+//   "startNode": node id, "data": { ... }.
+// An action object:
+//   "subject", "duration", "after": action name,
+//   "elements": [ {"type" (one of kKnownActionElements), "subject", "start",
+//                  "duration", "params": { ... }}, ... ],
+//   "points": [ {"name", "time"}, ... ].
+// vec is [x, y] or [x, y, z] or {"x":, "y":, "z":} (missing parts 0).
+//
+// Loading validates the file and refuses it with a DataError that names the
+// file and the entry: a key of the wrong JSON type or an unknown key, an
+// unknown entity kind, a duplicate entity name, a duplicate node id, an edge,
+// named node or start node naming a missing node, a parent or range naming a
+// missing entity, a parent chain that loops, an action element of an unknown
+// type, an `after` naming a missing action.
+//
+// A package file holds entities, actions, positions and ranges only (no node
+// graph). Its references to entities and actions may point into the scene it
+// is merged into, so those are checked when it is merged (Scene::mergePackage).
 #pragma once
 
 #include <map>
@@ -38,6 +75,7 @@ struct EntityData {
     double drawOrder = 0;  // higher draws above
     bool blocking = false; // blocks touches to what lies below
     bool screenSpace = false;
+    bool allTouches = false; // touch slots raised for every touch of the screen
     std::string parent;    // entity name, empty for none
     double speed = 0;      // walkers: travel speed in world units per second
     std::vector<int> locks;  // walkers: lock groups held
@@ -100,7 +138,14 @@ struct SceneData {
 extern const std::vector<std::string> kKnownKinds;
 extern const std::vector<std::string> kKnownActionElements;
 
-// Parses and validates a scene or package file.
+// Parses and validates a scene file.
 SceneData loadSceneFile(const std::string& path, const std::string& name);
+// Parses and validates a package file (see the top of this file).
+SceneData loadPackageFile(const std::string& path, const std::string& name);
+
+// Checks the references of a scene's data among themselves (parents, ranges,
+// `after` chains, start nodes); DataError naming `file` and the entry. The
+// loaders call it; Scene::mergePackage calls it on the merged data.
+void validateReferences(const SceneData& data, const std::string& file);
 
 }  // namespace zorv

@@ -1,0 +1,148 @@
+#include "Engine.h"
+
+#include <cmath>
+#include <map>
+
+#include "Audio.h"
+#include "Config.h"
+#include "DataIndex.h"
+#include "Input.h"
+#include "Persistence.h"
+#include "Platform.h"
+#include "Scene.h"
+#include "SceneData.h"
+#include "Text.h"
+#include "Time.h"
+
+namespace zorv {
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(options_.seed) {
+    time_ = std::make_unique<TimeManager>(options_.fps);
+    log_.setClock([this] { return time_->getRunningTimeInSeconds(); });
+    index_ = std::make_unique<DataIndex>(options_.dataDir);
+    persistence_ = std::make_unique<Persistence>(log_, options_.savePath);
+    config_ = std::make_unique<ConfigFile>(options_.configPath);
+    locale_ = std::make_unique<LocaleStrings>(*index_, &log_);
+    platform_ = std::make_unique<Platform>(options_.platform, log_, index_.get());
+    audio_ = std::make_unique<AudioDriver>(*this);
+    input_ = std::make_unique<InputDriver>(*this);
+    persistence_->load();
+}
+
+Engine::~Engine() {
+    // The game's code first, then what it ran on.
+    script_.reset();
+    scene_.reset();
+}
+
+void Engine::leaveScene() {
+    if (!scene_) return;
+    script_.reset();
+    input_->onSceneSwitch();
+    audio_->onSceneSwitch();
+    scene_.reset();
+}
+
+void Engine::loadScene(const std::string& name) {
+    const std::string& path = index_->scenePath(name);
+    // Read the new scene before the old one goes, so a broken file leaves the
+    // running scene in place.
+    SceneData data = loadSceneFile(path, name);
+    leaveScene();
+    sceneName_.clear();
+    persistence_->enterScene(name);
+    log_.write("scene", "load " + name);
+    scene_ = std::make_unique<Scene>(*this, std::move(data));
+    sceneName_ = name;
+    const std::string& music = scene_->data().music;
+    if (!music.empty() && !audio_->isCueActive(music)) audio_->beginMusicCue(music);
+    if (factory_) script_ = factory_(*this, *scene_);
+    if (script_) script_->start();
+}
+
+void Engine::requestSwitch(Pending p) {
+    if (pending_) {
+        log_.write("scene", std::string(p.reload ? "reload" : "switch") + " to " + p.scene + " ignored: " +
+                                (pending_->reload ? "a reload to " : "a switch to ") + pending_->scene +
+                                " was asked for first");
+        return;
+    }
+    index_->scenePath(p.scene);  // an unknown scene is refused now, naming it
+    if (p.reload) reloadSaveTree();
+    pending_ = std::move(p);
+}
+
+void Engine::switchScene(const std::string& name, bool clear) { requestSwitch(Pending{name, clear, false}); }
+
+void Engine::reloadGameAndGoToScene(const std::string& name) { requestSwitch(Pending{name, false, true}); }
+
+void Engine::reloadSaveTree() {
+    // The launch-only parts live on with the process.
+    Value commonVolatile = persistence_->commonVolatile();
+    std::map<std::string, Value> sceneVolatile;
+    for (const std::string& s : index_->scenes()) {
+        Value branch = persistence_->sceneBranch(s);
+        if (branch.isTable() && branch.get("volatile").isTable()) sceneVolatile[s] = branch.get("volatile");
+    }
+    if (!persistence_->load()) persistence_->reset();
+    persistence_->common().set("volatile", commonVolatile);
+    for (const auto& [s, v] : sceneVolatile) persistence_->setScene(s).set("volatile", v);
+}
+
+void Engine::applyPending() {
+    if (!pending_) return;
+    Pending p = std::move(*pending_);
+    pending_.reset();
+    if (p.reload) {
+        log_.write("scene", "reload " + p.scene);
+    } else {
+        log_.write("scene", "switch " + (sceneName_.empty() ? std::string("(none)") : sceneName_) + " -> " + p.scene +
+                                (p.clear ? " (clear)" : ""));
+        try {
+            persistence_->autoSaveIfEnabled();
+        } catch (const DataError& e) {
+            log_.write("save", std::string("autosave refused: ") + e.what());
+        }
+    }
+    loadScene(p.scene);
+}
+
+void Engine::loadCommonPackage(const std::string& name) {
+    if (!scene_) throw GameError("package '" + name + "' asked for with no scene loaded");
+    if (scene_->hasPackage(name)) return;
+    const std::string& path = index_->packagePath(name);
+    SceneData package = loadPackageFile(path, name);
+    scene_->mergePackage(package);
+    log_.write("scene", "package " + name);
+}
+
+void Engine::frame() {
+    ++frame_;
+    time_->advance();                               // 1
+    const double dt = time_->getFrameTimeInSeconds();
+    input_->deliver();                              // 2
+    audio_->update(dt);                             // 3
+    if (!gamePaused_ && script_) script_->timerUpdate();  // 4
+    if (scene_) scene_->update(dt);                 // 5
+    applyPending();                                 // 6
+}
+
+void Engine::runFor(double seconds) {
+    check(std::isfinite(seconds) && seconds >= 0, "run time must be a finite number of seconds >= 0");
+    const double length = time_->frameLength();
+    if (!(length > 0)) throw GameError("cannot run for a time with a frame length of 0");
+    const auto frames = static_cast<std::uint64_t>(std::ceil(seconds / length - 1e-9));
+    for (std::uint64_t i = 0; i < frames; ++i) frame();
+}
+
+void Engine::setMoonSegment(int segment) {
+    check(segment >= 0 && segment <= 7, "moon segment must be 0 to 7, got " + std::to_string(segment));
+    moonSegment_ = segment;
+}
+
+void Engine::takeScreenshotForSave() {
+    ++screenshots_;
+    log_.write("save", "save screenshot");
+}
+
+}  // namespace zorv

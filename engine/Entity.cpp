@@ -1,0 +1,155 @@
+#include "Entity.h"
+
+#include <algorithm>
+
+#include "Errors.h"
+#include "Scene.h"
+
+namespace zorv {
+
+namespace {
+
+double clampUnit(double a) { return std::clamp(a, 0.0, 1.0); }
+
+// A parent chain longer than this is taken for a loop.
+constexpr int kMaxParentDepth = 256;
+
+}  // namespace
+
+Entity::Entity(Scene& scene, const EntityData& d)
+    : data(d.data.isTable() ? d.data.deepCopy() : Value::table()),
+      scene_(scene),
+      name_(d.name),
+      kind_(d.kind),
+      position_(d.position),
+      scale_(d.scale),
+      rotation_(d.rotation),
+      alpha_(clampUnit(d.alpha)),
+      drawOrder_(d.drawOrder),
+      colour_(d.colour),
+      sheet_(d.sheet),
+      animations_(d.animations),
+      text_(d.text),
+      parent_(d.parent),
+      blocking_(d.blocking),
+      screenSpace_(d.screenSpace),
+      allTouches_(d.allTouches),
+      hitBox_(d.hitBox) {
+    if (!d.animation.empty()) setAnimation(d.animation);
+}
+
+Entity::~Entity() = default;
+
+Vector3 Entity::worldPosition() const {
+    Vector3 p = position_;
+    const Entity* e = this;
+    for (int depth = 0; !e->parent_.empty(); ++depth) {
+        if (depth >= kMaxParentDepth)
+            throw GameError("the parent chain of entity '" + name_ + "' in scene '" + scene_.name() + "' loops");
+        const Entity* parent = scene_.find(e->parent_);
+        if (!parent) break;
+        p += parent->position_;
+        e = parent;
+    }
+    return p;
+}
+
+void Entity::setAlpha(double a) {
+    alpha_ = clampUnit(a);
+    fade_.reset();
+}
+
+void Entity::doFade(double alpha, double seconds) {
+    double target = clampUnit(alpha);
+    if (!(seconds > 0)) {
+        alpha_ = target;
+        fade_.reset();
+        return;
+    }
+    fade_ = Fade{alpha_, target, seconds, 0};
+}
+
+void Entity::setAnimation(const std::string& name) {
+    animation_ = name;
+    animationTime_ = 0;
+    animationEnded_ = false;
+    auto it = animations_.find(name);
+    if (it != animations_.end()) animationLoop_ = it->second.loop;
+}
+
+void Entity::setAnimation(const std::string& sheet, const std::string& name) {
+    sheet_ = sheet;
+    setAnimation(name);
+}
+
+double Entity::animationLength(const std::string& name) const {
+    auto it = animations_.find(name);
+    return it == animations_.end() ? 0 : it->second.duration;
+}
+
+bool Entity::animationFinished() const { return !animationLoop_ && animationEnded_; }
+
+void Entity::setFollow(const std::string& entityName, const Vector3& offset) {
+    follow_ = entityName;
+    followOffset_ = offset;
+}
+
+void Entity::doPulse(double lowScale, double highScale, double period) {
+    pulsing_ = true;
+    pulse_ = {lowScale, highScale, period};
+}
+
+void Entity::stopPulse() { pulsing_ = false; }
+
+void Entity::doFlicker(double seconds) { flicker_ = seconds; }
+
+void Entity::doShake(double intensity, double seconds) {
+    shakeIntensity_ = intensity;
+    shakeSeconds_ = seconds;
+}
+
+bool Entity::hitTest(const Vector3& point) const {
+    if (!hitBox_) return false;
+    Vector3 origin = worldPosition();
+    return hitBox_->contains(point.x - origin.x, point.y - origin.y);
+}
+
+void Entity::deleteThis() {
+    if (deleted_) return;
+    deleted_ = true;
+    onDelete();
+}
+
+void Entity::update(double dt) {
+    if (deleted_) return;
+    if (fade_) {
+        fade_->elapsed += dt;
+        if (fade_->elapsed >= fade_->duration) {
+            alpha_ = fade_->to;
+            fade_.reset();
+        } else {
+            alpha_ = fade_->from + (fade_->to - fade_->from) * (fade_->elapsed / fade_->duration);
+        }
+    }
+    if (!follow_.empty()) {
+        if (const Entity* target = scene_.find(follow_); target && target != this) {
+            Vector3 want = target->worldPosition() + followOffset_;
+            position_ += want - worldPosition();
+        }
+    }
+    if (!animation_.empty() && !animationEnded_) {
+        animationTime_ += dt;
+        double length = animationLength(animation_);
+        if (animationLoop_) {
+            if (length > 0)
+                while (animationTime_ >= length) animationTime_ -= length;
+        } else if (animationTime_ >= length) {
+            animationTime_ = length;
+            animationEnded_ = true;
+            const std::string ended = animation_;
+            onAnimationEnd(ended);
+        }
+    }
+}
+
+}  // namespace zorv

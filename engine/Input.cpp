@@ -1,0 +1,359 @@
+#include "Input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "Camera.h"
+#include "Engine.h"
+#include "Entity.h"
+#include "Errors.h"
+#include "Platform.h"
+#include "Scene.h"
+#include "Time.h"
+
+namespace zorv {
+
+namespace {
+
+// Numbers in log lines: whole numbers without decimals, others with up to 3.
+std::string num(double v) {
+    char buf[64];
+    if (v == std::floor(v) && std::fabs(v) < 1e15) {
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+    } else {
+        std::snprintf(buf, sizeof buf, "%.3f", v);
+        std::string s = buf;
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+        if (s == "-0") s = "0";
+        return s;
+    }
+    std::string s = buf;
+    return s == "-0" ? "0" : s;
+}
+
+std::string where(int finger, const Vector3& p) { return std::to_string(finger) + " " + num(p.x) + " " + num(p.y); }
+
+bool isKey(const std::string& k) { return k == "esc" || k == "pause" || k == "back"; }
+
+void checkFinger(int finger) { check(finger >= 0, "finger index must not be negative, got " + std::to_string(finger)); }
+
+// Entities in routing order: highest draw order first, then latest in load order.
+void sortTopmostFirst(std::vector<std::pair<std::size_t, Entity*>>& v) {
+    std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) {
+        if (a.second->drawOrder() != b.second->drawOrder()) return a.second->drawOrder() > b.second->drawOrder();
+        return a.first > b.first;
+    });
+}
+
+}  // namespace
+
+InputDriver::InputDriver(Engine& engine) : engine_(engine), hands_(engine.platform().hands()) {}
+
+double InputDriver::now() const { return engine_.time().getRunningTimeInSeconds(); }
+
+void InputDriver::log(const std::string& text) const { engine_.log().write("input", text); }
+
+// --- Queue -------------------------------------------------------------------
+
+void InputDriver::enqueue(double t, Event e) {
+    check(std::isfinite(t), "input event time must be finite");
+    queue_.emplace(std::make_pair(t, seq_++), std::move(e));
+}
+
+void InputDriver::queuePress(double t, int finger, const Vector3& screen) {
+    checkFinger(finger);
+    enqueue(t, Event{Event::Type::Press, finger, screen, 0, {}, {}});
+}
+void InputDriver::queueRelease(double t, int finger, const Vector3& screen) {
+    checkFinger(finger);
+    enqueue(t, Event{Event::Type::Release, finger, screen, 0, {}, {}});
+}
+void InputDriver::queueMove(double t, int finger, const Vector3& screen) {
+    checkFinger(finger);
+    enqueue(t, Event{Event::Type::Move, finger, screen, 0, {}, {}});
+}
+void InputDriver::queueTilt(double t, double degrees) { enqueue(t, Event{Event::Type::Tilt, 0, {}, degrees, {}, {}}); }
+void InputDriver::queueShake(double t) { enqueue(t, Event{Event::Type::Shake, 0, {}, 0, {}, {}}); }
+void InputDriver::queueKey(double t, const std::string& k) {
+    if (!isKey(k)) throw GameError("unknown key '" + k + "' (known: esc, pause, back)");
+    enqueue(t, Event{Event::Type::Key, 0, {}, 0, k, {}});
+}
+void InputDriver::queueCall(double t, std::function<void()> routine) {
+    if (!routine) return;
+    enqueue(t, Event{Event::Type::Call, 0, {}, 0, {}, std::move(routine)});
+}
+
+void InputDriver::deliver() {
+    // A small allowance so that events queued at a frame's time are not held
+    // back by rounding of the running time.
+    const double due = now() + 1e-9;
+    while (!queue_.empty() && queue_.begin()->first.first <= due) {
+        Event e = std::move(queue_.begin()->second);
+        queue_.erase(queue_.begin());
+        apply(e);
+    }
+}
+
+void InputDriver::apply(const Event& e) {
+    switch (e.type) {
+        case Event::Type::Press: press(e.finger, e.pos); break;
+        case Event::Type::Release: release(e.finger, e.pos); break;
+        case Event::Type::Move: move(e.finger, e.pos); break;
+        case Event::Type::Tilt: tilt(e.degrees); break;
+        case Event::Type::Shake: shake(); break;
+        case Event::Type::Key: key(e.key); break;
+        case Event::Type::Call: e.call(); break;
+    }
+}
+
+// --- Coordinates -------------------------------------------------------------
+
+Vector3 InputDriver::screenToScreenSpace(const Vector3& s) const {
+    const Platform& p = engine_.platform();
+    return {s.x - p.screenWidth() / 2.0, p.screenHeight() / 2.0 - s.y, s.z};
+}
+
+Vector3 InputDriver::screenToWorld(const Vector3& screen) const {
+    Vector3 v = screenToScreenSpace(screen);
+    Scene* scene = engine_.scene();
+    Camera* cam = scene ? scene->camera() : nullptr;
+    if (!cam || cam->isDeleted()) return v;
+    double zoom = cam->getZoomX();
+    if (zoom > 0) v = Vector3{v.x / zoom, v.y / zoom, v.z};
+    Vector3 c = cam->worldPosition();
+    return {c.x + v.x, c.y + v.y, v.z};
+}
+
+Vector3 InputDriver::worldToScreen(const Vector3& world) const {
+    Vector3 v = world;
+    Scene* scene = engine_.scene();
+    Camera* cam = scene ? scene->camera() : nullptr;
+    if (cam && !cam->isDeleted()) {
+        Vector3 c = cam->worldPosition();
+        v = Vector3{world.x - c.x, world.y - c.y, world.z};
+        double zoom = cam->getZoomX();
+        if (zoom > 0) v = Vector3{v.x * zoom, v.y * zoom, v.z};
+    }
+    const Platform& p = engine_.platform();
+    return {v.x + p.screenWidth() / 2.0, p.screenHeight() / 2.0 - v.y, v.z};
+}
+
+// --- State -------------------------------------------------------------------
+
+Vector3 InputDriver::getControllerPosition(int finger) const {
+    auto it = fingers_.find(finger);
+    return it == fingers_.end() ? Vector3{} : it->second.pos;
+}
+
+bool InputDriver::isTouching(int finger) const {
+    auto it = fingers_.find(finger);
+    return it != fingers_.end() && it->second.down;
+}
+
+Entity* InputDriver::lastClickedEntity() const {
+    if (lastClicked_.empty() || !engine_.scene()) return nullptr;
+    return engine_.scene()->find(lastClicked_);
+}
+
+void InputDriver::setHands(int hands) {
+    check(hands >= 0 && hands <= 2, "hands holding the device must be 0, 1 or 2, got " + std::to_string(hands));
+    hands_ = hands;
+}
+
+// --- Routing -----------------------------------------------------------------
+
+Entity* InputDriver::findTaker(int finger, const Vector3& screen) const {
+    Scene* scene = engine_.scene();
+    if (!scene) return nullptr;
+    const Vector3 world = screenToWorld(screen);
+    const Vector3 ui = screenToScreenSpace(screen);
+    std::vector<std::pair<std::size_t, Entity*>> hits;
+    std::size_t index = 0;
+    for (Entity* e : scene->entities()) {
+        ++index;
+        if (e->isDeleted() || !e->isVisible() || !e->hitBox() || e->kind() == "listener" || e->receivesAllTouches())
+            continue;
+        bool listens = finger == 0 ? (e->onClick || e->onClickUp) : (e->onMultiTouch || e->onMultiTouchUp);
+        if (!listens && !e->isListenerBlocking()) continue;
+        if (!e->hitTest(e->isScreenSpace() ? ui : world)) continue;
+        hits.emplace_back(index, e);
+    }
+    if (hits.empty()) return nullptr;
+    sortTopmostFirst(hits);
+    return hits.front().second;
+}
+
+std::vector<Entity*> InputDriver::screenEntities() const {
+    std::vector<std::pair<std::size_t, Entity*>> v;
+    if (Scene* scene = engine_.scene()) {
+        std::size_t index = 0;
+        for (Entity* e : scene->entities()) {
+            ++index;
+            if (e->kind() == "listener" && !e->isDeleted()) v.emplace_back(index, e);
+        }
+    }
+    sortTopmostFirst(v);
+    std::vector<Entity*> out;
+    for (auto& p : v) out.push_back(p.second);
+    return out;
+}
+
+std::vector<Entity*> InputDriver::allTouchEntities() const {
+    std::vector<Entity*> out;
+    if (Scene* scene = engine_.scene())
+        for (Entity* e : scene->entities())
+            if (e->receivesAllTouches() && !e->isDeleted()) out.push_back(e);
+    return out;
+}
+
+namespace {
+
+void raisePress(Entity& e, int finger) {
+    if (finger == 0)
+        e.onClick();
+    else
+        e.onMultiTouch(finger);
+}
+
+void raiseRelease(Entity& e, int finger) {
+    if (finger == 0)
+        e.onClickUp();
+    else
+        e.onMultiTouchUp(finger);
+}
+
+}  // namespace
+
+void InputDriver::press(int finger, const Vector3& screen) {
+    checkFinger(finger);
+    Finger& f = fingers_[finger];
+    const double t = now();
+    const bool second = f.lastRelease && f.lastCount == 1 && t - *f.lastRelease <= kDoubleTapTime + 1e-9 &&
+                        (screen - f.lastReleasePos).magnitude2d() <= kDoubleTapDistance;
+    f.lastCount = second ? 2 : 1;
+    tapCount_ = f.lastCount;
+    f.down = true;
+    f.pos = screen;
+
+    Entity* taker = findTaker(finger, screen);
+    f.taker = taker ? taker->name() : std::string();
+    f.blocked = taker && taker->isListenerBlocking();
+    lastClicked_ = f.taker;
+    log("press " + where(finger, screen) + " -> " +
+        (taker ? "entity " + taker->name() + (f.blocked ? " (blocking)" : "") : std::string("screen")));
+
+    // Decide every receiver before raising anything, so handlers that add or
+    // remove listeners act from the next touch on.
+    const bool blocked = f.blocked;
+    std::vector<Entity*> screenEnts = blocked ? std::vector<Entity*>{} : screenEntities();
+    std::vector<ScreenListener> listeners = blocked ? std::vector<ScreenListener>{} : listeners_;
+    std::vector<Entity*> all = allTouchEntities();
+    Scene* scene = engine_.scene();
+    auto alive = [&](const std::string& name) { return scene ? scene->find(name) : nullptr; };
+    std::vector<std::string> screenNames, allNames;
+    for (Entity* e : screenEnts) screenNames.push_back(e->name());
+    for (Entity* e : all) allNames.push_back(e->name());
+
+    if (taker) raisePress(*taker, finger);
+    for (const auto& n : screenNames)
+        if (Entity* e = alive(n)) raisePress(*e, finger);
+    for (const auto& l : listeners)
+        if (l.press) l.press(finger);
+    for (const auto& n : allNames)
+        if (Entity* e = alive(n)) raisePress(*e, finger);
+}
+
+void InputDriver::release(int finger, const Vector3& screen) {
+    checkFinger(finger);
+    Finger& f = fingers_[finger];
+    if (!f.down) return;  // a release without its press is dropped
+    f.down = false;
+    f.pos = screen;
+    f.lastRelease = now();
+    f.lastReleasePos = screen;
+    tapCount_ = f.lastCount;
+    const std::string takerName = f.taker;
+    const bool blocked = f.blocked;
+    f.taker.clear();
+    f.blocked = false;
+
+    Scene* scene = engine_.scene();
+    auto alive = [&](const std::string& name) -> Entity* { return scene && !name.empty() ? scene->find(name) : nullptr; };
+    log("release " + where(finger, screen) + " -> " +
+        (takerName.empty() ? std::string("screen")
+                           : "entity " + takerName + (blocked ? " (blocking)" : "")));
+
+    std::vector<std::string> screenNames, allNames;
+    if (!blocked)
+        for (Entity* e : screenEntities()) screenNames.push_back(e->name());
+    for (Entity* e : allTouchEntities()) allNames.push_back(e->name());
+    std::vector<ScreenListener> listeners = blocked ? std::vector<ScreenListener>{} : listeners_;
+
+    if (Entity* taker = alive(takerName)) raiseRelease(*taker, finger);
+    for (const auto& n : screenNames)
+        if (Entity* e = alive(n)) raiseRelease(*e, finger);
+    for (const auto& l : listeners)
+        if (l.release) l.release(finger);
+    for (const auto& n : allNames)
+        if (Entity* e = alive(n)) raiseRelease(*e, finger);
+}
+
+void InputDriver::move(int finger, const Vector3& screen) {
+    checkFinger(finger);
+    Finger& f = fingers_[finger];
+    f.pos = screen;
+    log("move " + where(finger, screen));
+    if (!f.down || f.blocked) return;
+    std::vector<ScreenListener> listeners = listeners_;
+    for (const auto& l : listeners)
+        if (l.move) l.move(finger);
+}
+
+void InputDriver::tilt(double degrees) {
+    check(std::isfinite(degrees), "tilt must be a finite number of degrees");
+    tilt_ = degrees;
+    log("tilt " + num(degrees));
+    onTilt(degrees);
+}
+
+void InputDriver::shake() {
+    log("shake");
+    onShake();
+}
+
+void InputDriver::key(const std::string& k) {
+    if (!isKey(k)) throw GameError("unknown key '" + k + "' (known: esc, pause, back)");
+    log("key " + k);
+    onKey(k);
+}
+
+// --- Screen listeners ---------------------------------------------------------
+
+void InputDriver::addScreenListener(const ScreenListener& l) {
+    if (!l.press && !l.release && !l.move) return;
+    listeners_.push_back(l);
+}
+
+bool InputDriver::removeScreenListener(const ScreenListener& l) {
+    for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
+        if (it->press == l.press && it->release == l.release && it->move == l.move) {
+            listeners_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void InputDriver::onSceneSwitch() {
+    listeners_.clear();
+    onTilt.clear();
+    onShake.clear();
+    onKey.clear();
+    fingers_.clear();
+    lastClicked_.clear();
+    tapCount_ = 0;
+}
+
+}  // namespace zorv
