@@ -36,7 +36,13 @@ public:
                                        std::is_invocable_v<F&, A...>>>
     Fn(F&& f) : f_(std::make_shared<std::function<R(A...)>>(std::forward<F>(f))) {}
 
-    R operator()(A... a) const { return (*f_)(std::forward<A>(a)...); }
+    // The call holds its own reference to the callable, so a routine that
+    // drops the last other handle to itself while it runs (clears the slot or
+    // the timer that held it) finishes safely.
+    R operator()(A... a) const {
+        const auto keep = f_;
+        return (*keep)(std::forward<A>(a)...);
+    }
     explicit operator bool() const { return f_ != nullptr; }
     bool operator==(const Fn& o) const { return f_ == o.f_; }
     bool operator!=(const Fn& o) const { return f_ != o.f_; }
@@ -157,18 +163,26 @@ public:
     // Calls what the slot holds. For a slot with a result type, the result is
     // returned only while the slot holds a single routine; a dispatch returns
     // nothing.
+    // The call works on a copy of what the slot holds, so a listener may store
+    // a new value in the slot (or clear it) while the slot is being called.
     auto operator()(A... a) const {
         if constexpr (std::is_void_v<R>) {
-            if (holdsRoutine())
-                std::get<1>(v_)(a...);
-            else if (holdsDispatcher())
-                (*std::get<2>(v_))(a...);
+            if (holdsRoutine()) {
+                const Routine f = std::get<1>(v_);
+                f(a...);
+            } else if (holdsDispatcher()) {
+                const DispatcherPtr d = std::get<2>(v_);
+                (*d)(a...);
+            }
         } else {
             std::optional<R> out;
-            if (holdsRoutine())
-                out = std::get<1>(v_)(a...);
-            else if (holdsDispatcher())
-                (*std::get<2>(v_))(a...);
+            if (holdsRoutine()) {
+                const Routine f = std::get<1>(v_);
+                out = f(a...);
+            } else if (holdsDispatcher()) {
+                const DispatcherPtr d = std::get<2>(v_);
+                (*d)(a...);
+            }
             return out;
         }
     }
