@@ -2,7 +2,9 @@
 
 #include <limits>
 
+#include "Engine.h"
 #include "Errors.h"
+#include "Input.h"
 #include "Scene.h"
 
 namespace zorv {
@@ -147,6 +149,10 @@ int Walker::isNodeReachable(int node) const {
 
 int Walker::getClosestPoint(const Vector3& worldPoint, double maxDistance) const {
     return graph().closestNode(worldPoint, maxDistance);
+}
+
+int Walker::getClosestPointToCursor(double maxDistance) const {
+    return getClosestPoint(scene_.engine().input().getCursorInWorldSpace(0), maxDistance);
 }
 
 void Walker::setTravelSpeed(double unitsPerSecond) {

@@ -73,6 +73,7 @@ public:
     // The node nearest the world point (or finger 0's touch in world space)
     // within maxDistance, closed nodes included; -1 when none.
     int getClosestPoint(const Vector3& worldPoint, double maxDistance) const;
+    int getClosestPointToCursor(double maxDistance) const;
 
     // The node last reached or snapped to (-1 none); the walker may have left it.
     int currentNode() const { return currentNode_; }
