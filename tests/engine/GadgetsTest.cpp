@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Audio.h"
+#include "Engine.h"
+#include "Errors.h"
+#include "Gadgets.h"
+#include "Input.h"
+#include "Scene.h"
+#include "SceneData.h"
+
+using namespace zorv;
+
+namespace {
+
+EntityData gadget(const std::string& name, const std::string& type) {
+    EntityData d;
+    d.name = name;
+    d.kind = "gadget";
+    d.gadget = type;
+    return d;
+}
+
+// An engine and a scene holding one gadget of each type.
+struct GadgetFixture : ::testing::Test {
+    Engine engine{[] {
+        EngineOptions o;
+        o.dataDir = LYRECAST_DATA_DIR;
+        return o;
+    }()};
+    std::unique_ptr<Scene> scene;
+
+    void SetUp() override {
+        SceneData data;
+        data.name = "gadgettest";
+        data.file = "gadgettest.json";
+        data.entities = {gadget("_AdvSword_Group", "gravitygroup"), gadget("TouchHum_Hum", "touchhum"),
+                         gadget("TouchShadow_Touch", "fingerfollower")};
+        scene = std::make_unique<Scene>(engine, data);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) scene->update(1.0 / 30);
+    }
+};
+
+}  // namespace
+
+TEST_F(GadgetFixture, TheTableMakesEachTypeAndNamesAnUnknownOne) {
+    EXPECT_NE(scene->findAs<GravityGroup>("_AdvSword_Group"), nullptr);
+    EXPECT_NE(scene->findAs<TouchHum>("TouchHum_Hum"), nullptr);
+    EXPECT_NE(scene->findAs<FingerFollower>("TouchShadow_Touch"), nullptr);
+    for (const auto& type : gadgetTypes()) {
+        SCOPED_TRACE(type);
+        EXPECT_TRUE(isGadgetType(type));
+        auto e = makeGadget(*scene, gadget("extra_" + type, type));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->name(), "extra_" + type);
+    }
+    EXPECT_FALSE(isGadgetType("GravityGroup"));  // type names are exact
+    try {
+        makeGadget(*scene, gadget("Spinner_1", "spinnerwheel"));
+        FAIL() << "no error";
+    } catch (const DataError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("gadgettest.json"), std::string::npos) << what;
+        EXPECT_NE(what.find("Spinner_1"), std::string::npos) << what;
+        EXPECT_NE(what.find("spinnerwheel"), std::string::npos) << what;
+    }
+}
+
+TEST_F(GadgetFixture, GravityGroupRaisesTheTiltOnlyWhileFollowing) {
+    auto& group = scene->getAs<GravityGroup>("_AdvSword_Group");
+    std::vector<double> angles;
+    group.onRotationFollow = [&](double a) { angles.push_back(a); };
+
+    group.setShouldFollowGravity(true);
+    frames(2);
+    EXPECT_TRUE(angles.empty()) << "no tilt reported yet";
+
+    group.setShouldFollowGravity(false);
+    engine.input().tilt(270);
+    frames(2);
+    EXPECT_TRUE(angles.empty()) << "not following";
+
+    group.setShouldFollowGravity(true);
+    frames(3);
+    EXPECT_EQ(angles, (std::vector<double>{270, 270, 270}));
+    EXPECT_EQ(group.getRotation(), 270);
+
+    // Any angle is brought within [0, 360).
+    const std::vector<std::pair<double, double>> cases = {{-90, 270}, {365, 5}, {720, 0}, {359.5, 359.5}, {10, 10}};
+    for (const auto& [tilt, expected] : cases) {
+        SCOPED_TRACE(tilt);
+        angles.clear();
+        engine.input().tilt(tilt);
+        frames(1);
+        ASSERT_EQ(angles.size(), 1u);
+        EXPECT_DOUBLE_EQ(angles[0], expected);
+    }
+
+    // A group made after the device was tilted knows the tilt at once.
+    auto late = makeGadget(*scene, gadget("late_group", "gravitygroup"));
+    auto* g = dynamic_cast<GravityGroup*>(late.get());
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->tilt().has_value());
+    EXPECT_DOUBLE_EQ(*g->tilt(), 10);
+}
+
+TEST_F(GadgetFixture, TouchHumPlaysOneHumAtATime) {
+    auto& hum = scene->getAs<TouchHum>("TouchHum_Hum");
+    AudioDriver& audio = engine.audio();
+    EXPECT_FALSE(hum.isHumming());
+    hum.stopHum();  // nothing to stop
+
+    hum.startHum("QOV/other/input/inputAnywhereTouching");
+    const int first = hum.humHandle();
+    EXPECT_TRUE(hum.isHumming());
+    EXPECT_TRUE(audio.isValidEvent(first));
+    EXPECT_EQ(audio.eventPath(first), "QOV/other/input/inputAnywhereTouching");
+
+    hum.startHum("QOV/Lyrecast/LyrecastTouch");  // replaces the first hum
+    EXPECT_FALSE(audio.isValidEvent(first));
+    EXPECT_EQ(audio.playingEvents("QOV/Lyrecast/LyrecastTouch").size(), 1u);
+    EXPECT_EQ(hum.humPath(), "QOV/Lyrecast/LyrecastTouch");
+
+    const int second = hum.humHandle();
+    hum.stopHum();
+    EXPECT_FALSE(hum.isHumming());
+    EXPECT_FALSE(audio.isValidEvent(second));
+    EXPECT_TRUE(audio.playingEvents().empty());
+
+    // A hum stopped from elsewhere (all events stopped) reads as not humming.
+    hum.startHum("QOV/other/input/inputAnywhereTouching");
+    audio.stopAllEvents();
+    EXPECT_FALSE(hum.isHumming());
+
+    // The touch slots of the hum entity are ordinary entity slots.
+    int clicks = 0;
+    hum.onClick = [&] { ++clicks; };
+    hum.onClick();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(GadgetFixture, FingerFollowerFollowsTheFirstFingerWhileStarted) {
+    auto& shadow = scene->getAs<FingerFollower>("TouchShadow_Touch");
+    InputDriver& input = engine.input();
+    shadow.setPosition({1, 1, 0});
+    input.press(0, {100, 200, 0});
+    frames(1);
+    EXPECT_EQ(shadow.getPosition(), (Vector3{1, 1, 0})) << "not started";
+
+    shadow.startFollow();
+    shadow.setFingerOffset({0, 0, -5});
+    frames(1);
+    EXPECT_EQ(shadow.getPosition(), input.getCursorInWorldSpace(0) + Vector3(0, 0, -5));
+    input.move(0, {300, 50, 0});
+    frames(1);
+    EXPECT_EQ(shadow.getPosition(), input.getCursorInWorldSpace(0) + Vector3(0, 0, -5));
+
+    const Vector3 left = shadow.getPosition();
+    input.release(0);
+    input.move(0, {10, 10, 0});
+    frames(1);
+    EXPECT_EQ(shadow.getPosition(), left) << "a released finger is not followed";
+
+    shadow.stopFollow();
+    input.press(0, {500, 500, 0});
+    frames(1);
+    EXPECT_EQ(shadow.getPosition(), left);
+}
