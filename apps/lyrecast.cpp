@@ -144,7 +144,6 @@ int run(const Options& options) {
         engine = std::make_unique<zorv::Engine>(options.engine);
         engine->log().setKeep(false);
         engine->log().setSink(&std::cout);
-        engine->persistence().load();
         if (!engine->dataIndex().hasScene(options.scene))
             throw zorv::DataError("unknown scene '" + options.scene + "' (not in " + engine->dataIndex().dataDir() + ")");
     } catch (const zorv::GameError& e) {

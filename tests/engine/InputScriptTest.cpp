@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <tuple>
+#include <unistd.h>
 #include <vector>
 
+#include "Audio.h"
+#include "Engine.h"
+#include "Entity.h"
 #include "Errors.h"
+#include "Input.h"
+#include "Scene.h"
+#include "Time.h"
 
 namespace zorv {
 namespace {
@@ -161,6 +171,124 @@ TEST(InputScriptParse, MissingFileIsRefusedNamingIt) {
         FAIL() << "accepted";
     } catch (const DataError& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/dir/walk.txt"), std::string::npos);
+    }
+}
+
+// A data folder of its own with one small scene: a world entity whose hit box
+// lies off its position, a screen-space badge and two nodes.
+class InputScriptSchedule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("lyrecast_inputscript_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_ / "scenes");
+        std::ofstream(dir_ / "scenes" / "field.json") << R"({
+          "entities": [
+            {"name": "Box", "kind": "sprite", "position": [100, 50], "hitBox": [10, 10, 20, 20]},
+            {"name": "Badge", "kind": "sprite", "screenSpace": true, "position": [-300, 200], "hitBox": [0, 0, 40, 40]}
+          ],
+          "nodes": [{"id": 1, "position": [0, 0]}, {"id": 2, "position": [300, -100]}],
+          "edges": [[1, 2]]
+        })";
+        EngineOptions o;
+        o.dataDir = dir_.string();
+        o.fps = 30;
+        engine_ = std::make_unique<Engine>(o);
+        engine_->loadScene("field");
+    }
+    void TearDown() override {
+        engine_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    void play(const std::string& text, double seconds) {
+        InputScript::parse(text, "s.txt").schedule(*engine_);
+        engine_->runFor(seconds);
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(InputScriptSchedule, EntityTargetsAreTouchedInsideTheirHitBoxes) {
+    Scene& scene = *engine_->scene();
+    std::vector<std::string> clicks;
+    for (const char* name : {"Box", "Badge"}) {
+        Entity& e = scene.get(name);
+        e.onClick = [&clicks, name] { clicks.push_back(std::string("down ") + name); };
+        e.onClickUp = [&clicks, name] { clicks.push_back(std::string("up ") + name); };
+    }
+    play("at 0.1 tap entity Box\nat 0.5 tap entity Badge\n", 1);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"down Box", "up Box", "down Badge", "up Badge"}));
+}
+
+TEST_F(InputScriptSchedule, TapsReleaseOneFrameAfterThePressAndDoubleTapsCountTwo) {
+    InputDriver& input = engine_->input();
+    // (press or release, time, tap count, world position of finger 0)
+    std::vector<std::tuple<char, double, int, Vector3>> seen;
+    auto record = [&](char what) {
+        return InputDriver::TouchRoutine([&seen, &input, this, what](int) {
+            seen.emplace_back(what, engine_->time().getRunningTimeInSeconds(), input.tapCount(),
+                              input.getCursorInWorldSpace(0));
+        });
+    };
+    input.addScreenListener({record('p'), record('r'), {}});
+    play("at 0.2 tap node 2\nat 1 doubletap 500 300\n", 2);
+    const double frame = engine_->time().frameLength();
+    ASSERT_EQ(seen.size(), 6u);
+    // The node tap lands on the node, and releases one frame later.
+    EXPECT_EQ(std::get<0>(seen[0]), 'p');
+    EXPECT_NEAR(std::get<3>(seen[0]).x, 300, 1e-9);
+    EXPECT_NEAR(std::get<3>(seen[0]).y, -100, 1e-9);
+    EXPECT_EQ(std::get<0>(seen[1]), 'r');
+    EXPECT_NEAR(std::get<1>(seen[1]) - std::get<1>(seen[0]), frame, 1e-9);
+    EXPECT_EQ(std::get<2>(seen[1]), 1);
+    // The double tap: press, release, press 0.1 s after the first, release.
+    const std::vector<char> order = {std::get<0>(seen[2]), std::get<0>(seen[3]), std::get<0>(seen[4]), std::get<0>(seen[5])};
+    EXPECT_EQ(order, (std::vector<char>{'p', 'r', 'p', 'r'}));
+    EXPECT_GE(std::get<1>(seen[2]), 1 - 1e-9);
+    EXPECT_NEAR(std::get<1>(seen[4]) - std::get<1>(seen[2]), InputScript::kDoubleTapGap, frame);
+    EXPECT_EQ(std::get<2>(seen[3]), 1);
+    EXPECT_EQ(std::get<2>(seen[5]), 2);
+}
+
+TEST_F(InputScriptSchedule, DevicesKeysAndMusicEventsArriveAtTheirTimes) {
+    std::vector<std::string> got;
+    auto stamp = [this](const std::string& s) {
+        return std::to_string(static_cast<int>(engine_->time().getRunningTimeInSeconds() * 10 + 0.5)) + " " + s;
+    };
+    InputDriver& input = engine_->input();
+    AudioDriver& audio = engine_->audio();
+    input.onTilt = [&](double d) { got.push_back(stamp("tilt " + std::to_string(static_cast<int>(d)))); };
+    input.onShake = [&] { got.push_back(stamp("shake")); };
+    input.onKey = [&](const std::string& k) { got.push_back(stamp("key " + k)); };
+    audio.onBeat = [&](int bar, int beat) { got.push_back(stamp("beat " + std::to_string(bar) + " " + std::to_string(beat))); };
+    audio.onSegmentStart = [&](int id) { got.push_back(stamp("start " + std::to_string(id))); };
+    audio.onSegmentEnd = [&](int id) { got.push_back(stamp("end " + std::to_string(id))); };
+    play("at 0.3 tilt -20\nat 0.5 shake\nat 0.5 key pause\nat 1 beat 2 3\nat 1.5 segment start 162\n"
+         "at 2 segment end 162\nat 9 key esc\n",
+         2.5);
+    EXPECT_EQ(got, (std::vector<std::string>{"3 tilt -20", "5 shake", "5 key pause", "10 beat 2 3", "15 start 162",
+                                             "20 end 162"}));
+}
+
+TEST_F(InputScriptSchedule, TargetsMissingWhenDueStopTheRunNamingTheLine) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"at 0.1 tap entity Nobody", "no entity 'Nobody'"},
+        {"at 0.1 doubletap node 9", "no node 9"},
+        {"at 0.1 press entity Gone finger 1", "no entity 'Gone'"},
+    };
+    for (const auto& [line, fault] : cases) {
+        SCOPED_TRACE(line);
+        try {
+            play("# first\n" + line + "\n", 0.5);
+            ADD_FAILURE() << "ran";
+        } catch (const DataError& e) {
+            const std::string msg = e.what();
+            EXPECT_NE(msg.find("s.txt:2: "), std::string::npos) << msg;
+            EXPECT_NE(msg.find(fault), std::string::npos) << msg;
+        }
     }
 }
 
