@@ -1,0 +1,258 @@
+#include "Entity.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Camera.h"
+#include "Engine.h"
+#include "Errors.h"
+#include "Scene.h"
+#include "TempDir.h"
+
+namespace zorv {
+namespace {
+
+EntityData sprite(const std::string& name, Vector3 pos = {}) {
+    EntityData d;
+    d.name = name;
+    d.kind = "sprite";
+    d.position = pos;
+    d.data = Value::table();
+    return d;
+}
+
+class EntityFixture : public ::testing::Test {
+protected:
+    EntityFixture() : engine(options()) {
+        data.name = "entityfixture";
+        data.file = "entityfixture.json";
+        data.extra = Value::table();
+        EntityData door = sprite("Door", {10, 20, 0});
+        door.animations["open"] = AnimationData{"open", 0.5, false};
+        door.animations["idle"] = AnimationData{"idle", 0.4, true};
+        door.data.set("theme", "day");
+        data.entities.push_back(door);
+        EntityData child = sprite("Knob", {1, 2, 0});
+        child.parent = "Door";
+        child.hitBox = Rect(-1, -1, 2, 2);
+        data.entities.push_back(child);
+        data.entities.push_back(sprite("Bird", {100, 100, 0}));
+        scene = std::make_unique<Scene>(engine, data);
+    }
+    EngineOptions options() {
+        EngineOptions o;
+        o.dataDir = dir.path().string();
+        return o;
+    }
+    // Runs the scene's own update in steps of dt.
+    void advance(double seconds, double dt = 0.1) {
+        for (double t = 0; t < seconds - 1e-9; t += dt) scene->update(dt);
+    }
+    testutil::TempDir dir;
+    Engine engine;
+    SceneData data;
+    std::unique_ptr<Scene> scene;
+};
+
+TEST_F(EntityFixture, SettersReadBack) {
+    Entity& e = scene->get("Door");
+    e.setPosition({1, 2, 3});
+    EXPECT_EQ(e.getPosition(), Vector3(1, 2, 3));
+    e.setScale(2.5);
+    EXPECT_EQ(e.getScale(), Vector3(2.5, 2.5, 2.5));
+    e.setScale(Vector3{1, 2, 3});
+    EXPECT_EQ(e.getScale(), Vector3(1, 2, 3));
+    e.setRotation(90);
+    EXPECT_DOUBLE_EQ(e.getRotation(), 90);
+    e.setColour({300, -5, 10, 128});  // kept as given; clamped only when drawn
+    EXPECT_EQ(e.getColour(), Colour(300, -5, 10, 128));
+    e.setAlpha(0.25);
+    EXPECT_DOUBLE_EQ(e.getAlpha(), 0.25);
+    e.setAlpha(3);
+    EXPECT_DOUBLE_EQ(e.getAlpha(), 1);
+    e.setText("HELLO");
+    EXPECT_EQ(e.getText(), "HELLO");
+    e.setAnimation("doors", "open");
+    EXPECT_EQ(e.getAnimationSheet(), "doors");
+    EXPECT_EQ(e.getAnimation(), "open");
+    e.setAnimationLoop(true);
+    EXPECT_TRUE(e.getAnimationLoop());
+    e.setListenerIsBlocking(true);
+    EXPECT_TRUE(e.isListenerBlocking());
+    e.setDrawOrder(4);
+    EXPECT_DOUBLE_EQ(e.drawOrder(), 4);
+    e.setVisible(false);
+    EXPECT_FALSE(e.isVisible());
+    e.setFollow("Bird", {0, 5, 0});
+    EXPECT_EQ(e.getFollow(), "Bird");
+    EXPECT_EQ(e.getFollowOffset(), Vector3(0, 5, 0));
+    EXPECT_EQ(e.data.get("theme").asString(), "day");
+}
+
+TEST_F(EntityFixture, DataTableIsTheEntitysOwn) {
+    scene->get("Door").data.set("theme", "gloom");
+    EXPECT_EQ(scene->data().entity("Door")->data.get("theme").asString(), "day");
+}
+
+TEST_F(EntityFixture, FadeLandsExactlyOnTarget) {
+    Entity& e = scene->get("Door");
+    e.setAlpha(1);
+    e.doFade(0.3, 0.7);  // 0.7 s is not a whole number of 0.3 s steps
+    EXPECT_TRUE(e.isFading());
+    scene->update(0.3);
+    EXPECT_NEAR(e.getAlpha(), 1 - 0.7 * (0.3 / 0.7), 1e-12);
+    scene->update(0.3);
+    EXPECT_GT(e.getAlpha(), 0.3);
+    scene->update(0.3);
+    EXPECT_EQ(e.getAlpha(), 0.3);
+    EXPECT_FALSE(e.isFading());
+    scene->update(0.3);
+    EXPECT_EQ(e.getAlpha(), 0.3);
+}
+
+TEST_F(EntityFixture, FadeCancelledBySetAlphaAndInstantWithoutTime) {
+    Entity& e = scene->get("Door");
+    e.doFade(0, 1);
+    scene->update(0.5);
+    e.setAlpha(0.9);
+    scene->update(1);
+    EXPECT_DOUBLE_EQ(e.getAlpha(), 0.9);
+    e.doFade(0.2, 0);
+    EXPECT_DOUBLE_EQ(e.getAlpha(), 0.2);
+    EXPECT_FALSE(e.isFading());
+}
+
+TEST_F(EntityFixture, NonLoopingAnimationEndsOnceAtItsLength) {
+    Entity& e = scene->get("Door");
+    std::vector<std::string> ended;
+    e.onAnimationEnd = [&](const std::string& n) { ended.push_back(n); };
+    e.setAnimation("open");
+    EXPECT_FALSE(e.getAnimationLoop());  // from the data
+    EXPECT_DOUBLE_EQ(e.animationLength("open"), 0.5);
+    advance(0.4);
+    EXPECT_TRUE(ended.empty());
+    EXPECT_FALSE(e.animationFinished());
+    advance(0.1);
+    EXPECT_EQ(ended, std::vector<std::string>{"open"});
+    EXPECT_TRUE(e.animationFinished());
+    EXPECT_DOUBLE_EQ(e.animationTime(), 0.5);
+    advance(1);
+    EXPECT_EQ(ended.size(), 1u);
+    // Setting it again plays it again.
+    e.setAnimation("open");
+    advance(0.5);
+    EXPECT_EQ(ended.size(), 2u);
+}
+
+TEST_F(EntityFixture, LoopingAnimationNeverEndsAndWraps) {
+    Entity& e = scene->get("Door");
+    int ended = 0;
+    e.onAnimationEnd = [&](const std::string&) { ++ended; };
+    e.setAnimation("idle");
+    EXPECT_TRUE(e.getAnimationLoop());
+    advance(1.0);
+    EXPECT_EQ(ended, 0);
+    EXPECT_LT(e.animationTime(), 0.4);
+    // Turned into a one-shot, it ends at its length.
+    e.setAnimation("idle");
+    e.setAnimationLoop(false);
+    advance(0.4);
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(EntityFixture, WorldPositionAddsParentsAndHitTestUsesIt) {
+    Entity& knob = scene->get("Knob");
+    EXPECT_EQ(knob.worldPosition(), Vector3(11, 22, 0));
+    EXPECT_TRUE(knob.hitTest({11.5, 22.5, 0}));
+    EXPECT_TRUE(knob.hitTest({10, 21, -7}));  // edges count, depth ignored
+    EXPECT_FALSE(knob.hitTest({1, 2, 0}));    // its own position is relative
+    EXPECT_FALSE(scene->get("Door").hitTest({10, 20, 0}));  // no hit box
+}
+
+TEST_F(EntityFixture, FollowTracksTheTargetWithOffsetThroughAParent) {
+    Entity& knob = scene->get("Knob");
+    Entity& bird = scene->get("Bird");
+    knob.setFollow("Bird", {0, -3, 0});
+    scene->update(0.1);
+    EXPECT_EQ(knob.worldPosition(), Vector3(100, 97, 0));
+    bird.setPosition({50, 60, 0});
+    scene->update(0.1);
+    EXPECT_EQ(knob.worldPosition(), Vector3(50, 57, 0));
+    bird.deleteThis();
+    scene->update(0.1);
+    EXPECT_EQ(knob.worldPosition(), Vector3(50, 57, 0));
+    knob.setFollow("");
+    EXPECT_EQ(knob.getFollow(), "");
+}
+
+TEST_F(EntityFixture, DeleteRaisesOnDeleteOnceAndRemovesByName) {
+    Entity& bird = scene->get("Bird");
+    int deletes = 0;
+    bird.onDelete = [&] { ++deletes; };
+    bird.deleteThis();
+    bird.deleteThis();
+    EXPECT_EQ(deletes, 1);
+    EXPECT_EQ(scene->find("Bird"), nullptr);
+    EXPECT_EQ(scene->entities().size(), 2u);
+    scene->update(0.1);  // purged at the end of the step
+    EXPECT_EQ(scene->find("Bird"), nullptr);
+    try {
+        scene->get("Bird");
+        FAIL() << "a deleted entity was found";
+    } catch (const GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("entityfixture"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("Bird"), std::string::npos);
+    }
+}
+
+TEST_F(EntityFixture, DeletingWhileWalkingTheSceneIsSafe) {
+    for (Entity* e : scene->entities()) e->deleteThis();
+    scene->update(0.1);
+    EXPECT_TRUE(scene->entities().empty());
+    // A new entity may take a deleted one's name.
+    Entity& again = scene->spawn(sprite("Bird", {1, 1, 0}));
+    EXPECT_EQ(scene->find("Bird"), &again);
+    EXPECT_THROW(scene->spawn(sprite("Bird")), GameError);
+}
+
+TEST_F(EntityFixture, RecordedEffectsReadBack) {
+    Entity& e = scene->get("Door");
+    e.doPulse(0.8, 1.2, 0.5);
+    EXPECT_TRUE(e.isPulsing());
+    EXPECT_DOUBLE_EQ(e.pulse().high, 1.2);
+    e.stopPulse();
+    EXPECT_FALSE(e.isPulsing());
+    e.doFlicker(2);
+    EXPECT_DOUBLE_EQ(e.flickerSeconds(), 2);
+    e.doShake(3, 0.5);
+    EXPECT_DOUBLE_EQ(e.shakeIntensity(), 3);
+    EXPECT_DOUBLE_EQ(e.shakeSeconds(), 0.5);
+}
+
+TEST_F(EntityFixture, SceneLookupsNameSceneAndEntry) {
+    struct Case {
+        std::function<void()> call;
+        const char* entry;
+    } cases[] = {
+        {[&] { scene->get("Ghost"); }, "Ghost"},
+        {[&] { scene->position("nowhere"); }, "nowhere"},
+        {[&] { scene->namedNode("gate"); }, "gate"},
+        {[&] { scene->getAs<Camera>("Door"); }, "Door"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.entry << " was found";
+        } catch (const GameError& e) {
+            EXPECT_NE(std::string(e.what()).find("entityfixture"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.entry), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zorv

@@ -1,0 +1,280 @@
+#include "SceneData.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "Engine.h"
+#include "Errors.h"
+#include "Scene.h"
+#include "TempDir.h"
+
+namespace zorv {
+namespace {
+
+struct BadFile {
+    const char* label;
+    const char* json;
+    std::vector<const char*> mustName;  // parts of the message besides the file
+};
+
+class SceneDataRefusal : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(SceneDataRefusal, NamesFileAndEntry) {
+    const BadFile& c = GetParam();
+    testutil::TempDir dir;
+    const std::string path = dir.write("scenes/broken.json", c.json);
+    try {
+        loadSceneFile(path, "broken");
+        FAIL() << c.label << ": the file was accepted";
+    } catch (const DataError& e) {
+        const std::string msg = e.what();
+        EXPECT_NE(msg.find(path), std::string::npos) << c.label << ": " << msg;
+        for (const char* part : c.mustName) EXPECT_NE(msg.find(part), std::string::npos) << c.label << ": " << msg;
+    }
+}
+
+const char* const kNodes = R"("nodes": [{"id": 1}, {"id": 2}])";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SceneDataRefusal,
+    ::testing::Values(
+        BadFile{"broken json", R"({"entities": [)", {"not valid JSON"}},
+        BadFile{"top level not an object", R"([1, 2])", {"expected an object"}},
+        BadFile{"unknown top-level key", R"({"entitys": []})", {"unknown key 'entitys'"}},
+        BadFile{"unknown kind", R"({"entities": [{"name": "Dragon", "kind": "dragon"}]})",
+                {"entity 'Dragon'", "unknown kind 'dragon'"}},
+        BadFile{"missing kind", R"({"entities": [{"name": "A"}]})", {"entity 'A'", "\"kind\""}},
+        BadFile{"missing name", R"({"entities": [{"kind": "sprite"}]})", {"entity 1", "\"name\""}},
+        BadFile{"duplicate entity",
+                R"({"entities": [{"name": "A", "kind": "sprite"}, {"name": "A", "kind": "quad"}]})",
+                {"entity 'A'", "duplicate entity name"}},
+        BadFile{"unknown entity key", R"({"entities": [{"name": "A", "kind": "sprite", "hitbox": [0,0,1,1]}]})",
+                {"entity 'A'", "unknown key 'hitbox'"}},
+        BadFile{"position of the wrong type", R"({"entities": [{"name": "A", "kind": "sprite", "position": "here"}]})",
+                {"entity 'A' position", "expected a vector"}},
+        BadFile{"alpha out of range", R"({"entities": [{"name": "A", "kind": "sprite", "alpha": 2}]})",
+                {"entity 'A' alpha"}},
+        BadFile{"hit box too short", R"({"entities": [{"name": "A", "kind": "sprite", "hitBox": [0, 0, 5]}]})",
+                {"entity 'A' hitBox"}},
+        BadFile{"blocking not a flag", R"({"entities": [{"name": "A", "kind": "sprite", "blocking": 1}]})",
+                {"entity 'A' blocking", "true or false"}},
+        BadFile{"gadget without a type", R"({"entities": [{"name": "G", "kind": "gadget"}]})",
+                {"entity 'G'", "\"gadget\""}},
+        BadFile{"entities not a list", R"({"entities": {"A": {}}})", {"entities", "expected an array"}},
+        BadFile{"duplicate node", R"({"nodes": [{"id": 1}, {"id": 1}]})", {"node 1", "duplicate node id"}},
+        BadFile{"edge to a missing node", R"({"nodes": [{"id": 1}, {"id": 2}], "edges": [[1, 2], [1, 9]]})",
+                {"edge 2 [1, 9]", "missing node 9"}},
+        BadFile{"named node missing", R"({"nodes": [{"id": 1}, {"id": 2}], "namedNodes": {"exit": 7}})",
+                {"named node 'exit'", "missing node 7"}},
+        BadFile{"start node missing",
+                R"({"nodes": [{"id": 1}], "entities": [{"name": "Hero", "kind": "walker", "startNode": 4}]})",
+                {"entity 'Hero'", "start node 4"}},
+        BadFile{"parent missing", R"({"entities": [{"name": "A", "kind": "sprite", "parent": "Nobody"}]})",
+                {"entity 'A'", "parent 'Nobody'"}},
+        BadFile{"parent loop",
+                R"({"entities": [{"name": "A", "kind": "sprite", "parent": "B"}, {"name": "B", "kind": "sprite", "parent": "A"}]})",
+                {"entity 'A'", "loops"}},
+        BadFile{"range owner missing",
+                R"({"entities": [{"name": "A", "kind": "sprite"}], "ranges": [{"name": "near", "owner": "Ghost", "watched": "A"}]})",
+                {"range 'near'", "owner 'Ghost'"}},
+        BadFile{"range watched missing",
+                R"({"entities": [{"name": "A", "kind": "sprite"}], "ranges": [{"name": "near", "owner": "A", "watched": "Ghost"}]})",
+                {"range 'near'", "watched entity 'Ghost'"}},
+        BadFile{"unknown element type",
+                R"({"actions": {"Open": {"elements": [{"type": "fade"}, {"type": "explode"}]}}})",
+                {"action 'Open' element 2", "unknown element type 'explode'"}},
+        BadFile{"element without a type", R"({"actions": {"Open": {"elements": [{"duration": 1}]}}})",
+                {"action 'Open' element 1", "\"type\""}},
+        BadFile{"after names a missing action", R"({"actions": {"Open": {"after": "Close"}}})",
+                {"action 'Open'", "missing action 'Close'"}},
+        BadFile{"params not a table", R"({"actions": {"Open": {"elements": [{"type": "fade", "params": 3}]}}})",
+                {"action 'Open' element 1 params", "expected an object"}},
+        BadFile{"music not a string", R"({"music": 5})", {"music", "expected a string"}}),
+    [](const ::testing::TestParamInfo<BadFile>& info) {
+        std::string n = info.param.label;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST(SceneDataLoad, ReadsEveryField) {
+    testutil::TempDir dir;
+    const std::string path = dir.write("scenes/full.json", R"({
+      "nodes": [{"id": 3, "position": [1, 2, 3], "lockGroup": 2}, {"id": 4, "position": {"x": 5}}],
+      "edges": [[3, 4]],
+      "namedNodes": {"gate": 4},
+      "positions": {"spot": [7, 8]},
+      "entities": [
+        {"name": "Base", "kind": "sprite", "position": [10, 20]},
+        {"name": "Hero", "kind": "walker", "position": [1, 2, -3], "alpha": 0.5, "scale": 2, "rotation": 45,
+         "colour": [1, 2, 3], "sheet": "hero", "animation": "wave",
+         "animations": {"wave": {"duration": 0.75, "loop": false}, "idle": {}},
+         "text": "HI", "hitBox": [-1, -2, 3, 4], "drawOrder": 7, "blocking": true, "screenSpace": true,
+         "allTouches": true, "parent": "Base", "speed": 120, "locks": [2, 3], "startNode": 3,
+         "data": {"High": true, "theme": {"day": 1}}},
+        {"name": "Hum", "kind": "gadget", "gadget": "touchhum", "scale": [2, 3]}
+      ],
+      "ranges": [{"name": "near", "owner": "Base", "watched": "Hero", "radius": 40}],
+      "actions": {"A": {"subject": "Hero", "duration": 2, "after": "B",
+                        "elements": [{"type": "move", "subject": "Base", "start": 0.5, "duration": 1,
+                                      "params": {"destination": "spot"}}],
+                        "points": [{"name": "mid", "time": 1}]},
+                  "B": {}},
+      "music": "FixtureMarch",
+      "data": {"mood": "calm"}
+    })");
+    SceneData d = loadSceneFile(path, "full");
+    EXPECT_EQ(d.name, "full");
+    EXPECT_EQ(d.file, path);
+    ASSERT_EQ(d.nodes.size(), 2u);
+    EXPECT_EQ(d.node(3)->position, Vector3(1, 2, 3));
+    EXPECT_EQ(d.node(3)->lockGroup, 2);
+    EXPECT_EQ(d.node(4)->position, Vector3(5, 0, 0));
+    EXPECT_EQ(d.edges, (std::vector<std::pair<int, int>>{{3, 4}}));
+    EXPECT_EQ(d.namedNodes.at("gate"), 4);
+    EXPECT_EQ(d.positions.at("spot"), Vector3(7, 8, 0));
+
+    ASSERT_EQ(d.entities.size(), 3u);
+    const EntityData& h = *d.entity("Hero");
+    EXPECT_EQ(h.kind, "walker");
+    EXPECT_EQ(h.position, Vector3(1, 2, -3));
+    EXPECT_DOUBLE_EQ(h.alpha, 0.5);
+    EXPECT_EQ(h.scale, Vector3(2, 2, 2));
+    EXPECT_DOUBLE_EQ(h.rotation, 45);
+    EXPECT_EQ(h.colour, Colour(1, 2, 3, 255));
+    EXPECT_EQ(h.sheet, "hero");
+    EXPECT_EQ(h.animation, "wave");
+    EXPECT_DOUBLE_EQ(h.animations.at("wave").duration, 0.75);
+    EXPECT_FALSE(h.animations.at("wave").loop);
+    EXPECT_TRUE(h.animations.at("idle").loop);
+    EXPECT_EQ(h.text, "HI");
+    ASSERT_TRUE(h.hitBox.has_value());
+    EXPECT_EQ(*h.hitBox, Rect(-1, -2, 3, 4));
+    EXPECT_DOUBLE_EQ(h.drawOrder, 7);
+    EXPECT_TRUE(h.blocking);
+    EXPECT_TRUE(h.screenSpace);
+    EXPECT_TRUE(h.allTouches);
+    EXPECT_EQ(h.parent, "Base");
+    EXPECT_DOUBLE_EQ(h.speed, 120);
+    EXPECT_EQ(h.locks, (std::vector<int>{2, 3}));
+    EXPECT_EQ(h.startNode, 3);
+    EXPECT_TRUE(h.data.get("High").asBool());
+    EXPECT_DOUBLE_EQ(h.data.get("theme").get("day").asNumber(), 1);
+    EXPECT_EQ(d.entity("Hum")->gadget, "touchhum");
+    EXPECT_EQ(d.entity("Hum")->scale, Vector3(2, 3, 1));
+    EXPECT_TRUE(d.entity("Base")->data.isTable());
+
+    ASSERT_EQ(d.ranges.size(), 1u);
+    EXPECT_EQ(d.ranges[0].owner, "Base");
+    EXPECT_DOUBLE_EQ(d.ranges[0].radius, 40);
+    const ActionData& a = d.actions.at("A");
+    EXPECT_EQ(a.subject, "Hero");
+    EXPECT_DOUBLE_EQ(a.duration, 2);
+    EXPECT_EQ(a.after, "B");
+    ASSERT_EQ(a.elements.size(), 1u);
+    EXPECT_EQ(a.elements[0].type, "move");
+    EXPECT_EQ(a.elements[0].subject, "Base");
+    EXPECT_DOUBLE_EQ(a.elements[0].start, 0.5);
+    EXPECT_EQ(a.elements[0].params.get("destination").asString(), "spot");
+    ASSERT_EQ(a.points.size(), 1u);
+    EXPECT_EQ(a.points[0].name, "mid");
+    EXPECT_EQ(d.music, "FixtureMarch");
+    EXPECT_EQ(d.extra.get("mood").asString(), "calm");
+}
+
+TEST(SceneDataLoad, FixtureScenesLoad) {
+    SceneData meadow = loadSceneFile(std::string(LYRECAST_DATA_DIR) + "/scenes/fixturemeadow.json", "fixturemeadow");
+    EXPECT_EQ(meadow.nodes.size(), 8u);
+    EXPECT_EQ(meadow.node(7)->lockGroup, 2);
+    EXPECT_EQ(meadow.entity("Hero")->locks, (std::vector<int>{2, 3, 4}));
+    EXPECT_TRUE(meadow.entity("Fence")->blocking);
+    EXPECT_EQ(meadow.actions.at("SignFadeOut").after, "SignFadeIn");
+    SceneData cabin = loadSceneFile(std::string(LYRECAST_DATA_DIR) + "/scenes/fixturecabin.json", "fixturecabin");
+    EXPECT_NE(cabin.entity("Hero"), nullptr);
+}
+
+// --- Packages ------------------------------------------------------------------
+
+class PackageMerge : public ::testing::Test {
+protected:
+    PackageMerge() : engine(options()) {}
+    EngineOptions options() {
+        EngineOptions o;
+        o.dataDir = dir.path().string();
+        return o;
+    }
+    SceneData sceneData() {
+        return loadSceneFile(dir.write("scenes/base.json", R"({
+          "entities": [{"name": "Hero", "kind": "sprite"}, {"name": "Tree", "kind": "sprite"}],
+          "actions": {"Wave": {}}
+        })"),
+                             "base");
+    }
+    testutil::TempDir dir;
+    Engine engine;
+};
+
+TEST_F(PackageMerge, MergesOnceAndReachesIntoTheScene) {
+    Scene scene(engine, sceneData());
+    const std::string pkgPath = dir.write("packages/Shadow.json", R"({
+      "entities": [{"name": "Shadow", "kind": "sprite", "parent": "Hero"}],
+      "ranges": [{"name": "close", "owner": "Shadow", "watched": "Tree", "radius": 5}],
+      "actions": {"ShadowGrow": {"after": "Wave"}},
+      "positions": {"corner": [1, 1]}
+    })");
+    SceneData pkg = loadPackageFile(pkgPath, "Shadow");
+    EXPECT_TRUE(scene.mergePackage(pkg));
+    EXPECT_TRUE(scene.hasPackage("Shadow"));
+    ASSERT_NE(scene.find("Shadow"), nullptr);
+    EXPECT_EQ(scene.find("Shadow")->getParent(), "Hero");
+    EXPECT_EQ(scene.data().actions.count("ShadowGrow"), 1u);
+    EXPECT_EQ(scene.position("corner"), Vector3(1, 1, 0));
+    EXPECT_FALSE(scene.mergePackage(pkg));
+    EXPECT_EQ(scene.entities().size(), 3u);
+}
+
+TEST_F(PackageMerge, RefusedPackageLeavesTheSceneAsItWas) {
+    Scene scene(engine, sceneData());
+    struct Case {
+        const char* json;
+        const char* entry;
+    } cases[] = {
+        {R"({"entities": [{"name": "Tree", "kind": "sprite"}]})", "entity 'Tree'"},
+        {R"({"actions": {"Wave": {}}})", "action 'Wave'"},
+        {R"({"entities": [{"name": "Bush", "kind": "sprite"}], "ranges": [{"name": "r", "owner": "Bush", "watched": "Ghost"}]})",
+         "range 'r'"},
+        {R"({"actions": {"Go": {"after": "Nowhere"}}})", "action 'Go'"},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const std::string path = dir.write("packages/Bad" + std::to_string(++i) + ".json", c.json);
+        SceneData pkg = loadPackageFile(path, "Bad" + std::to_string(i));
+        try {
+            scene.mergePackage(pkg);
+            ADD_FAILURE() << c.json << " was merged";
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.entry), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(scene.hasPackage(pkg.name));
+    }
+    EXPECT_EQ(scene.entities().size(), 2u);
+    EXPECT_EQ(scene.find("Bush"), nullptr);
+}
+
+TEST_F(PackageMerge, PackageMayNotHoldAGraph) {
+    const std::string path = dir.write("packages/Graph.json", R"({"nodes": [{"id": 1}]})");
+    try {
+        loadPackageFile(path, "Graph");
+        FAIL() << "a package with nodes was accepted";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("unknown key 'nodes'"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace zorv
