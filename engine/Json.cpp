@@ -1,9 +1,11 @@
 #include "Json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "Errors.h"
 
@@ -29,9 +31,20 @@ std::string checkedString(const std::string& s, const std::string& where) {
     return s;
 }
 
+nlohmann::json toJson(const Value& v, const std::string& where, std::vector<const Table*>& open);
+
 }  // namespace
 
 nlohmann::json valueToJson(const Value& v, const std::string& where) {
+    std::vector<const Table*> open;
+    return toJson(v, where, open);
+}
+
+namespace {
+
+// `open` holds the tables being written around this one: a table that holds
+// itself (directly or further down) cannot be written as a tree.
+nlohmann::json toJson(const Value& v, const std::string& where, std::vector<const Table*>& open) {
     switch (v.kind()) {
         case Value::Kind::Nil: return nullptr;
         case Value::Kind::Bool: return v.asBool();
@@ -46,14 +59,19 @@ nlohmann::json valueToJson(const Value& v, const std::string& where) {
         case Value::Kind::Table: break;
     }
     const Table& t = v.asTable();
+    if (std::find(open.begin(), open.end(), &t) != open.end())
+        throw DataError("cannot store a table that contains itself at " +
+                        (where.empty() ? std::string("the top") : where));
+    open.push_back(&t);
     nlohmann::json list = nlohmann::json::array();
     for (std::size_t i = 0; i < t.list.size(); ++i)
-        list.push_back(valueToJson(t.list[i], join(where, "[" + std::to_string(i + 1) + "]")));
+        list.push_back(toJson(t.list[i], join(where, "[" + std::to_string(i + 1) + "]"), open));
     nlohmann::json fields = nlohmann::json::object();
     for (const auto& [k, e] : t.fields) {
         if (e.isNil()) continue;
-        fields[checkedString(k, join(where, "<key>"))] = valueToJson(e, join(where, k));
+        fields[checkedString(k, join(where, "<key>"))] = toJson(e, join(where, k), open);
     }
+    open.pop_back();
     bool reserved = fields.contains(kListKey) || fields.contains(kFieldsKey);
     if (!t.list.empty() && fields.empty() && !reserved) return list;
     if (t.list.empty() && !reserved) return fields;
@@ -62,6 +80,8 @@ nlohmann::json valueToJson(const Value& v, const std::string& where) {
     mixed[kFieldsKey] = std::move(fields);
     return mixed;
 }
+
+}  // namespace
 
 Value valueFromJson(const nlohmann::json& j) {
     switch (j.type()) {

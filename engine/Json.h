@@ -17,7 +17,8 @@
 namespace zorv {
 
 // Throws DataError naming the path inside the value (e.g. "common.stats.x")
-// for what JSON cannot hold exactly: a non-finite number, invalid UTF-8.
+// for what JSON cannot hold exactly: a non-finite number, invalid UTF-8, a
+// table that contains itself.
 nlohmann::json valueToJson(const Value& v, const std::string& where = "");
 Value valueFromJson(const nlohmann::json& j);
 

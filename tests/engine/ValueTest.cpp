@@ -15,11 +15,10 @@ Value roundTrip(const Value& v) { return valueFromJson(nlohmann::json::parse(val
 
 Value sample() {
     Value t = Value::table();
-    t.asTable().push(1);
-    t.asTable().push("two");
+    t.asTable().list = {Value(1), Value("two")};
     Value inner = Value::table();
     inner.set("deep", true);
-    inner.asTable().push(0.1);
+    inner.asTable().list = {Value(0.1)};
     t.asTable().push(inner);
     t.set("name", "meadow");
     t.set("count", 3);
@@ -57,7 +56,7 @@ TEST(Value, DeepEqualComparesContentAndKind) {
     EXPECT_FALSE(Value::deepEqual(sample(), other));
 
     Value longer = sample();
-    longer.asTable().push(Value{});
+    longer.asTable().list.push_back(Value());
     EXPECT_FALSE(Value::deepEqual(sample(), longer));
 
     EXPECT_FALSE(Value::deepEqual(Value(1), Value("1")));
@@ -95,7 +94,7 @@ TEST(ValueJson, RoundTripsAreExact) {
 
     // List-only, field-only, empty, nil inside a list, text with UTF-8 and quotes.
     Value list = Value::table();
-    list.asTable().push(Value{});
+    list.asTable().list.push_back(Value());
     list.asTable().push("\"quoted\" \xC3\xA9t\xC3\xA9");
     EXPECT_TRUE(Value::deepEqual(roundTrip(list), list));
     EXPECT_TRUE(valueToJson(list).is_array());
@@ -123,9 +122,25 @@ TEST(ValueJson, RefusesWhatJsonCannotHoldNamingTheEntry) {
         EXPECT_NE(std::string(e.what()).find("common.stats.ratio"), std::string::npos) << e.what();
     }
     Value inf = Value::table();
-    inf.asTable().push(std::numeric_limits<double>::infinity());
+    inf.asTable().list.push_back(Value(std::numeric_limits<double>::infinity()));
     EXPECT_THROW(valueToJson(inf), DataError);
     Value bad = Value::table();
     bad.set("text", std::string("\xFF\xFE"));
     EXPECT_THROW(valueToJson(bad), DataError);
+
+    // A table holding itself is refused, naming where; the same table twice is fine.
+    Value loop = Value::table();
+    loop.set("inner", Value::table());
+    loop.get("inner").set("back", loop);
+    try {
+        valueToJson(loop, "common");
+        FAIL() << "a cycle was written";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("common.inner.back"), std::string::npos) << e.what();
+    }
+    Value shared = Value::table();
+    Value twice = Value::table();
+    twice.set("a", shared);
+    twice.set("b", shared);
+    EXPECT_TRUE(Value::deepEqual(roundTrip(twice), twice));
 }
