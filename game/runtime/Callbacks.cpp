@@ -224,13 +224,17 @@ std::vector<std::string> splitString(const std::string& text, const std::string&
 
 namespace {
 
+// A table entry prints as its kind, never its contents (tables may hold
+// themselves).
+std::string shortText(const zorv::Value& v) { return v.isTable() ? std::string("table") : v.toString(); }
+
 void dumpEntries(zorv::EventLog& log, const zorv::TablePtr& t, bool recursive, std::set<const zorv::Table*>& seen) {
     if (!seen.insert(t.get()).second) return;
     auto entry = [&](const std::string& key, const zorv::Value& v) {
         if (recursive && v.isTable())
             dumpEntries(log, v.tablePtr(), recursive, seen);
         else
-            log.log("\t" + key + "\t" + v.toString());
+            log.log("\t" + key + "\t" + shortText(v));
     };
     for (std::size_t i = 0; i < t->list.size(); ++i) entry(std::to_string(i + 1), t->list[i]);
     for (const auto& [k, v] : t->fields) entry(k, v);
@@ -251,7 +255,7 @@ void printTable(zorv::EventLog& log, const DynObject& object, const std::optiona
     log.log("dumping table: " + heading.value_or(""));
     for (const auto& [k, f] : object.fields()) {
         if (const auto* v = std::get_if<zorv::Value>(&f))
-            log.log("\t" + k + "\t" + v->toString());
+            log.log("\t" + k + "\t" + shortText(*v));
         else
             log.log("\t" + k + "\t" + kindName(f));
     }

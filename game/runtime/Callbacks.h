@@ -335,7 +335,8 @@ std::vector<std::string> splitString(const std::string& text, const std::string&
 
 // Writes "dumping table: " (followed by the heading when one is given) to the
 // log, then one line per entry: an empty field, the key and the value separated
-// by tabs; list entries first (keys 1, 2, ...), then fields in name order. With
+// by tabs (a table value prints as "table"); list entries first (keys 1, 2,
+// ...), then fields in name order. With
 // the recursive flag an entry holding a table is written as that table's
 // entries instead (a table met again within the dump is not entered twice).
 void printTable(zorv::EventLog& log, const zorv::Value& table, const std::optional<std::string>& heading = {},

@@ -6,6 +6,10 @@
 // must outlive the engine that uses it. Looking up a name that is not
 // registered raises zorv::MissingRoutineError naming the routine.
 //
+// Registration names the types: addPackage<T, P...>(name, make),
+// addConstructor<T, P...>(package, name, make), addStarter<R, P...>(scene,
+// name, routine); the routine itself may be any callable of that signature.
+//
 // Routine types:
 //   constructor  std::shared_ptr<T>(Runtime&, P...)      made by loadObject & kin
 //   scene start  void(Runtime&)                           SceneStart
@@ -93,15 +97,15 @@ class GameRegistry {
 public:
     // ---- packages
     PackageDef& addPackage(const std::string& name) { return packages_[name]; }
-    // Registers a constructor of the package (the package is made when new).
+    // Registers a constructor of the package (the package entry is made when new).
     template <class T, class... P>
     void addConstructor(const std::string& package, const std::string& constructor,
-                        std::function<std::shared_ptr<T>(Runtime&, P...)> make) {
+                        std::type_identity_t<std::function<std::shared_ptr<T>(Runtime&, P...)>> make) {
         packages_[package].constructors[constructor] = AnyRoutine(std::move(make));
     }
     // A package whose one constructor bears its name.
     template <class T, class... P>
-    void addPackage(const std::string& name, std::function<std::shared_ptr<T>(Runtime&, P...)> make) {
+    void addPackage(const std::string& name, std::type_identity_t<std::function<std::shared_ptr<T>(Runtime&, P...)>> make) {
         addConstructor<T, P...>(name, name, std::move(make));
     }
     bool hasPackage(const std::string& name) const { return packages_.count(name) != 0; }
@@ -114,7 +118,7 @@ public:
     SceneDef& addScene(const std::string& name, SceneStart start = {});
     template <class R, class... P>
     void addStarter(const std::string& scene, const std::string& starter,
-                    std::function<R(Runtime&, QuestManager&, P...)> routine) {
+                    std::type_identity_t<std::function<R(Runtime&, QuestManager&, P...)>> routine) {
         scenes_[scene].starters[starter] = AnyRoutine(std::move(routine));
     }
     bool hasScene(const std::string& name) const { return scenes_.count(name) != 0; }
