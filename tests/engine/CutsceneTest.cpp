@@ -1,0 +1,417 @@
+#include "Cutscene.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Camera.h"
+#include "Engine.h"
+#include "Errors.h"
+#include "Scene.h"
+
+using namespace zorv;
+
+namespace {
+
+Value T(std::initializer_list<std::pair<const char*, Value>> fields) {
+    Value t = Value::table();
+    for (const auto& [k, v] : fields) t.set(k, v);
+    return t;
+}
+
+ActionElementData element(std::string type, double start, double duration, Value params, std::string subject = "") {
+    ActionElementData e;
+    e.type = std::move(type);
+    e.start = start;
+    e.duration = duration;
+    e.params = params;
+    e.subject = std::move(subject);
+    return e;
+}
+
+ActionData action(std::string name, std::string subject, std::vector<ActionElementData> elements,
+                  std::vector<ActionPointData> points = {}, std::string after = "") {
+    ActionData a;
+    a.name = std::move(name);
+    a.subject = std::move(subject);
+    a.elements = std::move(elements);
+    a.points = std::move(points);
+    a.after = std::move(after);
+    return a;
+}
+
+EntityData entity(std::string name, std::string kind = "sprite") {
+    EntityData d;
+    d.name = std::move(name);
+    d.kind = std::move(kind);
+    d.data = Value::table();
+    return d;
+}
+
+EngineOptions options() {
+    EngineOptions o;
+    o.dataDir = LYRECAST_DATA_DIR;
+    return o;
+}
+
+// A small scene: a box, a screen cover, a camera, two nodes and a named
+// position, with actions added per test before build().
+class CutsceneFixture : public ::testing::Test {
+protected:
+    CutsceneFixture() {
+        data.name = "cutscenefixture";
+        data.file = "cutscenefixture.json";
+        data.extra = Value::table();
+        data.entities.push_back(entity("box"));
+        data.entities.push_back(entity("cover", "quad"));
+        data.entities.push_back(entity("MainCamera", "camera"));
+        EntityData waver = entity("waver");
+        waver.animations["wave"] = AnimationData{"wave", 0.9, false};
+        waver.animations["idle"] = AnimationData{"idle", 2.0, true};
+        waver.animation = "idle";
+        data.entities.push_back(waver);
+        data.nodes.push_back(NodeData{1, {100, 50, 0}, 0});
+        data.nodes.push_back(NodeData{2, {-20, 5, 0}, 0});
+        data.edges.push_back({1, 2});
+        data.positions["dock"] = Vector3{7.25, -3.5, 0};
+        add(action("slide", "box", {element("move", 0, 1, T({{"destination", vectorValue({10, 0, 0})}}))},
+                   {{"half", 0.5}, {"late", 0.8}}));
+        add(action("dim", "cover", {element("fade", 0, 0.4, T({{"alpha", 0.0}}))}));
+    }
+
+    void add(ActionData a) { data.actions[a.name] = std::move(a); }
+    void build() { scene = std::make_unique<Scene>(engine, data); }
+    void step(int frames, double dt = 0.1) {
+        for (int i = 0; i < frames; ++i) scene->update(dt);
+    }
+    CutsceneManager& cuts() { return scene->cutscenes(); }
+    Entity& get(const std::string& n) { return scene->get(n); }
+
+    // Records every event of a thread as text, in order.
+    void watch(CutsceneThread& t) {
+        t.onDead = [this] { events.push_back("dead"); };
+        t.onActionEnd = [this](const std::string& a) { events.push_back("end " + a); };
+        t.onPoint = [this](const std::string& p) { events.push_back("point " + p); };
+        t.onOpaque = [this] { events.push_back("opaque"); };
+    }
+
+    Engine engine{options()};
+    SceneData data;
+    std::unique_ptr<Scene> scene;
+    std::vector<std::string> events;
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(CutsceneFixture, ReplacingCurrentMidActionStopsItWhereItIsWithoutEvents) {
+    build();
+    CutsceneThread& t = cuts().createThread("main", "slide");
+    watch(t);
+    step(3);  // 0.3 s into the 1 s slide
+    EXPECT_NEAR(get("box").getPosition().x, 3.0, 1e-9);
+    t.setCurrent("dim");
+    EXPECT_EQ(t.playing(), std::vector<std::string>{"dim"});
+    step(10);
+    // The slide stayed where it was replaced; its points and end never came.
+    EXPECT_NEAR(get("box").getPosition().x, 3.0, 1e-9);
+    EXPECT_EQ(get("cover").getAlpha(), 0.0);
+    EXPECT_EQ(events, (Events{"end dim", "dead"}));
+}
+
+TEST_F(CutsceneFixture, AddCurrentPlaysBesideTheCurrentActionAndDiesAfterTheLongest) {
+    build();
+    CutsceneThread& t = cuts().createThread("main", "slide");
+    watch(t);
+    step(2);
+    t.addCurrent("dim");
+    EXPECT_EQ(t.playing(), (std::vector<std::string>{"slide", "dim"}));
+    step(2);  // both advance in the same frames
+    EXPECT_NEAR(get("box").getPosition().x, 4.0, 1e-9);
+    EXPECT_NEAR(get("cover").getAlpha(), 0.5, 1e-9);
+    step(10);
+    EXPECT_EQ(events, (Events{"point half", "end dim", "point late", "end slide", "dead"}));
+}
+
+TEST_F(CutsceneFixture, NamedPointsAreRaisedAtTheirTimesThroughTheirSlotAndOnPoint) {
+    build();
+    CutsceneThread& t = cuts().createThread("main");
+    std::vector<int> halfAt;
+    int frame = 0;
+    // A handler that clears its own slot (as one-shot listeners do) is safe.
+    t.point("half") = [&] {
+        halfAt.push_back(frame);
+        t.point("half").clear();
+    };
+    t.onPoint = [&](const std::string& p) { events.push_back(p + "@" + std::to_string(frame)); };
+    t.setCurrent("slide");
+    for (frame = 1; frame <= 12; ++frame) scene->update(0.1);
+    EXPECT_EQ(halfAt, std::vector<int>{5});
+    EXPECT_EQ(events, (Events{"half@5", "late@8"}));
+    // Played again, the cleared slot stays quiet while onPoint still hears it.
+    events.clear();
+    halfAt.clear();
+    t.setCurrent("slide");
+    for (frame = 1; frame <= 12; ++frame) scene->update(0.1);
+    EXPECT_TRUE(halfAt.empty());
+    EXPECT_EQ(events, (Events{"half@5", "late@8"}));
+}
+
+TEST_F(CutsceneFixture, AfterChainsPlayOnTheSameThreadAndOnDeadComesOnceAtTheEnd) {
+    add(action("first", "box", {element("move", 0, 0.3, T({{"destination", vectorValue({1, 1, 0})}}))}, {}, "second"));
+    add(action("second", "box", {element("scale", 0, 0.2, T({{"scale", 2.0}}))}, {}, "dim"));
+    build();
+    CutsceneThread& t = cuts().createThread("main", "first");
+    watch(t);
+    step(3);
+    EXPECT_EQ(t.playing(), std::vector<std::string>{"second"});
+    EXPECT_EQ(get("box").getPosition(), Vector3(1, 1, 0));
+    step(30);
+    EXPECT_EQ(get("box").getScale(), Vector3(2, 2, 2));
+    EXPECT_EQ(events, (Events{"end first", "end second", "end dim", "dead"}));
+    EXPECT_FALSE(t.isPlaying());
+
+    // A handler that replaces what plays at an action's end cancels its after
+    // action and the onDead of that end.
+    events.clear();
+    t.onActionEnd = [&](const std::string& a) {
+        events.push_back("end " + a);
+        if (a == "first") t.setCurrent("slide");
+    };
+    t.setCurrent("first");
+    step(3);
+    EXPECT_EQ(t.playing(), std::vector<std::string>{"slide"});
+    EXPECT_EQ(events, (Events{"end first"}));
+}
+
+TEST_F(CutsceneFixture, OnDeadIsRaisedOncePerEndAndAHandlerMayPlayAgain) {
+    build();
+    CutsceneThread& t = cuts().createThread("main", "dim");
+    int dead = 0;
+    t.onDead = [&] {
+        if (++dead == 1) t.setCurrent("dim");  // plays once more from the handler
+    };
+    step(4);
+    EXPECT_EQ(dead, 1);
+    EXPECT_TRUE(t.isPlaying());
+    step(40);
+    EXPECT_EQ(dead, 2);
+}
+
+TEST_F(CutsceneFixture, DestroyThreadLetsTheRunningActionFinishAndRaiseItsEvents) {
+    add(action("slideThenDim", "box", {element("move", 0, 1, T({{"destination", vectorValue({10, 0, 0})}}))}, {{"half", 0.5}},
+               "dim"));
+    build();
+    CutsceneThread* t = &cuts().createThread("fx", "slideThenDim");
+    watch(*t);
+    step(2);
+    cuts().destroyThread("fx");
+    EXPECT_EQ(cuts().thread("fx"), nullptr);
+    EXPECT_TRUE(cuts().threads().empty());
+    step(20);
+    EXPECT_EQ(get("box").getPosition(), Vector3(10, 0, 0));
+    EXPECT_EQ(get("cover").getAlpha(), 1.0);  // the after action did not start
+    EXPECT_EQ(events, (Events{"point half", "end slideThenDim", "dead"}));
+    // The name is free again for a new thread.
+    CutsceneThread& again = cuts().createThread("fx");
+    EXPECT_FALSE(again.isPlaying());
+    EXPECT_EQ(cuts().thread("fx"), &again);
+}
+
+TEST_F(CutsceneFixture, DestroyingAStoppedThreadWaitsUntilItPlaysAgain) {
+    build();
+    CutsceneThread& t = cuts().createThread("fade", "dim");
+    watch(t);
+    t.stop();
+    cuts().destroyThread(t);
+    step(10);
+    EXPECT_EQ(get("cover").getAlpha(), 1.0);
+    EXPECT_TRUE(events.empty());
+    t.play();
+    step(10);
+    EXPECT_EQ(get("cover").getAlpha(), 0.0);
+    EXPECT_EQ(events, (Events{"end dim", "dead"}));
+}
+
+TEST_F(CutsceneFixture, ClearDropsEverythingWithoutAnyEvent) {
+    build();
+    CutsceneThread& t = cuts().createThread("main", "slide");
+    t.addCurrent("dim");
+    watch(t);
+    step(2);
+    t.clear();
+    EXPECT_FALSE(t.isPlaying());
+    step(20);
+    EXPECT_TRUE(events.empty());
+    EXPECT_NEAR(get("box").getPosition().x, 2.0, 1e-9);
+    EXPECT_NEAR(get("cover").getAlpha(), 0.5, 1e-9);
+}
+
+TEST_F(CutsceneFixture, RewrittenParametersHoldForTheirPlayOnly) {
+    add(action("jump", "box", {element("move", 0.2, 0.5, T({{"name", "Move"}, {"destination", vectorValue({1, 0, 0})}}))}));
+    build();
+    CutsceneThread& t = cuts().createThread("main");
+
+    // Overrides given with the play: this play only.
+    t.setCurrent("jump", T({{"subject", "waver"}, {"Move", T({{"destination", vectorValue({3, 4, 0})}})}}));
+    step(10);
+    EXPECT_EQ(get("waver").getPosition(), Vector3(3, 4, 0));
+    t.setCurrent("jump");
+    step(10);
+    EXPECT_EQ(get("box").getPosition(), Vector3(1, 0, 0));
+
+    // The shared copy: a rewrite holds for later plays, never for the running
+    // one, even before its element has begun.
+    t.setCurrent("jump");
+    step(1);
+    actionElement(cuts().action("jump"), "Move").params.set("destination", vectorValue({-5, 0, 0}));
+    step(10);
+    EXPECT_EQ(get("box").getPosition(), Vector3(1, 0, 0));
+    t.setCurrent("jump");
+    step(10);
+    EXPECT_EQ(get("box").getPosition(), Vector3(-5, 0, 0));
+
+    // The scene's own data never changes.
+    const Value original = scene->data().actions.at("jump").elements[0].params.get("destination");
+    EXPECT_EQ(vectorFromValue(original, "destination"), Vector3(1, 0, 0));
+}
+
+TEST_F(CutsceneFixture, ElementsLandExactlyOnTheirEndValues) {
+    struct Case {
+        const char* label;
+        ActionElementData element;
+        std::function<bool(Scene&)> landed;
+    };
+    const double d = 0.7;  // not a whole number of frames of 1/30 s
+    const std::vector<Case> cases = {
+        {"move to vector", element("move", 0, d, T({{"destination", vectorValue({0.1, 0.7, 0.3})}})),
+         [](Scene& s) { return s.get("box").getPosition() == Vector3(0.1, 0.7, 0.3); }},
+        {"move to named position", element("move", 0.1, d, T({{"destination", "dock"}})),
+         [](Scene& s) { return s.get("box").getPosition() == Vector3(7.25, -3.5, 0); }},
+        {"move to node", element("move", 0, d, T({{"node", 2}})),
+         [](Scene& s) { return s.get("box").getPosition() == Vector3(-20, 5, 0); }},
+        {"move relative", element("move", 0, d, T({{"destination", vectorValue({0.1, 0.2, 0})}, {"relative", true}})),
+         [](Scene& s) { return s.get("box").getPosition() == Vector3(0.1, 0.2, 0); }},
+        {"fade", element("fade", 0, d, T({{"alpha", 0.3}})), [](Scene& s) { return s.get("box").getAlpha() == 0.3; }},
+        {"scale by vector", element("scale", 0, d, T({{"scale", vectorValue({0.3, 1.7, 1})}, {"ease", "inout"}})),
+         [](Scene& s) { return s.get("box").getScale() == Vector3(0.3, 1.7, 1); }},
+        {"rotate", element("rotate", 0, d, T({{"rotation", 33.3}, {"ease", "out"}})),
+         [](Scene& s) { return s.get("box").getRotation() == 33.3; }},
+        {"colour", element("colour", 0, d, T({{"colour", T({{"r", 10.1}, {"g", 0.3}, {"b", 300}, {"a", 77.7}})}})),
+         [](Scene& s) { return s.get("box").getColour() == Colour(10.1, 0.3, 300, 77.7); }},
+        {"zoom", element("zoom", 0, d, T({{"zoom", 2.1}, {"ease", "in"}}), "MainCamera"),
+         [](Scene& s) { return s.getAs<Camera>("MainCamera").getZoom() == Vector3(2.1, 2.1, 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        data.actions.clear();
+        add(action("one", "box", {c.element}));
+        build();
+        cuts().createThread("main", "one");
+        step(53, 1.0 / 30);
+        EXPECT_TRUE(c.landed(*scene));
+        EXPECT_FALSE(cuts().thread("main")->isPlaying());
+    }
+}
+
+TEST_F(CutsceneFixture, ElementsChangeTheirSubjectFrameByFrame) {
+    add(action("easedMove", "box", {element("move", 0.2, 1, T({{"destination", vectorValue({8, 0, 0})}, {"ease", "in"}}))}));
+    build();
+    cuts().createThread("main", "easedMove");
+    step(2);  // the element starts at 0.2 s
+    EXPECT_EQ(get("box").getPosition().x, 0.0);
+    step(5);  // halfway: an ease-in covers a quarter
+    EXPECT_NEAR(get("box").getPosition().x, 2.0, 1e-9);
+    step(3);
+    EXPECT_NEAR(get("box").getPosition().x, 8 * 0.8 * 0.8, 1e-9);
+}
+
+TEST_F(CutsceneFixture, AnimationElementLastsTheAnimationLengthFromTheData) {
+    add(action("wave", "waver", {element("animation", 0, 0, T({{"state", "wave"}, {"loop", false}}))}));
+    build();
+    CutsceneThread& t = cuts().createThread("anim", "wave");
+    watch(t);
+    step(1);
+    EXPECT_EQ(get("waver").getAnimation(), "wave");
+    EXPECT_FALSE(get("waver").getAnimationLoop());
+    step(7);  // 0.8 s of the 0.9 s animation
+    EXPECT_TRUE(events.empty());
+    step(1);
+    EXPECT_EQ(events, (Events{"end wave", "dead"}));
+}
+
+TEST_F(CutsceneFixture, OnOpaqueComesWhenAScreenCoverFadesToFullOpacity) {
+    struct Case {
+        const char* label;
+        std::string subject;
+        double alpha;
+        int opaque;
+    };
+    const std::vector<Case> cases = {
+        {"cover to opaque", "cover", 1.0, 1},
+        {"cover half way", "cover", 0.5, 0},
+        {"sprite to opaque", "box", 1.0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        add(action("out", c.subject, {element("fade", 0, 0.3, T({{"alpha", c.alpha}}))}));
+        build();
+        get(c.subject).setAlpha(0);
+        CutsceneThread& t = cuts().createThread("fade", "out");
+        int opaque = 0;
+        t.onOpaque = [&] {
+            ++opaque;
+            EXPECT_EQ(get(c.subject).getAlpha(), 1.0);  // raised once the cover is drawn opaque
+        };
+        step(10);
+        EXPECT_EQ(opaque, c.opaque);
+    }
+}
+
+TEST_F(CutsceneFixture, CommandElementsCallTheThreadsCommandWithTheirArguments) {
+    add(action("shake", "", {element("command", 0.2, 0, T({{"command", "shortShakeCamera"}, {"args", T({{"intensity", 3}, {"duration", 0.5}})}})),
+                            element("command", 0.3, 0, T({{"command", "notThere"}}))}));
+    build();
+    CutsceneThread& t = cuts().createThread("cine", "shake");
+    std::vector<std::pair<double, double>> calls;
+    t.registerCommand("shortShakeCamera", [&](const Value& args) {
+        calls.push_back({args.get("intensity").asNumber(), args.get("duration").asNumber()});
+    });
+    step(1);
+    EXPECT_TRUE(calls.empty());
+    step(3);
+    EXPECT_EQ(calls, (std::vector<std::pair<double, double>>{{3, 0.5}}));
+    bool logged = false;
+    for (const auto& l : engine.log().lines()) logged = logged || l.text.find("no command 'notThere'") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(CutsceneFixture, CreateThreadTakesAnActionOrADefaultSubjectAndNamesWhatIsUnknown) {
+    add(action("grow", "", {element("scale", 0, 0.2, T({{"scale", 3.0}}))}));
+    build();
+    CutsceneThread& t = cuts().createThread("w", "waver");
+    EXPECT_EQ(t.defaultSubject(), "waver");
+    EXPECT_FALSE(t.isPlaying());
+    EXPECT_EQ(&cuts().createThread("w"), &t);  // the live thread is found again by name
+    t.setCurrent("grow");
+    step(3);
+    EXPECT_EQ(get("waver").getScale(), Vector3(3, 3, 3));
+
+    try {
+        cuts().createThread("x", "nothingHere");
+        FAIL() << "expected an error";
+    } catch (const GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("nothingHere"), std::string::npos);
+    }
+    try {
+        t.setCurrent("noSuchAction");
+        FAIL() << "expected an error";
+    } catch (const GameError& e) {
+        EXPECT_NE(std::string(e.what()).find("noSuchAction"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("cutscenefixture"), std::string::npos);
+    }
+}
+
+}  // namespace
