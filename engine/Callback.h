@@ -58,6 +58,9 @@ private:
 // runs take effect when that dispatch has finished: an added one is first called
 // at the next dispatch; a removed one is still called in the running dispatch
 // if its turn has not come, and never afterwards.
+// A listener may dispatch the same dispatcher again: the inner dispatch calls
+// the listeners as they stood when it began, and what was hooked or unhooked
+// during it waits until the outermost dispatch has finished.
 template <class Sig>
 class CallbackDispatcher;
 

@@ -140,6 +140,28 @@ TEST(Dispatch, ChangesDuringADispatchWaitForItsEnd) {
     EXPECT_FALSE(s.dispatcher()->dispatching());
 }
 
+TEST(Dispatch, NestedDispatchDefersChangesToTheOutermost) {
+    std::vector<std::string> calls;
+    Slot<void(int)> s;
+    Fn<void(int)> late([&](int depth) { calls.push_back("late " + std::to_string(depth)); });
+    Fn<void(int)> outer([&](int depth) {
+        calls.push_back("outer " + std::to_string(depth));
+        if (depth == 0) {
+            s(1);
+            EXPECT_TRUE(s.dispatcher()->dispatching());
+            EXPECT_EQ(s.dispatcher()->size(), 2u) << "the inner dispatch's hook still waits";
+        } else {
+            s = hookFunction(s, late);
+        }
+    });
+    s = hookFunction(s, outer);
+    s = hookFunction(s, Fn<void(int)>([&](int depth) { calls.push_back("tail " + std::to_string(depth)); }));
+    s(0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"outer 0", "outer 1", "tail 1", "tail 0"}));
+    EXPECT_EQ(s.dispatcher()->size(), 3u);
+    EXPECT_EQ(s.dispatcher()->listeners().back(), late);
+}
+
 TEST(Dispatch, ImmediateModeRestoredAfterAThrow) {
     Journal j;
     auto a = j.make("A"), b = j.make("B"), c = j.make("C");
