@@ -86,6 +86,12 @@ public:
     bool animationFinished() const;  // a non-looping animation that has played to its end
     Slot<void(const std::string&)> onAnimationEnd;  // raised when a non-looping animation ends
 
+    // Corners of a quad (kind "quad") in its own frame; only recorded.
+    void setVertex1(const Vector3& v) { vertex1_ = v; }
+    void setVertex2(const Vector3& v) { vertex2_ = v; }
+    Vector3 getVertex1() const { return vertex1_; }
+    Vector3 getVertex2() const { return vertex2_; }
+
     // Text.
     void setText(const std::string& t) { text_ = t; }
     const std::string& getText() const { return text_; }
@@ -165,6 +171,7 @@ private:
     double animationTime_ = 0;
     bool animationEnded_ = false;
     std::string text_;
+    Vector3 vertex1_, vertex2_;
     std::string follow_;
     Vector3 followOffset_;
     std::string parent_;
