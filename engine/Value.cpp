@@ -67,31 +67,87 @@ void Value::set(const std::string& key, Value v) const {
     std::get<TablePtr>(v_)->set(key, std::move(v));
 }
 
-Value Value::deepCopy() const {
-    if (!isTable()) return *this;
+namespace {
+
+// Copies a table graph; a table reached twice (or holding itself) is copied
+// once, so the copy has the same shape and a cycle does not recurse forever.
+Value copyValue(const Value& v, std::map<const Table*, TablePtr>& done) {
+    if (!v.isTable()) return v;
+    const Table* src = &v.asTable();
+    if (auto it = done.find(src); it != done.end()) return Value(it->second);
     auto t = std::make_shared<Table>();
-    const Table& src = *std::get<TablePtr>(v_);
-    for (const auto& e : src.list) t->list.push_back(e.deepCopy());
-    for (const auto& [k, e] : src.fields) t->fields.emplace(k, e.deepCopy());
+    done.emplace(src, t);
+    for (const auto& e : src->list) t->list.push_back(copyValue(e, done));
+    for (const auto& [k, e] : src->fields) t->fields.emplace(k, copyValue(e, done));
     return Value(t);
+}
+
+// Structural equality; a pair of tables already under comparison counts as
+// equal, so self-holding tables compare without looping.
+bool equalValues(const Value& a, const Value& b, std::vector<std::pair<const Table*, const Table*>>& open) {
+    if (a.kind() != b.kind()) return false;
+    if (!a.isTable()) return a == b;
+    const Table& x = a.asTable();
+    const Table& y = b.asTable();
+    if (&x == &y) return true;
+    for (const auto& [p, q] : open)
+        if (p == &x && q == &y) return true;
+    if (x.list.size() != y.list.size() || x.fields.size() != y.fields.size()) return false;
+    open.emplace_back(&x, &y);
+    bool same = true;
+    for (std::size_t i = 0; same && i < x.list.size(); ++i) same = equalValues(x.list[i], y.list[i], open);
+    for (auto i = x.fields.begin(), j = y.fields.begin(); same && i != x.fields.end(); ++i, ++j)
+        same = i->first == j->first && equalValues(i->second, j->second, open);
+    open.pop_back();
+    return same;
+}
+
+}  // namespace
+
+Value Value::deepCopy() const {
+    std::map<const Table*, TablePtr> done;
+    return copyValue(*this, done);
 }
 
 bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
 
 bool Value::deepEqual(const Value& a, const Value& b) {
-    if (a.kind() != b.kind()) return false;
-    if (!a.isTable()) return a == b;
-    const Table& x = a.asTable();
-    const Table& y = b.asTable();
-    if (x.list.size() != y.list.size() || x.fields.size() != y.fields.size()) return false;
-    for (std::size_t i = 0; i < x.list.size(); ++i)
-        if (!deepEqual(x.list[i], y.list[i])) return false;
-    auto i = x.fields.begin();
-    auto j = y.fields.begin();
-    for (; i != x.fields.end(); ++i, ++j)
-        if (i->first != j->first || !deepEqual(i->second, j->second)) return false;
-    return true;
+    std::vector<std::pair<const Table*, const Table*>> open;
+    return equalValues(a, b, open);
 }
+
+namespace {
+
+void writeValue(std::ostringstream& os, const Value& v, std::vector<const Table*>& open) {
+    if (!v.isTable()) {
+        os << v.toString();
+        return;
+    }
+    const Table* t = &v.asTable();
+    for (const Table* o : open) {
+        if (o == t) {  // a table that holds itself: name it instead of looping
+            os << "{...}";
+            return;
+        }
+    }
+    open.push_back(t);
+    os << "{";
+    bool first = true;
+    for (const auto& e : t->list) {
+        os << (first ? "" : ", ");
+        writeValue(os, e, open);
+        first = false;
+    }
+    for (const auto& [k, e] : t->fields) {
+        os << (first ? "" : ", ") << k << "=";
+        writeValue(os, e, open);
+        first = false;
+    }
+    os << "}";
+    open.pop_back();
+}
+
+}  // namespace
 
 std::string Value::toString() const {
     switch (kind()) {
@@ -109,17 +165,8 @@ std::string Value::toString() const {
         case Kind::String: return std::get<std::string>(v_);
         case Kind::Table: {
             std::ostringstream os;
-            os << "{";
-            bool first = true;
-            for (const auto& e : asTable().list) {
-                os << (first ? "" : ", ") << e.toString();
-                first = false;
-            }
-            for (const auto& [k, e] : asTable().fields) {
-                os << (first ? "" : ", ") << k << "=" << e.toString();
-                first = false;
-            }
-            os << "}";
+            std::vector<const Table*> open;
+            writeValue(os, *this, open);
             return os.str();
         }
     }

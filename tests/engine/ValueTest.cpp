@@ -138,9 +138,30 @@ TEST(ValueJson, RefusesWhatJsonCannotHoldNamingTheEntry) {
     } catch (const DataError& e) {
         EXPECT_NE(std::string(e.what()).find("common.inner.back"), std::string::npos) << e.what();
     }
+    loop.get("inner").set("back", Value{});  // break the cycle so the tables are freed
     Value shared = Value::table();
     Value twice = Value::table();
     twice.set("a", shared);
     twice.set("b", shared);
     EXPECT_TRUE(Value::deepEqual(roundTrip(twice), twice));
+}
+
+// A table that holds itself must not send the text form, the deep copy or the
+// deep comparison into endless recursion.
+TEST(Value, SelfHoldingTablesAreWalkedOnce) {
+    Value loop = Value::table();
+    loop.set("name", "loop");
+    loop.set("self", loop);
+    EXPECT_EQ(loop.toString(), "{name=loop, self={...}}");
+
+    Value copy = loop.deepCopy();
+    EXPECT_NE(copy.tablePtr(), loop.tablePtr());
+    EXPECT_EQ(copy.get("self").tablePtr(), copy.tablePtr()) << "the copy keeps the shape: it holds itself";
+    EXPECT_TRUE(Value::deepEqual(copy, loop));
+    copy.get("self").set("name", "other");
+    EXPECT_FALSE(Value::deepEqual(copy, loop));
+
+    // Break the cycles so the tables are freed.
+    loop.set("self", Value{});
+    copy.set("self", Value{});
 }
