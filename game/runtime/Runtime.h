@@ -20,9 +20,12 @@
 // still clear its timers and listeners.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -99,6 +102,23 @@ public:
     }
     std::size_t objectCount() const { return objects_.size(); }
 
+    // The scene's one object of type T: made by make() (returning a
+    // std::shared_ptr<T>) at the first request of the scene, kept in the
+    // scene's store, and returned by every later request of the scene.
+    template <class T, class Make>
+    std::shared_ptr<T> sceneObject(Make&& make) {
+        auto& slot = singles_[std::type_index(typeid(T))];
+        if (auto existing = slot.lock()) return std::static_pointer_cast<T>(existing);
+        std::shared_ptr<T> made = std::forward<Make>(make)();
+        slot = made;
+        return keep(std::move(made));
+    }
+    template <class T>
+    bool hasSceneObject() const {
+        auto it = singles_.find(std::type_index(typeid(T)));
+        return it != singles_.end() && !it->second.expired();
+    }
+
     // ---- starters of the running scene
     bool hasStarter(const std::string& name) const;
     // Calls the scene's starter with the quest manager and the arguments; the
@@ -119,6 +139,8 @@ private:
     Timer timer_;
     Rhythm rhythm_;
     std::set<std::string> loaded_;
+    // The scene's one-per-type objects (owned by objects_ below).
+    std::map<std::type_index, std::weak_ptr<void>> singles_;
     // Declared last: destroyed first, while the timer and the bus still exist.
     std::vector<std::shared_ptr<void>> objects_;
 };
