@@ -31,6 +31,7 @@
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"
+#include "game/runtime/ScreenPackages.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -134,6 +135,7 @@ int run(const Options& options) {
     // The registry is read by the scripts of every scene, so it outlives the engine.
     lyrecast::GameRegistry registry;
     lyrecast::registerAllScenes(registry);
+    lyrecast::registerScreenPackages(registry);
 
     std::unique_ptr<zorv::Engine> engine;
     std::optional<zorv::InputScript> script;
