@@ -26,7 +26,7 @@ void BM_TwentyEmittersThreeSeconds(benchmark::State& state) {
         Vector3 moving(0, 0, 0);
         lyrecast::ParticleEmitters host(lyrecast::EmitterServices{
             pool, random, timer, [&timer] { return timer.currentTime(); }, [] { return Vector3(5, 5, 0); },
-            [](const std::string&, const std::optional<Vector3>&) {}, nullptr});
+            [](const std::string&, const std::optional<Vector3>&) {}, nullptr, {}, {}});
         const lyrecast::PositionFn follow([&moving] { return moving; });
         const Colour c(200, 100, 50, 255);
         const std::vector<std::pair<const char*, std::vector<EmitterArg>>> scene = {

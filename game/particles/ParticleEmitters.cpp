@@ -278,6 +278,10 @@ const EmitterTable& table() {
         addPointRingSpawners(m);
         addBurstsTrails(m);
         addBattleMagicEffects(m);
+        addIntervalRaySpawners(m);
+        addShapedRaySpawners(m);
+        addFireSmokeDebris(m);
+        addWeatherStorms(m);
         return m;
     }();
     return t;

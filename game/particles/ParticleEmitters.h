@@ -59,6 +59,11 @@ struct EmitterServices {
     // The scene, for entities an emitter reads again while it runs (may be null
     // in set-ups without entities).
     zorv::Scene* scene = nullptr;
+    // Loads a sound bank (may be empty in set-ups without sound).
+    std::function<void(const std::string&)> loadSounds;
+    // Plays a sound event without a position at a volume (0 to 1); when empty,
+    // playSound is used and the volume is not applied.
+    std::function<void(const std::string&, double)> playSoundAtVolume;
 };
 
 // An origin as resolved at construction: a fixed position, a routine read again
@@ -251,5 +256,9 @@ using EmitterTable = std::map<std::string, EmitterConstructor>;
 void addPointRingSpawners(EmitterTable& table);
 void addBurstsTrails(EmitterTable& table);
 void addBattleMagicEffects(EmitterTable& table);
+void addIntervalRaySpawners(EmitterTable& table);
+void addShapedRaySpawners(EmitterTable& table);
+void addFireSmokeDebris(EmitterTable& table);
+void addWeatherStorms(EmitterTable& table);
 
 }  // namespace lyrecast

@@ -22,7 +22,7 @@ struct Rig {
           emitters(EmitterServices{
               pool, random, timer, [this] { return timer.currentTime(); }, [this] { return cursor; },
               [this](const std::string& e, const std::optional<zorv::Vector3>& at) { sounds.emplace_back(e, at); },
-              nullptr}) {}
+              nullptr, {}, {}}) {}
 
     // One frame: the timer pass (emissions), then the clock and the pool.
     // Returns the particles born in this frame.

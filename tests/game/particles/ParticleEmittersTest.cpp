@@ -20,7 +20,7 @@ using zorv::Vector3;
 TEST(ParticleEmittersDispatch, MakesEachKnownNameAsItsKindAndRejectsOthersByName) {
     Rig rig;
     const std::vector<std::string> names = ParticleEmitters::names();
-    EXPECT_EQ(names.size(), 54u);  // the sprite emitter and three families of 31, 11 and 11
+    EXPECT_EQ(names.size(), 122u);  // the sprite emitter and seven families of 31, 11, 11, 33, 22, 9 and 4
     struct Case {
         const char* name;
         std::vector<EmitterArg> args;
