@@ -162,6 +162,12 @@ void Persistence::save() {
         throw DataError("save refused: the save file '" + savePath_ +
                         "' could not be read, so it is kept as it is (reset the game to start over)");
     std::string text = serialise();
+    if (snapshot_) {
+        memorySave_ = std::move(text);
+        memorySaved_ = true;
+        log_.write("save", "saved (in memory: a restored snapshot is running)");
+        return;
+    }
     if (savePath_.empty()) {
         memorySave_ = std::move(text);
         memorySaved_ = true;
@@ -174,8 +180,10 @@ void Persistence::save() {
 
 bool Persistence::load() {
     std::string text;
-    std::string source = savePath_.empty() ? std::string("(in memory)") : savePath_;
-    if (savePath_.empty()) {
+    // After a snapshot was restored the saved form lives in memory only.
+    const bool inMemory = savePath_.empty() || snapshot_;
+    std::string source = inMemory ? std::string("(in memory)") : savePath_;
+    if (inMemory) {
         if (!memorySaved_) return false;
         text = memorySave_;
     } else {
@@ -206,6 +214,17 @@ bool Persistence::load() {
     if (!current_.empty()) branch(current_);
     log_.write("save", "loaded");
     return true;
+}
+
+void Persistence::restoreSnapshot(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream buf;
+    if (in) buf << in.rdbuf();
+    if (!in || in.bad()) throw DataError("cannot read the save snapshot '" + path + "'");
+    tree_ = parse(buf.str(), path);
+    snapshot_ = true;
+    if (!current_.empty()) branch(current_);
+    log_.write("save", "restored snapshot " + path);
 }
 
 void Persistence::relaunch() {

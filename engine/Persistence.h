@@ -61,6 +61,13 @@ public:
     // and leaves the tree as it is). Replaces the tree only when the whole file
     // was read.
     bool load();
+    // Replaces the tree with a save snapshot read from the file (a DataError
+    // naming the file when it cannot be read; the tree is then unchanged).
+    // From then on, for the rest of the launch, save() keeps the saved form in
+    // memory only, so a restored snapshot never overwrites the save file.
+    void restoreSnapshot(const std::string& path);
+    bool snapshotRestored() const { return snapshot_; }
+
     // For tests: save, drop everything, load again (volatile parts empty).
     // The current scene stays current.
     void relaunch();
@@ -94,6 +101,7 @@ private:
     std::string current_;
     bool autoSave_ = true;
     bool blocked_ = false;
+    bool snapshot_ = false;
 };
 
 }  // namespace zorv

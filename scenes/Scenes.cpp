@@ -3,12 +3,20 @@
 #include "game/runtime/Registry.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
+#include "scenes/emptytest/EmptyTest.h"
+#include "scenes/particletest/ParticleTest.h"
+#include "scenes/spritetest/SpriteTest.h"
+#include "scenes/warpzone/WarpZone.h"
 
 namespace lyrecast {
 
 void registerAllScenes(GameRegistry& registry) {
     registerFixtureMeadow(registry);
     registerFixtureFade(registry);
+    registerEmptyTest(registry);
+    registerParticleTest(registry);
+    registerSpriteTest(registry);
+    registerWarpZone(registry);
 }
 
 }  // namespace lyrecast

@@ -7,6 +7,10 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "game/particles/ParticleEmitters_Helpers.h"
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "game/runtime/Runtime.h"
 #include "game/runtime/Timer.h"
 
 namespace lyrecast {
@@ -324,6 +328,30 @@ void ParticleEmitters::prune() {
     emitters_.erase(std::remove_if(emitters_.begin(), emitters_.end(),
                                    [](const EmitterPtr& e) { return e.use_count() == 1 && !e->armed(); }),
                     emitters_.end());
+}
+
+// ---- The scene's host -------------------------------------------------------------
+
+ParticleEmitters& sceneEmitters(Runtime& runtime) {
+    return *runtime.sceneObject<ParticleEmitters>([&runtime] {
+        zorv::Engine* engine = &runtime.engine();
+        Runtime* rt = &runtime;
+        EmitterServices services{
+            runtime.scene().particles(),
+            engine->random(),
+            runtime.timer(),
+            [rt] { return rt->currentTime(); },
+            [engine] { return engine->input().getCursorInWorldSpace(0); },
+            [engine](const std::string& event, const std::optional<Vector3>& at) { engine->audio().playEvent(event, at); },
+            &runtime.scene(),
+            [engine](const std::string& bank) { engine->audio().loadSounds(bank); },
+            [engine](const std::string& event, double volume) {
+                const int handle = engine->audio().playEvent(event);
+                engine->audio().setVolume(handle, volume);
+            },
+        };
+        return std::make_shared<ParticleEmitters>(std::move(services));
+    });
 }
 
 }  // namespace lyrecast

@@ -35,6 +35,7 @@ struct Particle;
 namespace lyrecast {
 
 class Timer;
+class Runtime;
 
 using PositionFn = zorv::Fn<zorv::Vector3()>;
 using ColourFn = zorv::Fn<zorv::Colour()>;
@@ -240,6 +241,12 @@ private:
     EmitterServices services_;
     std::vector<EmitterPtr> emitters_;
 };
+
+// The emitter host of the runtime's scene, made at the first request of the
+// scene: the scene's particle pool, the engine's random source, the runtime's
+// frame timer and game clock, finger 0 in world space, and the engine's sound
+// events and banks. Every later request of the scene returns the same host.
+ParticleEmitters& sceneEmitters(Runtime& runtime);
 
 // The emitter as its concrete kind (for its setters); a GameError naming the
 // emitter when it is of another kind.
