@@ -36,7 +36,9 @@ bool isSideB(const std::string& scene) { return listed(kSideB, scene); }
 bool isSafeRoom(const std::string& scene) { return listed(kSafeRooms, scene); }
 
 std::string vectorToStrDirection(const zorv::Vector3& v) {
-    double angle = v.normalised().degrees();
+    const zorv::Vector3 n = v.normalised();
+    if (n.x == 0 && n.y == 0) return "S";  // no heading: angle 0
+    double angle = n.degrees();
     if (angle < 0) angle += 360;
     if (angle < 22.5) return "S";
     if (angle < 67.5) return "SW";

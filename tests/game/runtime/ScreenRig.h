@@ -30,6 +30,7 @@ struct ScreenRig {
             const std::string rel = std::string("packages/") + p + ".json";
             dir.write(rel, testutil::TempDir::read(std::string(LYRECAST_DATA_DIR) + "/" + rel));
         }
+        dir.write("text/en.json", testutil::TempDir::read(std::string(LYRECAST_DATA_DIR) + "/text/en.json"));
         registerScreenPackages(registry);
     }
 
