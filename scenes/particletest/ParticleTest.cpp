@@ -18,7 +18,7 @@ using zorv::Vector3;
 
 const std::vector<ParticleTestButton>& particleTestButtons() {
     static const std::vector<ParticleTestButton> buttons = {
-        {"UnderwaterTouch", {}, true},
+        {"UnderwaterTouch", {}, false},
         {"TrianglesDown", {}, false},
         {"WaterTouch", {0.8}, true},
         {"Sprite", {std::string("Rezuze"), std::string("gotochargeT")}, false},
