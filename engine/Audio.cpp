@@ -266,6 +266,30 @@ void AudioDriver::endMusicCue(const std::string& name) {
 
 void AudioDriver::stopMusic() { endCue("stop"); }
 
+void AudioDriver::pauseMusic() {
+    if (musicPaused_) return;
+    musicPaused_ = true;
+    log_.write("music", "pause");
+}
+
+void AudioDriver::resumeMusic() {
+    if (!musicPaused_) return;
+    musicPaused_ = false;
+    log_.write("music", "resume");
+}
+
+void AudioDriver::pauseSfx() {
+    if (sfxPaused_) return;
+    sfxPaused_ = true;
+    log_.write("sound", "pause effects");
+}
+
+void AudioDriver::resumeSfx() {
+    if (!sfxPaused_) return;
+    sfxPaused_ = false;
+    log_.write("sound", "resume effects");
+}
+
 void AudioDriver::startFade(double seconds, const char* name) {
     if (!cue_) return;
     const bool running = cue_->fadeDuration > 0;
@@ -335,7 +359,7 @@ void AudioDriver::raise(const ClockEvent& e) {
 }
 
 void AudioDriver::update(double dt) {
-    if (!cue_ || dt < 0) return;
+    if (!cue_ || dt < 0 || musicPaused_) return;
     const unsigned generation = cueGeneration_;
     cue_->clock += dt;
     // A fade that ends within this frame still lets the events up to its end play.

@@ -134,6 +134,16 @@ public:
     void fadeOutMusic();        // the cue ends after kFadeShort
     void fadeOutMusicMedium();  // after kFadeMedium
     void fadeOutMusicLong();    // after kFadeLong
+    // Pausing (the pause menu): while the music is paused its clock, its
+    // events and its fade hold; paused sound effects keep their handles. Each
+    // change is logged ("music pause", "sound pause effects" ...); the same
+    // state again does nothing.
+    void pauseMusic();
+    void resumeMusic();
+    void pauseSfx();
+    void resumeSfx();
+    bool isMusicPaused() const { return musicPaused_; }
+    bool areSfxPaused() const { return sfxPaused_; }
     bool isCueActive(const std::string& name) const;  // the named cue is the playing one
     bool isMusicPlaying() const { return cue_.has_value(); }
     std::string currentCue() const;  // empty when none
@@ -219,6 +229,8 @@ private:
     int nextHandle_ = 1;
     double userVolumes_[3] = {1, 1, 1};
     double general_ = 1;
+    bool musicPaused_ = false;
+    bool sfxPaused_ = false;
     int ambiance_ = 0;
     std::optional<PlayingCue> cue_;
     unsigned cueGeneration_ = 0;  // changes whenever a cue begins or ends

@@ -3,6 +3,7 @@
 #include "game/runtime/Registry.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
+#include "scenes/fixturequest/FixtureQuest.h"
 #include "scenes/emptytest/EmptyTest.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
@@ -12,6 +13,7 @@ namespace lyrecast {
 
 void registerAllScenes(GameRegistry& registry) {
     registerFixtureMeadow(registry);
+    registerFixtureQuest(registry);
     registerFixtureFade(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
