@@ -28,6 +28,7 @@
 #include "Persistence.h"
 #include "Scene.h"
 #include "Walker.h"
+#include "game/hero/HeroPackages.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"
@@ -134,6 +135,7 @@ void logWalkerArrivals(zorv::Engine& engine, zorv::Scene& scene) {
 int run(const Options& options) {
     // The registry is read by the scripts of every scene, so it outlives the engine.
     lyrecast::GameRegistry registry;
+    lyrecast::registerHeroPackages(registry);
     lyrecast::registerAllScenes(registry);
     lyrecast::registerScreenPackages(registry);
 

@@ -12,7 +12,7 @@
 // lacks either is a GameError naming the scene and the entity. Her package
 // "TravellerRezuze" holds her actions (data/packages/TravellerRezuze.json).
 //
-// Made with setupObject<TravellerRezuze>("TravellerRezuze") (registered by
+// Made with setupObject<TravellerRezuze>("TravellerRezuze", options) (registered by
 // registerTravellerRezuze below); at construction she makes, in order:
 // her threads "TU_animThread" and "TU_helpThread", the scene's LyrecastMode,
 // her health (package "RezuzeHealth"), her interest line (package
@@ -70,11 +70,11 @@
 
 #include "engine/Callback.h"
 #include "engine/Math.h"
+#include "engine/Walker.h"
 #include "game/hero/TravellerBase.h"
 
 namespace zorv {
 class CutsceneThread;
-class Walker;
 class Entity;
 }  // namespace zorv
 
@@ -351,8 +351,8 @@ private:
     bool arrivalHooked_ = false;
 };
 
-// Registers the package "TravellerRezuze" (constructor with no arguments:
-// the default options).
+// Registers the package "TravellerRezuze"; its constructor takes the options:
+//   rt.setupObject<TravellerRezuze>("TravellerRezuze", TravellerRezuzeOptions{});
 void registerTravellerRezuze(GameRegistry& registry);
 
 }  // namespace lyrecast
