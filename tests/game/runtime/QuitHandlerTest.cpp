@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -243,5 +244,25 @@ TEST_F(PauseMenuFixture, YesInSongModeDoesNotZoomOutAndASceneWithoutHeroStillFad
     EXPECT_TRUE(bare.thread().playing().empty());
     for (int i = 0; i < 120 && engine->sceneName() != "titlescreen"; ++i) engine->frame();
     EXPECT_EQ(engine->sceneName(), "titlescreen");
+    EXPECT_EQ(engine->persistence().common().get(kTransitionColourKey).stringOr(""), "White");
+}
+
+TEST_F(PauseMenuFixture, ColourIsStoredBeforeTheReloadIsAskedFor) {
+    // Without a title screen in the data the reload request itself fails:
+    // the colour is in the tree already.
+    std::filesystem::remove(dir.file("scenes/titlescreen.json"));
+    QuitHandler& menu = load();
+    engine->persistence().common().set(kTransitionColourKey, "Black");
+    menu.quit();
+    bool refused = false;
+    for (int i = 0; i < 120 && !refused; ++i) {
+        try {
+            engine->frame();
+        } catch (const zorv::DataError& e) {
+            refused = true;
+            EXPECT_NE(std::string(e.what()).find("titlescreen"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(refused);
     EXPECT_EQ(engine->persistence().common().get(kTransitionColourKey).stringOr(""), "White");
 }
