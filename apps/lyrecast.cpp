@@ -30,6 +30,7 @@
 #include "Walker.h"
 #include "game/hero/HeroPackages.h"
 #include "game/runtime/Callbacks.h"
+#include "game/runtime/QuestManager.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"
 #include "game/runtime/ScreenPackages.h"
@@ -138,6 +139,7 @@ int run(const Options& options) {
     lyrecast::registerHeroPackages(registry);
     lyrecast::registerAllScenes(registry);
     lyrecast::registerScreenPackages(registry);
+    lyrecast::registerQuestManager(registry);
 
     std::unique_ptr<zorv::Engine> engine;
     std::optional<zorv::InputScript> script;
