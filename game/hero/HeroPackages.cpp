@@ -3,6 +3,7 @@
 #include "game/hero/InterestLine.h"
 #include "game/hero/RezuzeHealth.h"
 #include "game/hero/TravellerRezuze.h"
+#include "game/hero/TravellerRezuze_IdleController.h"
 #include "game/runtime/LyrecastMode.h"
 #include "game/runtime/Registry.h"
 
@@ -12,6 +13,7 @@ void registerHeroPackages(GameRegistry& registry) {
     registerLyrecastMode(registry);
     registerRezuzeHealth(registry);
     registerTravellerRezuzeLine(registry);
+    registerTravellerRezuzeIdleController(registry);
     registerTravellerRezuze(registry);
 }
 

@@ -1,9 +1,9 @@
 #include "scenes/fixturemeadow/FixtureMeadow.h"
 
-#include "engine/Engine.h"
-#include "engine/Input.h"
 #include "engine/Scene.h"
-#include "engine/Walker.h"
+#include "game/hero/HeroPackages.h"
+#include "game/hero/InterestLine.h"
+#include "game/hero/TravellerRezuze.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"
 
@@ -12,22 +12,19 @@ namespace lyrecast {
 namespace {
 
 void start(Runtime& rt) {
-    zorv::Walker* hero = &rt.scene().getAs<zorv::Walker>("Hero");
-    zorv::InputDriver* input = &rt.engine().input();
-    zorv::InputDriver::ScreenListener listener;
-    // The release ends the tap; the hero walks to the node nearest to it.
-    listener.release = zorv::InputDriver::TouchRoutine([hero, input](int finger) {
-        if (finger != 0) return;
-        const int node = hero->getClosestPoint(input->getCursorInWorldSpace(0), kFixtureMeadowTapReach);
-        if (node >= 0) hero->moveToNode(node);
-    });
-    // The engine drops the screen listeners when the scene is left.
-    input->addScreenListener(listener);
+    TravellerRezuzeOptions options;
+    options.entityName = kFixtureMeadowHero;
+    auto hero = rt.setupObject<TravellerRezuze>(TravellerRezuze::kPackage, options);
+    hero->snapToNode(rt.scene().namedNode("entry"), false);
+    // The markers of her interest line fade when she reaches them.
+    hero->interestLine->watch(hero->getName());
 }
 
 }  // namespace
 
 void registerFixtureMeadow(GameRegistry& registry) {
+    // The packages its start makes (registering them twice is harmless).
+    registerHeroPackages(registry);
     registry.addScene("fixturemeadow", start);
 }
 

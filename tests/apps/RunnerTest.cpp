@@ -85,17 +85,19 @@ TEST_F(Runner, PrintsTheSceneLineAndEveryLineInTheLogFormat) {
     for (const auto& l : lines) EXPECT_TRUE(std::regex_match(l, format)) << l;
 }
 
-TEST_F(Runner, TappingANodeWalksTheHeroThereAroundTheClosedNode) {
+TEST_F(Runner, DoubleTappingANodeWalksTheHeroThereAroundTheClosedNode) {
     // The hero starts on node 1; node 7 is closed to her, so the way to the
-    // pond (8) goes by 2, 3 and 4. 150 units a second, 150 units a leg.
-    const fs::path script = file("walk.txt", "# to the pond\nat 0.5 tap node 8\n");
+    // pond (8) goes by 2, 3 and 4, 150 units a leg. The pond lies more than
+    // 400 from her, so she walks at 1.6 times her 150 units a second, from the
+    // second release of the double tap (0.633) on.
+    const fs::path script = file("walk.txt", "# to the pond\nat 0.5 doubletap node 8\n");
     RunResult r = run({"--scene", "fixturemeadow", "--seconds", "5", "--input", script.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<std::string> walker;
     for (const auto& l : linesOf(r.out))
         if (l.find(" walker ") != std::string::npos) walker.push_back(l);
-    EXPECT_EQ(walker, (std::vector<std::string>{"1.500 walker Hero arrived 2", "2.500 walker Hero arrived 3",
-                                                "3.500 walker Hero arrived 4", "4.500 walker Hero arrived 8"}));
+    EXPECT_EQ(walker, (std::vector<std::string>{"1.233 walker Hero arrived 2", "1.867 walker Hero arrived 3",
+                                                "2.500 walker Hero arrived 4", "3.100 walker Hero arrived 8"}));
 }
 
 TEST_F(Runner, SameInputAndSeedGiveTheSameBytes) {
