@@ -17,6 +17,8 @@
 #include "engine/Scene.h"
 #include "engine/Walker.h"
 #include "game/hero/HeroPackages.h"
+#include "game/hero/InterestLine.h"
+#include "game/hero/TravellerRezuze_IdleController.h"
 #include "game/hero/TravellerRezuze.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/Registry.h"
@@ -612,4 +614,34 @@ TEST_F(HeroFixture, ASceneWithoutHerEntityOrABrokenSaveIsAClearError) {
     engine->persistence().common().set(TravellerRezuze::kStopHintKey, zorv::Value(false));
     load();
     EXPECT_FALSE(hero->doStopLyrecastHint);
+}
+
+// ------------------------------------------------- with the game's own parts
+
+namespace {
+
+// The hero with the game's default idle and interest line, as the game makes her.
+struct GameIdleFixture : HeroFixture {
+    void SetUp() override {
+        HeroFixture::SetUp();
+        registerTravellerRezuzeIdleController(registry);
+    }
+};
+
+}  // namespace
+
+TEST_F(GameIdleFixture, ADoubleTapMarksThePathAndAHoldStepCancelsTheMark) {
+    load();
+    doubleTap(screenOf(3));
+    EXPECT_TRUE(walker().isMoving());  // the default idle lets her go at once
+    EXPECT_EQ(hero->interestLine->interest(), TravellerRezuze_Line::kPoint);
+    EXPECT_FALSE(hero->interestLine->pointFadingOut());
+    run(3);
+    EXPECT_EQ(visited, (std::vector<int>{2, 3}));
+    input().press(0, screenOf(1));
+    run(0.8);
+    EXPECT_TRUE(walker().isMoving());
+    EXPECT_TRUE(hero->interestLine->pointFadingOut());
+    input().release(0, screenOf(1));
+    EXPECT_FALSE(walker().isMoving());
 }
