@@ -28,6 +28,7 @@
 #include "Persistence.h"
 #include "Scene.h"
 #include "Walker.h"
+#include "game/hero/ExplorationPackages.h"
 #include "game/hero/HeroPackages.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/QuestManager.h"
@@ -137,6 +138,7 @@ int run(const Options& options) {
     // The registry is read by the scripts of every scene, so it outlives the engine.
     lyrecast::GameRegistry registry;
     lyrecast::registerHeroPackages(registry);
+    lyrecast::registerExplorationPackages(registry);
     lyrecast::registerAllScenes(registry);
     lyrecast::registerScreenPackages(registry);
     lyrecast::registerQuestManager(registry);

@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "game/runtime/Registry.h"
+#include "scenes/fixtureexit/FixtureExit.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
 #include "scenes/fixturequest/FixtureQuest.h"
@@ -15,6 +16,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerFixtureMeadow(registry);
     registerFixtureQuest(registry);
     registerFixtureFade(registry);
+    registerFixtureExit(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);

@@ -1,0 +1,13 @@
+// Registration of the objects an explorable scene is built from after the
+// hero: the travel camera, the exits, the sword, the battle marker, and the
+// adventure set-up with the touch feedback. The runner and the test fixtures
+// call it next to registerHeroPackages.
+#pragma once
+
+namespace lyrecast {
+
+class GameRegistry;
+
+void registerExplorationPackages(GameRegistry& registry);
+
+}  // namespace lyrecast

@@ -1,0 +1,106 @@
+#include "scenes/fixtureexit/FixtureExit.h"
+
+#include <memory>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Persistence.h"
+#include "engine/Scene.h"
+#include "game/hero/AdventureSword.h"
+#include "game/hero/BattleNode.h"
+#include "game/hero/TransitionNode.h"
+#include "game/hero/TravelCamera.h"
+#include "game/hero/TravellerRezuze.h"
+#include "game/runtime/AdventureSetup.h"
+#include "game/runtime/Callbacks.h"
+#include "game/runtime/Fades.h"
+#include "game/runtime/QuestManager.h"
+#include "game/runtime/Registry.h"
+#include "game/runtime/Runtime.h"
+
+namespace lyrecast {
+
+namespace {
+
+struct Built {
+    std::shared_ptr<TravellerRezuze> hero;
+    std::shared_ptr<TravelCamera> camera;
+    std::shared_ptr<AdventureSword> sword;
+    std::shared_ptr<QuestManager> manager;
+};
+
+// The hero, the camera, the sword and the started quest manager.
+Built buildAdventure(Runtime& rt) {
+    Built b;
+    b.hero = rt.setupObject<TravellerRezuze>(TravellerRezuze::kPackage, TravellerRezuzeOptions{});
+    b.camera = setupTravelCamera(rt, rt.scene().getAs<zorv::Camera>("MainCamera"), b.hero.get());
+    b.camera->startUserMode();
+    b.sword = setupAdventureSword(rt, *b.hero, b.camera.get());
+    b.manager = rt.loadObject<QuestManager>(kQuestManagerPackage, b.hero, b.camera);
+    TravellerRezuze* hero = b.hero.get();
+    AdventureSword* sword = b.sword.get();
+    PauseHero pause;
+    pause.userControl = zorv::Fn<bool()>([hero] { return hero->userControl; });
+    pause.stopUserInteraction = zorv::Fn<void()>([hero] { hero->stopUserInteraction(); });
+    pause.startUserInteraction = zorv::Fn<void()>([hero] { hero->startUserInteraction(); });
+    pause.hasSword = zorv::Fn<bool()>([] { return true; });
+    pause.swordDrawn = zorv::Fn<bool()>([sword] { return sword->drawn; });
+    pause.lockSword = zorv::Fn<void(bool)>([sword](bool locked) {
+        sword->canClose = !locked;
+        sword->buttonsDisabled = locked;
+    });
+    b.manager->pauseHero = pause;
+    b.manager->pauseCamera = b.camera->pauseCamera();
+    b.manager->set("AdvSword", b.sword);
+    b.manager->start();
+    return b;
+}
+
+void finish(Runtime& rt, Built& b) {
+    AdventureSetupArgs args;
+    args.ambiance = b.manager->ambiance();
+    args.hero = b.hero.get();
+    args.pauseMenu = b.manager->pauseMenu();
+    adventureSetup(rt, args);
+    transitionScene(rt);
+}
+
+void startA(Runtime& rt) {
+    Built b = buildAdventure(rt);
+    setupTransitionNode(rt, *b.hero, 1, 3, 2, "fixtureexitb", 11);
+    setupTransitionNode(rt, *b.hero, 6, 4, 5, "fixtureexitb", 11);
+    finish(rt, b);
+}
+
+void startB(Runtime& rt) {
+    Built b = buildAdventure(rt);
+    setupTransitionNode(rt, *b.hero, 11, 13, 12, "fixtureexita", 6);
+    auto battle = setupBattleNode(rt, *b.hero, 17, b.camera.get(), nullptr, true);
+    b.manager->set("Battle", battle);
+    rt.callStarter("startBattle", *b.manager);
+    finish(rt, b);
+}
+
+// The battle starter: drawing the sword on the marker's node leads into the fight.
+void startBattle(Runtime& rt, QuestManager& manager) {
+    TravellerRezuze* hero = manager.getRezuze();
+    AdventureSword* sword = manager.get<AdventureSword>("AdvSword");
+    BattleNode* battle = manager.get<BattleNode>("Battle");
+    Runtime* r = &rt;
+    hookFunction(sword, &AdventureSword::callback, zorv::Fn<void(bool)>([r, hero, battle](bool opened) {
+                     if (!opened || hero->currentNode != battle->node()) return;
+                     r->log().write("scene", "battle begins");
+                     r->engine().persistence().common().set(kEnterNodeKey, 6);
+                     fadeToScene(*r, "fixtureexita", "White");
+                 }));
+}
+
+}  // namespace
+
+void registerFixtureExit(GameRegistry& registry) {
+    registry.addScene("fixtureexita", startA);
+    registry.addScene("fixtureexitb", startB);
+    registry.addStarter<void>("fixtureexitb", "startBattle", startBattle);
+}
+
+}  // namespace lyrecast
