@@ -163,6 +163,9 @@ void TravellerRezuze::start() {
     interestLine->start();
     startUserInteraction();
     startIdle();
+    // Speed changes were not heard while she was stopped: catch up with the
+    // walker, so a hero stopped mid-walk is not taken for walking ever after.
+    handleSpeed(entity_->speed());
 
     health->inSafeRoom = isSafeRoom(runtime_.scene().name());
     health->start();

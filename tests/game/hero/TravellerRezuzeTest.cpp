@@ -518,6 +518,28 @@ TEST_F(HeroFixture, ScriptedWalksAndSnaps) {
     EXPECT_TRUE(visited.empty());
 }
 
+TEST_F(HeroFixture, StoppedMidWalkSheCatchesUpWithHerSpeedWhenStartedAgain) {
+    load();
+    std::vector<double> speeds;
+    hero->onSpeed = zorv::Fn<void(double)>([&](double s) { speeds.push_back(s); });
+    hero->doAutowalkToNode(3, nullptr);
+    run(0.3);
+    ASSERT_EQ(speeds, (std::vector<double>{150}));
+    hero->stop();  // cancels her walk; the stop is not heard while she is stopped
+    run(0.3);
+    EXPECT_EQ(hero->currentSpeed, 150);
+    journal.lines.clear();
+    hero->start();
+    EXPECT_EQ(hero->currentSpeed, 0);
+    EXPECT_EQ(speeds, (std::vector<double>{150, 0}));
+    EXPECT_TRUE(journal.has("default onStopped"));
+    // Her next walk is heard as one.
+    hero->doAutowalkToNode(3, nullptr);
+    run(0.3);
+    EXPECT_EQ(speeds.back(), 150);
+    EXPECT_TRUE(hero->walkSound.has_value());
+}
+
 TEST_F(HeroFixture, WithTheSwordDrawnStartAndStopOnlyRecordTheWish) {
     load();
     FakeSword sword;
