@@ -87,6 +87,14 @@ Timer::Entry* Timer::find(const TimerRoutine& routine) {
     return it == seqOf_.end() ? nullptr : &entries_.at(it->second);
 }
 
+namespace {
+// Frame durations such as 1/30 s do not add up exactly: fifteen of them fall
+// short of 0.5 s by a rounding error. A timer whose time left is within this
+// tolerance of zero is due, so a half-second timeout fires on the fifteenth
+// frame at 30 frames a second rather than one frame late.
+constexpr double kDueTolerance = 1e-9;
+}  // namespace
+
 void Timer::update(double frameDuration) {
     zorv::check(!inPass_, "timer update called from inside a timer callback");
     inPass_ = true;
@@ -95,11 +103,11 @@ void Timer::update(double frameDuration) {
     for (auto& entry : entries_) {
         Entry& e = entry.second;
         e.left -= frameDuration;
-        if (e.left > 0) continue;
+        if (e.left > kDueTolerance) continue;
         calling_ = e.fn;
         const TimerRoutine fn = e.fn;
         auto afterCall = [&] {
-            if (e.left <= 0) e.left = e.period;
+            if (e.left <= kDueTolerance) e.left = e.period;
             if (e.oneShot && newSeqOf_.count(fn.id()) == 0) deleted_.emplace(fn.id(), fn);
             calling_ = TimerRoutine();
         };

@@ -217,3 +217,18 @@ TEST_F(TimerFixture, MisuseAndErrors) {
     EXPECT_EQ(passesOf("after"), (std::vector<int>{pass}));
     EXPECT_EQ(timer.size(), 0u);
 }
+
+// Frame durations that do not add up exactly in binary must not delay a timer
+// by a frame: a timeout of a whole number of frames fires on that frame.
+TEST(TimerRounding, TimeoutsOfWholeFramesFireOnTheirFrame) {
+    struct Case { double fps; double delay; int frame; };
+    const Case cases[] = {{30, 0.5, 15}, {30, 0.1, 3}, {60, 1.0, 60}, {10, 0.3, 3}};
+    for (const auto& c : cases) {
+        lyrecast::Timer timer;
+        int firedAt = 0;
+        int frame = 0;
+        timer.setTimeout(lyrecast::TimerRoutine([&] { firedAt = frame; }), c.delay);
+        for (frame = 1; frame <= c.frame + 2 && firedAt == 0; ++frame) timer.update(1.0 / c.fps);
+        EXPECT_EQ(firedAt, c.frame) << c.delay << " s at " << c.fps << " fps";
+    }
+}
