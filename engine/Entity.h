@@ -80,6 +80,13 @@ public:
     const std::string& getAnimationSheet() const { return sheet_; }
     void setAnimationLoop(bool loop) { animationLoop_ = loop; }
     bool getAnimationLoop() const { return animationLoop_; }
+    // The animation's playback speed; only recorded.
+    void setAnimationSpeed(double speed) { animationSpeed_ = speed; }
+    double getAnimationSpeed() const { return animationSpeed_; }
+    // The entity's own sounds muted or not; only recorded.
+    void mute() { muted_ = true; }
+    void unMute() { muted_ = false; }
+    bool isMuted() const { return muted_; }
     // Length of an animation state in seconds (0 when the data has none).
     double animationLength(const std::string& name) const;
     double animationTime() const { return animationTime_; }  // seconds into the current animation
@@ -94,6 +101,9 @@ public:
 
     // Text.
     void setText(const std::string& t) { text_ = t; }
+    // The anchor of the text or sprite within its box; only recorded.
+    void setAnchor(const Vector3& a) { anchor_ = a; }
+    Vector3 getAnchor() const { return anchor_; }
     const std::string& getText() const { return text_; }
 
     // Following another entity (by name) with an offset: at every update the
@@ -168,9 +178,12 @@ private:
     std::string sheet_, animation_;
     std::map<std::string, AnimationData> animations_;
     bool animationLoop_ = true;
+    double animationSpeed_ = 1;
+    bool muted_ = false;
     double animationTime_ = 0;
     bool animationEnded_ = false;
     std::string text_;
+    Vector3 anchor_;
     Vector3 vertex1_, vertex2_;
     std::string follow_;
     Vector3 followOffset_;
