@@ -6,6 +6,7 @@
 #include "game/hero/SitNode.h"
 #include "game/hero/TravelCamera.h"
 #include "game/hero/TravellerRezuze.h"
+#include "game/hero/TravellerRezuze_Effects.h"
 #include "game/hero/TravellerRezuze_Lyrecast.h"
 #include "game/hero/UnconsciousController.h"
 #include "engine/Errors.h"
@@ -21,6 +22,11 @@ void registerHeroBodyPackages(GameRegistry& registry) {
         TravellerRezuze_Lyrecast::kPackage, [](Runtime& rt, TravellerRezuze* hero, TravelCamera* camera) {
             zorv::check(hero != nullptr, "TravellerRezuze_Lyrecast needs the hero");
             return TravellerRezuze_Lyrecast::of(rt, *hero, camera);
+        });
+    registry.addPackage<TravellerRezuze_Effects, TravellerRezuze*>(
+        TravellerRezuze_Effects::kPackage, [](Runtime& rt, TravellerRezuze* hero) {
+            zorv::check(hero != nullptr, "TravellerRezuze_Effects needs the hero");
+            return TravellerRezuze_Effects::of(rt, *hero);
         });
     registerSitNode(registry);
     registerUnconsciousController(registry);
