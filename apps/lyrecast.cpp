@@ -30,9 +30,11 @@
 #include "Walker.h"
 #include "game/hero/ExplorationPackages.h"
 #include "game/hero/HeroPackages.h"
+#include "game/hero/PropPackages.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/QuestManager.h"
 #include "game/runtime/Registry.h"
+#include "game/runtime/WorldTextPackages.h"
 #include "game/runtime/Runtime.h"
 #include "game/runtime/ScreenPackages.h"
 #include "scenes/Scenes.h"
@@ -139,6 +141,8 @@ int run(const Options& options) {
     lyrecast::GameRegistry registry;
     lyrecast::registerHeroPackages(registry);
     lyrecast::registerExplorationPackages(registry);
+    lyrecast::registerPropPackages(registry);
+    lyrecast::registerWorldTextPackages(registry);
     lyrecast::registerAllScenes(registry);
     lyrecast::registerScreenPackages(registry);
     lyrecast::registerQuestManager(registry);

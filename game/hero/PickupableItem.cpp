@@ -65,6 +65,9 @@ PickupableItem::PickupableItem(Runtime& runtime, zorv::Entity& entity, Traveller
     runtime.loadPackage(kPackage);
     nodeListener_ = zorv::Fn<void(int, int)>([this](int n, int) { arrived(n); });
     deleteListener_ = zorv::Fn<void()>([this] { stop(); });
+    pickupLater_ = zorv::Fn<void()>([this] {
+        if (active_ && hero_.currentNode == node_ && hero_.currentSpeed == 0) doPickup();
+    });
     unhookLater_ = zorv::Fn<void()>([this] {
         unhookFunction(&entity_, &zorv::Entity::onDelete, deleteListener_);
         unhookFunction(&hero_, &TravellerRezuze::onNode, nodeListener_);
@@ -89,6 +92,7 @@ PickupableItem::~PickupableItem() {
     *alive_ = false;
     alive_.reset();
     runtime_.timer().clearTimer(unhookLater_);
+    runtime_.timer().clearTimer(pickupLater_);
     unhookFunction(&hero_, &TravellerRezuze::onNode, nodeListener_);
     if (!entity_.isDeleted()) unhookFunction(&entity_, &zorv::Entity::onDelete, deleteListener_);
     if (emphasis_) emphasis_->stop();
@@ -136,9 +140,10 @@ void PickupableItem::walkRequest(int /*target*/, TravellerRezuze_Line* line) {
 
 void PickupableItem::arrived(int node) {
     // The engine reports the arrival before the stop, so "she stops here" is
-    // read from her walker: its way ends at this node.
+    // read from her walker (its way ends at this node), and the pick-up waits
+    // for her own stop handling, which replaces what her thread plays.
     if (node == node_ && hero_.userControl && hero_.autoWalking && active_ && !hero_.getEntity().isMoving())
-        doPickup();
+        runtime_.timer().setTimeout(pickupLater_, 0);
 }
 
 void PickupableItem::giveBack() {

@@ -107,6 +107,7 @@ private:
     zorv::Fn<void(int, int)> nodeListener_;
     zorv::Fn<void()> deleteListener_;
     zorv::Fn<void()> unhookLater_;
+    zorv::Fn<void()> pickupLater_;
     // Alive while the object lives: the wrapper left on the hero checks it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -24,9 +24,13 @@ CrossText::CrossText(Runtime& runtime, zorv::Entity& text, TravellerRezuze& hero
       thread_(thread) {
     runtime.loadPackage(kPackage);
     listener_ = zorv::Fn<void(int, int)>([this](int n, int from) { arrived(n, from); });
+    hideLater_ = zorv::Fn<void()>([this] { hide(); });
 }
 
+void CrossText::hideAfter(double seconds) { runtime_.timer().setTimeout(hideLater_, seconds); }
+
 CrossText::~CrossText() {
+    runtime_.timer().clearTimer(hideLater_);
     if (hooked_) unhookFunction(&hero_, &TravellerRezuze::onNode, listener_);
 }
 
@@ -58,15 +62,9 @@ void CrossText::arrived(int node, int from) {
 
 CrossText_IdleController::CrossText_IdleController(TravellerRezuze& hero, TravelCamera* camera,
                                                    CrossText& inscription, std::string direction)
-    : hero_(hero), camera_(camera), inscription_(inscription), direction_(std::move(direction)) {
-    hideLater_ = zorv::Fn<void()>([this] { inscription_.hide(); });
-}
+    : hero_(hero), camera_(camera), inscription_(inscription), direction_(std::move(direction)) {}
 
-CrossText_IdleController::~CrossText_IdleController() {
-    // The text still fades after she stood up, even once the controller is replaced;
-    // the pending fade-out goes with the controller only when it is destroyed.
-    inscription_.runtime().timer().clearTimer(hideLater_);
-}
+CrossText_IdleController::~CrossText_IdleController() = default;
 
 void CrossText_IdleController::start(zorv::CutsceneThread& thread) {
     thread_ = &thread;
@@ -109,7 +107,9 @@ void CrossText_IdleController::requestInterrupt(const zorv::Fn<void()>& callback
         thread_->onDead = zorv::Fn<void()>([this, callback] {
             if (thread_) thread_->onDead.clear();
             state_ = "stand";
-            inscription_.runtime().timer().setTimeout(hideLater_, kHideDelay);
+            // The inscription hides its text, so the fade comes even once
+            // she has walked off and this controller is gone.
+            inscription_.hideAfter(kHideDelay);
             safeCall(callback);
         });
         return;

@@ -42,6 +42,8 @@ public:
     void start();
     void show();
     void hide();
+    // Hides the text after the delay (a later call replaces an earlier one).
+    void hideAfter(double seconds);
 
     Runtime& runtime() const { return runtime_; }
 
@@ -56,6 +58,7 @@ private:
     int node_;
     zorv::CutsceneThread& thread_;
     zorv::Fn<void(int, int)> listener_;
+    zorv::Fn<void()> hideLater_;
     bool hooked_ = false;
 };
 
@@ -83,7 +86,6 @@ private:
     std::string direction_;
     zorv::CutsceneThread* thread_ = nullptr;
     std::string state_ = "stand";
-    zorv::Fn<void()> hideLater_;
 };
 
 // Registers "CrossText" (Entity*, TravellerRezuze*, TravelCamera*, std::string
