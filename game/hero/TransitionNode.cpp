@@ -25,11 +25,13 @@ ExitSceneState& sceneState(Runtime& rt) {
     return *rt.sceneObject<ExitSceneState>([] { return std::make_shared<ExitSceneState>(); });
 }
 
-// Sets the thread's onDead to run the routine once.
+// Sets the thread's onDead to run the routine once; what the slot held before
+// (the hero's own handler on her thread) is put back first.
 void onDeadOnce(zorv::CutsceneThread& thread, const zorv::Fn<void()>& routine) {
     zorv::CutsceneThread* t = &thread;
-    t->onDead = zorv::Fn<void()>([t, routine] {
-        t->onDead.clear();
+    const zorv::Slot<void()> previous = t->onDead;
+    t->onDead = zorv::Fn<void()>([t, routine, previous] {
+        t->onDead = previous;
         routine();
     });
 }

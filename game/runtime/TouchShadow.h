@@ -74,6 +74,9 @@ public:
     void doUnderwaterTouch();
 
     zorv::CutsceneThread& thread() const { return *thread_; }
+    // The song-mode emitters (made on the first held press in song mode).
+    const std::shared_ptr<Emitter>& trails() const { return trails_; }
+    const std::shared_ptr<Emitter>& sprinkles() const { return sprinkles_; }
     // The camera-mode loop sound playing (0 when none).
     int cameraLoopSound() const { return loopSound_; }
 

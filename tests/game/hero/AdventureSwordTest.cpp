@@ -1,0 +1,188 @@
+// The tilt sword and the battle marker.
+#include <gtest/gtest.h>
+
+#include "engine/Cutscene.h"
+#include "engine/Gadgets.h"
+#include "game/hero/AdventureSword.h"
+#include "game/hero/BattleNode.h"
+#include "game/hero/RezuzeHealth.h"
+#include "game/runtime/Callbacks.h"
+#include "tests/game/hero/FlowRig.h"
+
+namespace {
+
+using lyrecast::AdventureSword;
+
+struct SwordTest : flowtest::FlowRig {
+    std::shared_ptr<lyrecast::TravellerRezuze> hero;
+    std::shared_ptr<lyrecast::TravelCamera> camera;
+    std::shared_ptr<AdventureSword> sword;
+    std::vector<bool> opened;
+
+    void build(const std::string& sceneName = "fixtureexita", int node = 3) {
+        load(sceneName);
+        hero = makeHero();
+        camera = lyrecast::setupTravelCamera(*rt, cameraEntity(), hero.get());
+        camera->startUserMode();
+        hero->snapToNode(node);
+        sword = lyrecast::setupAdventureSword(*rt, *hero, camera.get());
+        sword->callback = zorv::Fn<void(bool)>([this](bool o) { opened.push_back(o); });
+    }
+    void tilt(double degrees) {
+        input().tilt(degrees);
+        engine->frame();
+    }
+    zorv::Entity& icon() { return scene().get(AdventureSword::kAttackIcon); }
+};
+
+TEST_F(SwordTest, TurningUprightDrawsAndTurningBackPutsAway) {
+    build();
+    EXPECT_EQ(hero->advSword, sword.get());
+    for (double angle : {260.0, 280.0, 300.0, 90.0}) {
+        tilt(angle);
+        EXPECT_FALSE(sword->drawn) << angle;
+    }
+    tilt(270);
+    EXPECT_TRUE(sword->drawn);
+    EXPECT_EQ(opened, std::vector<bool>{true});
+    EXPECT_FALSE(hero->isActive);
+    EXPECT_EQ(camera->zoomLevel(), 3);
+    EXPECT_EQ(camera->mode(), lyrecast::TravelCamera::Mode::Cinema);
+    EXPECT_EQ(hero->health->orientation, "v");
+    EXPECT_TRUE(sword->buttonsDisabled.value_or(false));
+    run(1.5);
+    EXPECT_FALSE(sword->buttonsDisabled.value_or(true));  // the draw ended: the icon works
+    tilt(5);
+    EXPECT_FALSE(sword->drawn);
+    run(2);
+    EXPECT_EQ(opened, (std::vector<bool>{true, false}));
+    EXPECT_EQ(camera->zoomLevel(), 2);  // back to the level it had
+    EXPECT_EQ(camera->mode(), lyrecast::TravelCamera::Mode::User);
+    EXPECT_TRUE(hero->isActive);
+}
+
+TEST_F(SwordTest, ACameraAtLevelThreeComesBackAtLevelTwo) {
+    build();
+    camera->setZoom(3);
+    run(1);
+    tilt(270);
+    run(1.5);
+    tilt(0);
+    run(2);
+    EXPECT_EQ(camera->zoomLevel(), 2);
+}
+
+TEST_F(SwordTest, NoDrawWhileSheWalksHasNoControlOrTiltIsOff) {
+    build();
+    hero->doAutowalkToNode(5, nullptr);
+    run(0.3);
+    tilt(270);
+    EXPECT_FALSE(sword->drawn);
+    run(3);
+    hero->stopUserInteraction();
+    tilt(0);
+    tilt(270);
+    EXPECT_FALSE(sword->drawn);
+    sword->setRequiresUserControl(false);
+    sword->activateFromGravity = false;
+    tilt(0);
+    tilt(270);
+    EXPECT_FALSE(sword->drawn);
+    sword->activateFromGravity = true;
+    tilt(0);
+    tilt(270);
+    EXPECT_TRUE(sword->drawn);
+    sword->canClose = false;
+    tilt(0);
+    EXPECT_TRUE(sword->drawn);
+}
+
+TEST_F(SwordTest, ATapSwingsWhenTheSwordIsUpAndAHoldSwingsAtRelease) {
+    build();
+    int swings = 0, charges = 0;
+    sword->swordCallback = zorv::Fn<bool()>([&] {
+        ++swings;
+        return true;
+    });
+    sword->onSwordCharge = zorv::Fn<void()>([&] { ++charges; });
+    tilt(270);
+    run(1.5);
+    // Tap: pressed and released during the raise; one swing when the raise ends.
+    icon().onClick();
+    icon().onClickUp();
+    EXPECT_EQ(swings, 0);
+    run(0.5);
+    EXPECT_EQ(charges, 1);
+    EXPECT_EQ(swings, 1);
+    // Hold: the charge plays past the raise, the swing comes at the release.
+    icon().onClick();
+    run(1);
+    EXPECT_EQ(charges, 2);
+    EXPECT_EQ(swings, 1);
+    EXPECT_TRUE(sword->swingPending());
+    icon().onClickUp();
+    EXPECT_EQ(swings, 2);
+    // Buttons disabled: ignored.
+    sword->buttonsDisabled = true;
+    icon().onClick();
+    EXPECT_FALSE(sword->clicked);
+}
+
+TEST_F(SwordTest, AVetoSkipsTheSwingAnimationButNotThePress) {
+    build();
+    sword->swordCallback = zorv::Fn<bool()>([] { return false; });
+    tilt(270);
+    run(1.5);
+    const int pressesBefore = logCount("input", "press 0");
+    sword->swing();
+    EXPECT_TRUE(sword->thread.playing().empty() ||
+                sword->thread.playing().front() != "_AdvSword_SwordSwingDown");
+    EXPECT_EQ(logCount("input", "press 0"), pressesBefore + 1);
+    EXPECT_TRUE(input().isTouching(0));
+    engine->frame();
+    engine->frame();
+    EXPECT_FALSE(input().isTouching(0));  // released on the next frame
+    // Without a veto the swing animation plays.
+    sword->swordCallback = zorv::Fn<bool()>([] { return true; });
+    sword->swing();
+    ASSERT_FALSE(sword->thread.playing().empty());
+    EXPECT_EQ(sword->thread.playing().front(), "_AdvSword_SwordSwingDown");
+}
+
+TEST_F(SwordTest, TheBattleMarkerPromptsOnItsNodeAndStopsOnceWhenTheSwordIsDrawn) {
+    common().set("enterNode", 99);
+    build("fixtureexitb", 13);
+    auto battle = lyrecast::setupBattleNode(*rt, *hero, 17, camera.get(), nullptr, true);
+    hero->doAutowalkToNode(17, nullptr);
+    run(2);
+    ASSERT_EQ(hero->currentNode, 17);
+    EXPECT_EQ(logCount("sound", "play QOV/UI/fight"), 1);
+    EXPECT_TRUE(hero->onBattleNode);
+    EXPECT_EQ(camera->zoomLevel(), 3);
+    hero->doAutowalkToNode(13, nullptr);
+    run(2);
+    EXPECT_EQ(logCount("sound", "play QOV/UI/nofight"), 1);
+    EXPECT_FALSE(hero->onBattleNode);
+    EXPECT_EQ(camera->zoomLevel(), 2);
+    EXPECT_EQ(camera->mode(), lyrecast::TravelCamera::Mode::User);
+    // Drawn away from the node: the marker goes on.
+    tilt(270);
+    EXPECT_EQ(logCount("sound", "play QOV/UI/yesfight"), 0);
+    tilt(0);
+    run(2);
+    hero->doAutowalkToNode(17, nullptr);
+    run(2);
+    tilt(270);
+    EXPECT_EQ(logCount("sound", "play QOV/UI/yesfight"), 1);
+    EXPECT_FALSE(battle->listening());
+    tilt(0);
+    run(2);
+    hero->doAutowalkToNode(13, nullptr);
+    run(2);
+    hero->doAutowalkToNode(17, nullptr);
+    run(2);
+    EXPECT_EQ(logCount("sound", "play QOV/UI/fight"), 2);  // nothing after stop
+    EXPECT_EQ(logCount("sound", "play QOV/UI/yesfight"), 1);
+}
+
+}  // namespace
