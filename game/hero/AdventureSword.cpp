@@ -63,9 +63,8 @@ AdventureSword::AdventureSword(Runtime& rt, TravellerRezuze& hero, TravelCamera*
     release_ = zorv::Fn<void()>([this] { iconRelease(); });
 }
 
-AdventureSword::~AdventureSword() {
-    if (owner.advSword == this) owner.advSword = nullptr;
-}
+// The hero goes with the scene too: she is not reached from here.
+AdventureSword::~AdventureSword() = default;
 
 void AdventureSword::start() {
     group_.setShouldFollowGravity(true);

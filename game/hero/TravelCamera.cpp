@@ -76,9 +76,9 @@ TravelCamera::TravelCamera(Runtime& rt, zorv::Camera& entity, TravellerRezuze* h
     release_ = zorv::Fn<void()>([this] { inputRelease(); });
 }
 
-TravelCamera::~TravelCamera() {
-    if (hero_ && hero_->travelCamera() == this) hero_->setTravelCamera(nullptr);
-}
+// The hero and the camera go together with their scene; neither reaches the
+// other once the scene's objects are being destroyed.
+TravelCamera::~TravelCamera() = default;
 
 void TravelCamera::smallDeviceSongZoom() {
     const zorv::Platform& p = rt_.engine().platform();

@@ -5,6 +5,7 @@
 #include "engine/Gadgets.h"
 #include "game/hero/AdventureSword.h"
 #include "game/hero/BattleNode.h"
+#include "game/hero/InterestLine.h"
 #include "game/hero/RezuzeHealth.h"
 #include "game/runtime/Callbacks.h"
 #include "tests/game/hero/FlowRig.h"
@@ -183,6 +184,36 @@ TEST_F(SwordTest, TheBattleMarkerPromptsOnItsNodeAndStopsOnceWhenTheSwordIsDrawn
     run(2);
     EXPECT_EQ(logCount("sound", "play QOV/UI/fight"), 2);  // nothing after stop
     EXPECT_EQ(logCount("sound", "play QOV/UI/yesfight"), 1);
+}
+
+TEST_F(SwordTest, ADoubleTapNearTheEnemyWalksHerToTheMarkerWithTheLineOnIt) {
+    common().set("enterNode", 99);
+    build("fixtureexitb", 14);
+    zorv::Entity& wolf = scene().get("Wolf");
+    auto battle = lyrecast::setupBattleNode(*rt, *hero, 17, camera.get(), &wolf);
+    // Within 24 of the wolf once the touch is lowered by 12 (the wolf lies 100 above the node).
+    const zorv::Vector3 at = input().worldToScreen(wolf.worldPosition() + zorv::Vector3{10, 20, 0});
+    tap(at);
+    engine->frame();
+    tap(at);
+    engine->frame();
+    EXPECT_EQ(walker().destination(), 17);
+    // The line points at the wolf: its select sound plays where the wolf stands.
+    int atWolf = 0;
+    for (const auto& l : engine->log().lines())
+        atWolf += l.channel == "sound" && l.text.find("at (-60, 260, 0)") != std::string::npos;
+    EXPECT_EQ(atWolf, 1);
+    run(3);
+    EXPECT_EQ(hero->currentNode, 17);
+    // Standing there, the same request does nothing; a far tap passes on to her own walk.
+    tap(at);
+    engine->frame();
+    tap(at);
+    engine->frame();
+    EXPECT_FALSE(walker().isMoving());
+    doubleTap(15);
+    engine->frame();
+    EXPECT_EQ(walker().destination(), 15);
 }
 
 }  // namespace
