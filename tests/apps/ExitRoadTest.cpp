@@ -1,0 +1,55 @@
+// The runner plays the exit road of data/input/exitroad.txt: out of
+// fixtureexita through its east exit, into fixtureexitb on its entry walk, the
+// sword drawn on the battle marker, and the white fade back.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string runRunner(const std::string& args) {
+    const std::string cmd = std::string("'") + LYRECAST_BINARY + "' --data '" + LYRECAST_DATA_DIR + "' " + args;
+    std::string out;
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    if (!pipe) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    ::pclose(pipe);
+    return out;
+}
+
+TEST(ExitRoad, TheRunnersLogShowsTheRoadInOrder) {
+    const std::string out = runRunner(std::string("--scene fixtureexita --seconds 15 --input '") + LYRECAST_DATA_DIR +
+                                      "/input/exitroad.txt'");
+    const std::vector<std::string> road = {
+        " walker TU_Rezuze arrived 3",                    // the entrance walk of a new game
+        " sound play QOV/UI/selectExit",                  // the double tap on the east exit
+        " walker TU_Rezuze arrived 5",
+        " save save screenshot",
+        " scene switch fixtureexita -> fixtureexitb",
+        " fade cover Black",
+        " fade fade in from Black",
+        " walker TU_Rezuze arrived 13",                   // walked in from the entry node
+        " walker TU_Rezuze arrived 17",                   // onto the battle marker
+        " sound play QOV/UI/fight",
+        " input tilt 270",
+        " sound play QOV/UI/yesfight",
+        " scene battle begins",
+        " fade fade to fixtureexita through White",
+        " scene switch fixtureexitb -> fixtureexita",
+        " fade fade in from White",
+    };
+    std::size_t at = 0;
+    for (const auto& step : road) {
+        const std::size_t found = out.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << step << "\n" << out;
+        at = found + step.size();
+    }
+}
+
+}  // namespace
