@@ -40,9 +40,9 @@ SitNode_IdleController::SitNode_IdleController(Runtime& runtime, TravellerRezuze
     healTimer_ = zorv::Fn<void()>([this] { healTick(); });
 }
 
-SitNode_IdleController::~SitNode_IdleController() {
-    if (!runtime_.timer().inPass()) runtime_.timer().clearTimer(healTimer_);
-}
+// stop() clears the heal timer; a controller is only let go after its stop
+// (or with the scene, whose timer goes too), so nothing is touched here.
+SitNode_IdleController::~SitNode_IdleController() = default;
 
 bool SitNode_IdleController::healTimerRunning() const { return runtime_.timer().hasTimer(healTimer_); }
 

@@ -61,7 +61,7 @@ TEST_F(BodyEffectsTest, ASecondMushroomKeepsOneLoopAndTheEndStopsIt) {
 TEST_F(BodyEffectsTest, AMushroomRefillsHerHeartsTurnsOnTheVisionAndIsCounted) {
     loadWithEffects();
     registerMushroomController(registry);
-    auto vision = rt->setupObject<MushroomController>(MushroomController::kPackage);
+    MushroomController* vision = rt->setupObject<MushroomController>(MushroomController::kPackage).get();
     hero->health->setHealth(1);
     const int eaten = getStats(*rt)->getMushroomsEaten();
     effects->eatMushroom();

@@ -30,10 +30,10 @@ namespace {
 
 struct SeatTest : herotest::RestRig {
     Journal journal;
-    std::shared_ptr<SitNode> seat;
+    SitNode* seat = nullptr;  // the scene's object: it goes with the scene
 
     void makeSeat(double interval, bool canSleep) {
-        seat = rt->setupObject<SitNode>(SitNode::kPackage, hero, std::string("SW"), node("bench"), interval, canSleep);
+        seat = rt->setupObject<SitNode>(SitNode::kPackage, hero, std::string("SW"), node("bench"), interval, canSleep).get();
         for (auto [slot, name] : std::vector<std::pair<zorv::Slot<void()>*, std::string>>{
                  {&seat->onSit, "onSit"}, {&seat->onSat, "onSat"}, {&seat->onStand, "onStand"},
                  {&seat->onStood, "onStood"}, {&hero->onSleep, "onSleep"}, {&hero->onWake, "onWake"}}) {
@@ -179,12 +179,12 @@ TEST_F(SeatTest, ASeatOnAnUnknownNodeOrWithoutAnIntervalIsRefused) {
 TEST_F(SeatTest, TheUnconsciousHeroWakesOnceOnAWalkRequestGainsAHeartAndThenWalks) {
     load();
     hero->health->setHealth(1);
-    auto idle = rt->loadObject<Unconscious_Idle>(UnconsciousController::kPackage, hero);
+    Unconscious_Idle* idle = rt->loadObject<Unconscious_Idle>(UnconsciousController::kPackage, hero).get();
     idle->onGetUp = hookFunction(idle->onGetUp, zorv::Fn<void()>([this] { journal.add("onGetUp"); }));
     idle->onGotUp = hookFunction(idle->onGotUp, zorv::Fn<void()>([this] { journal.add("onGotUp"); }));
     EXPECT_TRUE(hero->unconscious);
     EXPECT_TRUE(hero->disableLyrecast);
-    EXPECT_EQ(hero->idles.get(), idle.get());
+    EXPECT_EQ(hero->idles.get(), idle);
 
     walkTo(node("far"));
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"onGetUp"}));
