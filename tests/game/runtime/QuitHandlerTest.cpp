@@ -100,7 +100,7 @@ TEST_F(PauseMenuFixture, OpensPausesOnceFadedInAndResumesFromItsButtonAndTheKey)
     engine->time().setTimeScale(0.5);
     engine->input().key("pause");
     EXPECT_TRUE(menu.isOpen());
-    EXPECT_EQ(menu.messageBox().text, engine->locale().getString(kQuitPrompt));
+    EXPECT_EQ(menu.messageBox().text, "Quit to the title screen?");
     EXPECT_FALSE(engine->isLuaGamePaused()) << "the world runs on while the box fades in";
     ASSERT_TRUE(waitForPause(menu));
     EXPECT_TRUE(engine->isLuaGamePaused());
