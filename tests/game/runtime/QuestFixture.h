@@ -62,7 +62,7 @@ struct QuestFixture : ::testing::Test {
         });
     }
 
-    // A scene of the test's own: a camera and a lantern.
+    // A scene of the test's own, holding only a camera.
     void addScene(const std::string& name) {
         dir.write("scenes/" + name + ".json", R"({"entities": [{"name": "Camera", "kind": "camera"}]})");
         startWithManager(name);
