@@ -28,15 +28,9 @@
 #include "Persistence.h"
 #include "Scene.h"
 #include "Walker.h"
-#include "game/hero/ExplorationPackages.h"
-#include "game/hero/HeroPackages.h"
-#include "game/hero/PropPackages.h"
 #include "game/runtime/Callbacks.h"
-#include "game/runtime/QuestManager.h"
 #include "game/runtime/Registry.h"
-#include "game/runtime/WorldTextPackages.h"
 #include "game/runtime/Runtime.h"
-#include "game/runtime/ScreenPackages.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -139,13 +133,7 @@ void logWalkerArrivals(zorv::Engine& engine, zorv::Scene& scene) {
 int run(const Options& options) {
     // The registry is read by the scripts of every scene, so it outlives the engine.
     lyrecast::GameRegistry registry;
-    lyrecast::registerHeroPackages(registry);
-    lyrecast::registerExplorationPackages(registry);
-    lyrecast::registerPropPackages(registry);
-    lyrecast::registerWorldTextPackages(registry);
-    lyrecast::registerAllScenes(registry);
-    lyrecast::registerScreenPackages(registry);
-    lyrecast::registerQuestManager(registry);
+    lyrecast::registerGame(registry);
 
     std::unique_ptr<zorv::Engine> engine;
     std::optional<zorv::InputScript> script;

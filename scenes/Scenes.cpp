@@ -1,6 +1,12 @@
 #include "scenes/Scenes.h"
 
+#include "game/hero/ExplorationPackages.h"
+#include "game/hero/HeroBodyPackages.h"
+#include "game/hero/HeroPackages.h"
+#include "game/hero/MushroomController.h"
+#include "game/hero/PropPackages.h"
 #include "game/runtime/Registry.h"
+#include "game/runtime/RuntimePackages.h"
 #include "scenes/fixtureexit/FixtureExit.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
@@ -21,6 +27,16 @@ void registerAllScenes(GameRegistry& registry) {
     registerParticleTest(registry);
     registerSpriteTest(registry);
     registerWarpZone(registry);
+}
+
+void registerGame(GameRegistry& registry) {
+    registerRuntimePackages(registry);
+    registerHeroPackages(registry);
+    registerMushroomController(registry);
+    registerHeroBodyPackages(registry);
+    registerExplorationPackages(registry);
+    registerPropPackages(registry);
+    registerAllScenes(registry);
 }
 
 }  // namespace lyrecast

@@ -1,4 +1,6 @@
-// Registers every scene's start and starters with the game's registry.
+// Registers the game with its registry: registerAllScenes the scenes' starts
+// and starters, registerGame every package of every subsystem and then the
+// scenes. The runner and the end-to-end tests call registerGame.
 #pragma once
 
 namespace lyrecast {
@@ -6,5 +8,6 @@ namespace lyrecast {
 class GameRegistry;
 
 void registerAllScenes(GameRegistry& registry);
+void registerGame(GameRegistry& registry);
 
 }  // namespace lyrecast
