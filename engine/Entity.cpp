@@ -103,6 +103,16 @@ void Entity::stopPulse() { pulsing_ = false; }
 
 void Entity::doFlicker(double seconds) { flicker_ = seconds; }
 
+void Entity::doFlicker(double a, double b, double c) {
+    flickerArgs_ = {a, b, c};
+    flickering_ = true;
+}
+
+void Entity::stopFlicker() {
+    flickering_ = false;
+    flicker_ = 0;
+}
+
 void Entity::doShake(double intensity, double seconds) {
     shakeIntensity_ = intensity;
     shakeSeconds_ = seconds;

@@ -113,12 +113,26 @@ public:
     void setFollow(const std::string& entityName, const Vector3& offset = {});
     const std::string& getFollow() const { return follow_; }
     Vector3 getFollowOffset() const { return followOffset_; }
+    // A new offset for the entity followed now (or the next one followed).
+    void setFollowOffset(const Vector3& offset) { followOffset_ = offset; }
+
+    // Texture filtering of the sprite ("POINT" or "LINEAR"; empty until set); only recorded.
+    void setFilter(const std::string& filter) { filter_ = filter; }
+    const std::string& getFilter() const { return filter_; }
 
     // Effects the engine only records: pulsing, flicker, shake.
     void doPulse(double lowScale, double highScale, double period);
     void stopPulse();
     bool isPulsing() const { return pulsing_; }
     void doFlicker(double seconds);
+    // A flicker of three numbers, kept as given until stopFlicker.
+    void doFlicker(double a, double b, double c);
+    void stopFlicker();
+    bool isFlickering() const { return flickering_; }
+    struct Flicker {
+        double a = 0, b = 0, c = 0;
+    };
+    Flicker flicker() const { return flickerArgs_; }  // the last three-number flicker
     void doShake(double intensity, double seconds);
     struct Pulse {
         double low = 1, high = 1, period = 0;
@@ -191,6 +205,9 @@ private:
     bool pulsing_ = false;
     Pulse pulse_;
     double flicker_ = 0, shakeIntensity_ = 0, shakeSeconds_ = 0;
+    bool flickering_ = false;
+    Flicker flickerArgs_;
+    std::string filter_;
     bool blocking_ = false;
     bool screenSpace_ = false;
     bool allTouches_ = false;

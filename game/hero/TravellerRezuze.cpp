@@ -16,6 +16,7 @@
 #include "game/hero/IdleController.h"
 #include "game/hero/InterestLine.h"
 #include "game/hero/RezuzeHealth.h"
+#include "game/particles/ParticleEmitters.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/LyrecastMode.h"
 #include "game/runtime/Registry.h"
@@ -114,7 +115,7 @@ TravellerRezuze::TravellerRezuze(Runtime& runtime, TravellerRezuzeOptions option
     openButtonTimer_ = zorv::Fn<void()>([this] {
         if (inventory && !inventory->inventoryActive() && userControl) inventory->showOpen();
     });
-    sickFitTimer_ = zorv::Fn<void()>([this] { onWoozyOrVomit(); });
+    sickFitTimer_ = zorv::Fn<void()>([this] { onWoozyOrVomit(std::nullopt); });
 
     stop();
 }
@@ -266,8 +267,10 @@ void TravellerRezuze::handleSpeed(double speed) {
         }
         if (!onlyLyrecast && userControl) restartOpenButtonWait();
         stopWalkSound();
+        if (damageTrail) damageTrail->stop();
     } else {
         if (inventory) inventory->hideOpen();
+        if (damageTrail) damageTrail->start();
         if (idlesRun()) {
             stopped_ = false;
             currentIdle().onGo();
@@ -591,6 +594,7 @@ void TravellerRezuze::stopWalkSound() {
 void TravellerRezuze::hide() {
     entity_->setAlpha(0);
     entity_->setBaseAlpha(0);
+    if (damageTrail) damageTrail->stop();
 }
 
 void TravellerRezuze::show() {

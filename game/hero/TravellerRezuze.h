@@ -86,6 +86,7 @@ class LyrecastMode;
 class RezuzeHealth;
 class TravellerRezuze_Line;
 class IdleController;
+class Emitter;
 
 // The travel camera as the hero uses it (it calls setTravelCamera when it starts).
 class HeroCamera {
@@ -185,8 +186,9 @@ public:
     zorv::Replaceable<void(int, Line*)> doAutowalkToNode;
     // Cancels her pathing; the interest line is cancelled unless the argument is false.
     zorv::Replaceable<void(bool)> doCancelPathing;
-    // The sick fit of the body effects; empty until they install it.
-    zorv::Replaceable<void()> onWoozyOrVomit;
+    // The sick fit of the body effects (kind "woozy", "vomit" or none: either);
+    // empty until they install it.
+    zorv::Replaceable<void(std::optional<std::string>)> onWoozyOrVomit;
 
     // ---- control
     void startUserInteraction();
@@ -269,6 +271,9 @@ public:
     bool sitting = false;
     std::string walkSoundPath = "QOV/Rezuze/travelling";
     std::optional<int> walkSound;
+    // The trail of her health look (set by the body effects; may be null): it
+    // runs while she walks and stops when she stops or hides.
+    std::shared_ptr<Emitter> damageTrail;
 
     // ---- hooks she raises
     zorv::Slot<void(int, int)> onNode;
