@@ -58,8 +58,8 @@ TravellerRezuze_Effects::TravellerRezuze_Effects(Runtime& runtime, TravellerRezu
 
     onHealthChanged = zorv::Fn<void(int)>([this](int h) { applyHealthLook(h); });
     dripBlood = zorv::Fn<void()>([this] { drip(); });
-    hero_.onWoozyOrVomit =
-        zorv::Fn<void(std::optional<std::string>)>([this](std::optional<std::string> kind) { sickFit(kind); });
+    fitRoutine_ = zorv::Fn<void(std::optional<std::string>)>([this](std::optional<std::string> kind) { sickFit(kind); });
+    hero_.onWoozyOrVomit = fitRoutine_;
 
     animThread_->onActionEnd = hookFunction(animThread_->onActionEnd, actionEnd_);
     if (health_) {
@@ -76,8 +76,16 @@ TravellerRezuze_Effects::~TravellerRezuze_Effects() {
     if (health_) health_->onHealthChanged = unhookFunction(health_->onHealthChanged, healthListener_);
     // The scene outlives the game objects; take the routine off her thread
     // while it is still the scene's.
-    if (runtime_.scene().cutscenes().thread(animThreadName_) == animThread_)
+    zorv::CutsceneManager& cutscenes = runtime_.scene().cutscenes();
+    if (cutscenes.thread(animThreadName_) == animThread_)
         animThread_->onActionEnd = unhookFunction(animThread_->onActionEnd, actionEnd_);
+    if (zorv::CutsceneThread* leap = cutscenes.thread(kLeapThread)) {
+        leap->onDead = {};
+        leap->removeCommand(kHeightCommand);
+    }
+    // The hero is made before this object and so outlives it.
+    unhookFunction(&hero_, &TravellerRezuze::onSpeed, fitSpeed_);
+    if (hero_.onWoozyOrVomit.get() == fitRoutine_) hero_.onWoozyOrVomit = {};
 }
 
 // ---------------------------------------------------------------- health look

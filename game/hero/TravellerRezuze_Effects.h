@@ -184,6 +184,7 @@ private:
     zorv::Fn<void()> flowerTimer_, mushroomTimer_, loopTimer_, dripTimer_, unhookFitSpeed_;
     zorv::Fn<void(int)> healthListener_;
     zorv::Fn<void(double)> fitSpeed_;
+    zorv::Fn<void(std::optional<std::string>)> fitRoutine_;
     zorv::Fn<void(const std::string&)> actionEnd_;
 };
 
