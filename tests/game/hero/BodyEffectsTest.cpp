@@ -443,3 +443,20 @@ TEST_F(BodyEffectsTest, ADogThoughtTakesControlUntilThePetEndsThenTellsItsStory)
     run(3);
     EXPECT_EQ(thoughts.started.size(), 1u);  // one story per thought
 }
+
+TEST_F(BodyEffectsTest, WithAMaximumOfOneHeartFitsComeByThemselvesOneAfterAnother) {
+    loadWithEffects();
+    hero->health->setMaxHealth(1);
+    hero->stopUserInteraction();
+    hero->startUserInteraction();  // arms a fit within [120, 360] s
+    int fits = 0;
+    bool wasFit = false;
+    for (int i = 0; i < 7500; ++i) {  // 750 s
+        run(0.1);
+        const bool fit = !hero->userControl;
+        if (fit && !wasFit) ++fits;
+        wasFit = fit;
+    }
+    EXPECT_GE(fits, 2);  // the end of the first fit armed the next
+    EXPECT_LE(fits, 7);
+}
