@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -176,11 +178,11 @@ TEST_F(MusicFixture, UnknownCueAndBadCueFilesAreNamed) {
         {R"({"B": {"tempo": 100}})", "'bars'"},
         {R"({"C": {"tempo": 100, "bars": 2, "segments": [{"id": 1, "startBar": 2, "bars": 2}]}})", "segment 1"},
         {R"({"D": {"tempo": 100, "bars": 2, "segments": [{"id": 1, "startBar": 1, "bars": 1}, {"id": 1, "startBar": 2, "bars": 1}]}})", "duplicate"},
-        {R"({"E": )", "cues_bad.json"},
+        {R"({"E": )", "cues_bad_"},
     };
     for (const auto& [text, needle] : bad) {
         SCOPED_TRACE(text);
-        const std::string path = dir + "/cues_bad.json";
+        const std::string path = dir + "/cues_bad_" + std::to_string(::getpid()) + ".json";
         {
             std::FILE* f = std::fopen(path.c_str(), "w");
             ASSERT_NE(f, nullptr);

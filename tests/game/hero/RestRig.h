@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "game/hero/HeroBodyPackages.h"
@@ -46,7 +48,8 @@ struct RestRig : ::testing::Test {
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dataDir = std::filesystem::path(::testing::TempDir()) /
-                  (std::string("restrig_") + info->test_suite_name() + "_" + info->name());
+                  (std::string("restrig_") + info->test_suite_name() + "_" + info->name() + "_" +
+                   std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir);
         std::filesystem::copy(LYRECAST_DATA_DIR, dataDir, std::filesystem::copy_options::recursive);
         const auto seat = dataDir / "scenes" / "fixtureseat.json";
