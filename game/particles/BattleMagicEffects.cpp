@@ -540,12 +540,7 @@ void addBattleMagicEffects(EmitterTable& table) {
     add.operator()<SoulSuck>("SoulSuck");
     add.operator()<EnterExit>("EnterExit");
     add.operator()<TriangleFlare>("TriangleFlare");
-    for (const TrianglesRow& row : trianglesRows()) {
-        const TrianglesRow* r = &row;
-        table[row.name] = [r](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
-            return std::make_shared<TrianglesEmitter>(s, *r, a);
-        };
-    }
+    addRowEmitters<TrianglesEmitter>(table, trianglesRows());
 }
 
 }  // namespace lyrecast

@@ -380,12 +380,7 @@ void addBurstsTrails(EmitterTable& table) {
     add.operator()<UnderwaterTouch>("UnderwaterTouch");
     add.operator()<SpriteTrail>("SpriteTrail");
     add.operator()<LyrecastTouchTrails>("LyrecastTouchTrails");
-    for (const SplashRow& row : splashRows()) {
-        const SplashRow* r = &row;
-        table[row.name] = [r](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
-            return std::make_shared<SplashEmitter>(s, *r, a);
-        };
-    }
+    addRowEmitters<SplashEmitter>(table, splashRows());
 }
 
 }  // namespace lyrecast

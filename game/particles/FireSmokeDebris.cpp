@@ -35,18 +35,8 @@ const std::vector<EmberRow>& emberRows() {
 }
 
 void addFireSmokeDebris(EmitterTable& table) {
-    for (const PlumeRow& row : plumeRows()) {
-        const PlumeRow* r = &row;
-        table[row.name] = [r](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
-            return std::make_shared<PlumeEmitter>(s, *r, a);
-        };
-    }
-    for (const EmberRow& row : emberRows()) {
-        const EmberRow* r = &row;
-        table[row.name] = [r](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
-            return std::make_shared<EmberEmitter>(s, *r, a);
-        };
-    }
+    addRowEmitters<PlumeEmitter>(table, plumeRows());
+    addRowEmitters<EmberEmitter>(table, emberRows());
     table["Pebbles"] = [](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
         return std::make_shared<PebblesEmitter>(s, a);
     };

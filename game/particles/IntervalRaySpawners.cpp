@@ -168,18 +168,11 @@ const std::vector<RayRow>& intervalRayRows() {
 }
 
 const RayRow* findIntervalRayRow(const std::string& name) {
-    for (const auto& r : intervalRayRows())
-        if (name == r.name) return &r;
-    return nullptr;
+    return findRow(intervalRayRows(), name);
 }
 
 void addIntervalRaySpawners(EmitterTable& table) {
-    for (const RayRow& row : intervalRayRows()) {
-        const RayRow* r = &row;
-        table[row.name] = [r](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
-            return std::make_shared<RayEmitter>(s, *r, a);
-        };
-    }
+    addRowEmitters<RayEmitter>(table, intervalRayRows());
 }
 
 // ---- RayEmitter ------------------------------------------------------------------

@@ -260,6 +260,27 @@ T& emitterAs(const EmitterPtr& e) {
 
 // The constructors of each family, by emitter name.
 using EmitterTable = std::map<std::string, EmitterConstructor>;
+
+// Registers one emitter per row of a family's table: the emitter of the row's
+// name is an E made from the services, the row and the arguments. The rows
+// must outlive the table (each family keeps its rows for the whole run).
+template <class E, class Row>
+void addRowEmitters(EmitterTable& table, const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        const Row* r = &row;
+        table[row.name] = [r](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
+            return std::make_shared<E>(s, *r, a);
+        };
+    }
+}
+
+// The row of a family's table with the emitter name given, nullptr when none.
+template <class Row>
+const Row* findRow(const std::vector<Row>& rows, const std::string& name) {
+    for (const Row& r : rows)
+        if (name == r.name) return &r;
+    return nullptr;
+}
 void addPointRingSpawners(EmitterTable& table);
 void addBurstsTrails(EmitterTable& table);
 void addBattleMagicEffects(EmitterTable& table);

@@ -223,18 +223,11 @@ const std::vector<SpawnRow>& pointRingRows() {
 }
 
 const SpawnRow* findPointRingRow(const std::string& name) {
-    for (const auto& r : pointRingRows())
-        if (name == r.name) return &r;
-    return nullptr;
+    return findRow(pointRingRows(), name);
 }
 
 void addPointRingSpawners(EmitterTable& table) {
-    for (const SpawnRow& row : pointRingRows()) {
-        const SpawnRow* r = &row;
-        table[row.name] = [r](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
-            return std::make_shared<SpawnerEmitter>(s, *r, a);
-        };
-    }
+    addRowEmitters<SpawnerEmitter>(table, pointRingRows());
 }
 
 // ---- SpawnerEmitter -----------------------------------------------------------

@@ -194,18 +194,11 @@ const std::vector<ShapedRow>& shapedRayRows() {
 }
 
 const ShapedRow* findShapedRayRow(const std::string& name) {
-    for (const auto& r : shapedRayRows())
-        if (name == r.name) return &r;
-    return nullptr;
+    return findRow(shapedRayRows(), name);
 }
 
 void addShapedRaySpawners(EmitterTable& table) {
-    for (const ShapedRow& row : shapedRayRows()) {
-        const ShapedRow* r = &row;
-        table[row.name] = [r](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
-            return std::make_shared<ShapedRayEmitter>(s, *r, a);
-        };
-    }
+    addRowEmitters<ShapedRayEmitter>(table, shapedRayRows());
 }
 
 // ---- ShapedRayEmitter ------------------------------------------------------------

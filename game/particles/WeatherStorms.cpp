@@ -26,12 +26,7 @@ const std::vector<BoxRow>& boxRows() {
 }
 
 void addWeatherStorms(EmitterTable& table) {
-    for (const BoxRow& row : boxRows()) {
-        const BoxRow* r = &row;
-        table[row.name] = [r](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
-            return std::make_shared<BoxSpawnerEmitter>(s, *r, a);
-        };
-    }
+    addRowEmitters<BoxSpawnerEmitter>(table, boxRows());
     table["lightningStorm"] = [](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
         return std::make_shared<LightningStormEmitter>(s, a);
     };
