@@ -11,6 +11,8 @@
 #include "game/hero/TransitionNode.h"
 #include "game/hero/TravelCamera.h"
 #include "game/hero/TravellerRezuze.h"
+#include "game/hero/TravellerRezuze_Effects.h"
+#include "game/hero/TravellerRezuze_Lyrecast.h"
 #include "game/runtime/AdventureSetup.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/Fades.h"
@@ -35,6 +37,9 @@ Built buildAdventure(Runtime& rt) {
     b.hero = rt.setupObject<TravellerRezuze>(TravellerRezuze::kPackage, TravellerRezuzeOptions{});
     b.camera = setupTravelCamera(rt, rt.scene().getAs<zorv::Camera>("MainCamera"), b.hero.get());
     b.camera->startUserMode();
+    // Her song-mode side and her body effects, once the camera is hers.
+    TravellerRezuze_Lyrecast::of(rt, *b.hero, b.camera.get());
+    TravellerRezuze_Effects::of(rt, *b.hero);
     b.sword = setupAdventureSword(rt, *b.hero, b.camera.get());
     b.manager = rt.loadObject<QuestManager>(kQuestManagerPackage, b.hero, b.camera);
     TravellerRezuze* hero = b.hero.get();

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,35 @@ TEST(ExitRoad, TheRunnersLogShowsTheRoadInOrder) {
         " fade fade to fixtureexita through White",
         " scene switch fixtureexitb -> fixtureexita",
         " fade fade in from White",
+    };
+    std::size_t at = 0;
+    for (const auto& step : road) {
+        const std::size_t found = out.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << step << "\n" << out;
+        at = found + step.size();
+    }
+}
+
+// In the same scene, with the song mode unlocked in the save, a hold on the
+// hero takes her into song mode (music ducked) and a double tap on her brings
+// her out of it again.
+TEST(ExitRoad, AHoldOnTheHeroEntersSongModeAndADoubleTapLeavesIt) {
+    const auto dir = std::filesystem::temp_directory_path() / ("lyrecast_songroad_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "save.json") << R"({"version":1,"scenes":{},"common":{"LyrecastMode_unlocked":true},"engine":{}})";
+    std::ofstream(dir / "input.txt") << "at 5.0 press entity TU_Rezuze\n"
+                                        "at 8.0 release entity TU_Rezuze\n"
+                                        "at 10.0 doubletap entity TU_Rezuze\n";
+    const std::string out = runRunner("--scene fixtureexita --seconds 12 --save '" + (dir / "save.json").string() +
+                                      "' --input '" + (dir / "input.txt").string() + "'");
+    std::filesystem::remove_all(dir);
+    const std::vector<std::string> road = {
+        " input press 0",
+        " sound play QOV/Lyrecast/LyrecastModeStart",
+        " music volume 0.3",
+        " input release 0",
+        " sound play QOV/Lyrecast/LyrecastModeStop",
+        " music volume 1",
     };
     std::size_t at = 0;
     for (const auto& step : road) {
