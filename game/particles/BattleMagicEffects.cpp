@@ -528,18 +528,15 @@ void TrianglesEmitter::emit() {
 // ---- table --------------------------------------------------------------------------------------------------------
 
 void addBattleMagicEffects(EmitterTable& table) {
-    auto add = [&table]<class T>(const char* name) {
-        table[name] = [](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr { return std::make_shared<T>(s, a); };
-    };
-    add.operator()<BeamExplosion>("BeamExplosion");
-    add.operator()<Explosion>("Explosion");
-    add.operator()<SuperNova>("SuperNova");
-    add.operator()<GroundEffect>("GroundEffect");
-    add.operator()<MoonSplash>("MoonSplash");
-    add.operator()<RainbowSlice>("RainbowSlice");
-    add.operator()<SoulSuck>("SoulSuck");
-    add.operator()<EnterExit>("EnterExit");
-    add.operator()<TriangleFlare>("TriangleFlare");
+    addEmitter<BeamExplosion>(table, "BeamExplosion");
+    addEmitter<Explosion>(table, "Explosion");
+    addEmitter<SuperNova>(table, "SuperNova");
+    addEmitter<GroundEffect>(table, "GroundEffect");
+    addEmitter<MoonSplash>(table, "MoonSplash");
+    addEmitter<RainbowSlice>(table, "RainbowSlice");
+    addEmitter<SoulSuck>(table, "SoulSuck");
+    addEmitter<EnterExit>(table, "EnterExit");
+    addEmitter<TriangleFlare>(table, "TriangleFlare");
     addRowEmitters<TrianglesEmitter>(table, trianglesRows());
 }
 

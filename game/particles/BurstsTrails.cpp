@@ -368,18 +368,15 @@ void LyrecastTouchTrails::emit() {
 // ---- table -----------------------------------------------------------------------------------------
 
 void addBurstsTrails(EmitterTable& table) {
-    auto add = [&table]<class T>(const char* name) {
-        table[name] = [](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr { return std::make_shared<T>(s, a); };
-    };
-    add.operator()<LyrecastRipple>("LyrecastRipple");
-    add.operator()<BeamImpact>("BeamImpact");
-    add.operator()<Bloop>("Bloop");
-    add.operator()<Leaves>("Leaves");
-    add.operator()<RabbitPop>("RabbitPop");
-    add.operator()<TriangleShatter>("TriangleShatter");
-    add.operator()<UnderwaterTouch>("UnderwaterTouch");
-    add.operator()<SpriteTrail>("SpriteTrail");
-    add.operator()<LyrecastTouchTrails>("LyrecastTouchTrails");
+    addEmitter<LyrecastRipple>(table, "LyrecastRipple");
+    addEmitter<BeamImpact>(table, "BeamImpact");
+    addEmitter<Bloop>(table, "Bloop");
+    addEmitter<Leaves>(table, "Leaves");
+    addEmitter<RabbitPop>(table, "RabbitPop");
+    addEmitter<TriangleShatter>(table, "TriangleShatter");
+    addEmitter<UnderwaterTouch>(table, "UnderwaterTouch");
+    addEmitter<SpriteTrail>(table, "SpriteTrail");
+    addEmitter<LyrecastTouchTrails>(table, "LyrecastTouchTrails");
     addRowEmitters<SplashEmitter>(table, splashRows());
 }
 

@@ -37,18 +37,10 @@ const std::vector<EmberRow>& emberRows() {
 void addFireSmokeDebris(EmitterTable& table) {
     addRowEmitters<PlumeEmitter>(table, plumeRows());
     addRowEmitters<EmberEmitter>(table, emberRows());
-    table["Pebbles"] = [](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
-        return std::make_shared<PebblesEmitter>(s, a);
-    };
-    table["RockLedge"] = [](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
-        return std::make_shared<RockLedgeEmitter>(s, a);
-    };
-    table["AirBubbles"] = [](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
-        return std::make_shared<AirBubblesEmitter>(s, a);
-    };
-    table["WaterTouch"] = [](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
-        return std::make_shared<WaterTouchEmitter>(s, a);
-    };
+    addEmitter<PebblesEmitter>(table, "Pebbles");
+    addEmitter<RockLedgeEmitter>(table, "RockLedge");
+    addEmitter<AirBubblesEmitter>(table, "AirBubbles");
+    addEmitter<WaterTouchEmitter>(table, "WaterTouch");
 }
 
 namespace {

@@ -155,8 +155,7 @@ std::vector<RayRow> makeRows() {
     lonely.velocity = {{0}, {1, 10}};
     lonely.acceleration = {{2, -1}, {0, 1}};
     rows.push_back(lonely);
-    std::sort(rows.begin(), rows.end(),
-              [](const RayRow& a, const RayRow& b) { return std::string(a.name) < std::string(b.name); });
+    sortRowsByName(rows);
     return rows;
 }
 

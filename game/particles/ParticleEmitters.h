@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -260,6 +261,19 @@ T& emitterAs(const EmitterPtr& e) {
 
 // The constructors of each family, by emitter name.
 using EmitterTable = std::map<std::string, EmitterConstructor>;
+
+// Registers the emitter of the name as an E made from the services and the
+// arguments (an emitter of its own, not a row of a table).
+template <class E>
+void addEmitter(EmitterTable& table, const std::string& name) {
+    table[name] = [](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr { return std::make_shared<E>(s, a); };
+}
+
+// Orders a family's rows by emitter name.
+template <class Row>
+void sortRowsByName(std::vector<Row>& rows) {
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return std::string(a.name) < std::string(b.name); });
+}
 
 // Registers one emitter per row of a family's table: the emitter of the row's
 // name is an E made from the services, the row and the arguments. The rows

@@ -207,9 +207,7 @@ std::vector<SpawnRow> makeRows() {
          .acceleration = Span2{{0}, {-50}}, .sizeKind = K::Fixed, .size = even(0.02), .deltaSize = std::nullopt,
          .startColour = argRgb(155), .endColour = argRgb(128), .ring = true},
     };
-    std::sort(rows.begin(), rows.end(), [](const SpawnRow& a, const SpawnRow& b) {
-        return std::string(a.name) < std::string(b.name);
-    });
+    sortRowsByName(rows);
     return rows;
 }
 

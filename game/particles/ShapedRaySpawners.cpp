@@ -181,8 +181,7 @@ std::vector<ShapedRow> makeRows() {
                                    Span2{{0, 4}, {50}}, even(0.02), {255, 225, 205, 255}, {255, 225, 205, 58}),
                           "triangle", "Triangle", true));
 
-    std::sort(rows.begin(), rows.end(),
-              [](const ShapedRow& a, const ShapedRow& b) { return std::string(a.name) < std::string(b.name); });
+    sortRowsByName(rows);
     return rows;
 }
 

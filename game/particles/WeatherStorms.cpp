@@ -27,9 +27,7 @@ const std::vector<BoxRow>& boxRows() {
 
 void addWeatherStorms(EmitterTable& table) {
     addRowEmitters<BoxSpawnerEmitter>(table, boxRows());
-    table["lightningStorm"] = [](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
-        return std::make_shared<LightningStormEmitter>(s, a);
-    };
+    addEmitter<LightningStormEmitter>(table, "lightningStorm");
 }
 
 // ---- box spawners ----------------------------------------------------------------
