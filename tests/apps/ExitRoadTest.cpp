@@ -25,6 +25,16 @@ std::string runRunner(const std::string& args) {
     return out;
 }
 
+// Every step stands in the output, each after the one before it.
+void expectInOrder(const std::string& out, const std::vector<std::string>& road) {
+    std::size_t at = 0;
+    for (const auto& step : road) {
+        const std::size_t found = out.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << step << "\n" << out;
+        at = found + step.size();
+    }
+}
+
 TEST(ExitRoad, TheRunnersLogShowsTheRoadInOrder) {
     const std::string out = runRunner(std::string("--scene fixtureexita --seconds 15 --input '") + LYRECAST_DATA_DIR +
                                       "/input/exitroad.txt'");
@@ -46,12 +56,7 @@ TEST(ExitRoad, TheRunnersLogShowsTheRoadInOrder) {
         " scene switch fixtureexitb -> fixtureexita",
         " fade fade in from White",
     };
-    std::size_t at = 0;
-    for (const auto& step : road) {
-        const std::size_t found = out.find(step, at);
-        ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << step << "\n" << out;
-        at = found + step.size();
-    }
+    expectInOrder(out, road);
 }
 
 // In the same scene, with the song mode unlocked in the save, a hold on the
@@ -75,12 +80,7 @@ TEST(ExitRoad, AHoldOnTheHeroEntersSongModeAndADoubleTapLeavesIt) {
         " sound play QOV/Lyrecast/LyrecastModeStop",
         " music volume 1",
     };
-    std::size_t at = 0;
-    for (const auto& step : road) {
-        const std::size_t found = out.find(step, at);
-        ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << step << "\n" << out;
-        at = found + step.size();
-    }
+    expectInOrder(out, road);
 }
 
 }  // namespace
