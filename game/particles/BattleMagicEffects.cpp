@@ -12,17 +12,12 @@ namespace lyrecast {
 using zorv::Colour;
 using zorv::Vector3;
 namespace H = ParticleEmitters_Helpers;
+using H::paint;
+using H::withAlpha;
 
 namespace {
 
 const char* const kUI = "AdventureUI";
-
-Colour withAlpha(const Colour& c, double a) { return {c.r, c.g, c.b, a}; }
-
-void paint(zorv::Particle& p, const Colour& c) {
-    p.startColour = c;
-    p.endColour = c;
-}
 
 // The ring both explosions make when they are made: a default ripple at the origin.
 std::shared_ptr<LyrecastRipple> makeRing(EmitterServices& s, const Vector3& at) {

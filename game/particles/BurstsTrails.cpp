@@ -12,17 +12,12 @@ namespace lyrecast {
 using zorv::Colour;
 using zorv::Vector3;
 namespace H = ParticleEmitters_Helpers;
+using H::paint;
+using H::withAlpha;
 
 namespace {
 
 const char* const kUI = "AdventureUI";
-
-Colour withAlpha(const Colour& c, double a) { return {c.r, c.g, c.b, a}; }
-
-void paint(zorv::Particle& p, const Colour& c) {
-    p.startColour = c;
-    p.endColour = c;
-}
 
 Origin positionOrRoutine(const EmitterArgs& args, std::size_t i) {
     Origin o = args.origin(i);

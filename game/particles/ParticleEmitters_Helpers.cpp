@@ -45,4 +45,11 @@ Vector3 unitAt(double degrees) { return turned(Vector3(1, 0, 0), degrees); }
 
 Vector3 rand2DUnitVector(EmitterServices& services) { return unitAt(randomBetween(services, 0, 360)); }
 
+zorv::Colour withAlpha(const zorv::Colour& c, double alpha) { return {c.r, c.g, c.b, alpha}; }
+
+void paint(zorv::Particle& p, const zorv::Colour& c) {
+    p.startColour = c;
+    p.endColour = c;
+}
+
 }  // namespace lyrecast::ParticleEmitters_Helpers

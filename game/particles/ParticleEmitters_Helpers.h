@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/Math.h"
+#include "engine/Particles.h"
 #include "game/particles/ParticleEmitters.h"
 
 namespace lyrecast::ParticleEmitters_Helpers {
@@ -28,5 +29,10 @@ zorv::Vector3 turned(const zorv::Vector3& v, double degrees);
 zorv::Vector3 unitAt(double degrees);
 // A unit vector in the x-y plane at a real angle drawn between 0 and 360.
 zorv::Vector3 rand2DUnitVector(EmitterServices& services);
+
+// The colour with its alpha replaced.
+zorv::Colour withAlpha(const zorv::Colour& c, double alpha);
+// Gives a particle one colour for its whole life.
+void paint(zorv::Particle& p, const zorv::Colour& c);
 
 }  // namespace lyrecast::ParticleEmitters_Helpers

@@ -211,8 +211,6 @@ std::vector<SpawnRow> makeRows() {
     return rows;
 }
 
-Colour withRgb(const Colour& rgb, double alpha) { return {rgb.r, rgb.g, rgb.b, alpha}; }
-
 }  // namespace
 
 const std::vector<SpawnRow>& pointRingRows() {
@@ -274,7 +272,7 @@ SpawnerEmitter::SpawnerEmitter(EmitterServices& services, const SpawnRow& row, c
                 out = colourArg;
                 fn = colourFn;
                 break;
-            case ColourSpec::Kind::ArgumentRgb: out = withRgb(colourArg, spec.value.a); break;
+            case ColourSpec::Kind::ArgumentRgb: out = H::withAlpha(colourArg, spec.value.a); break;
         }
     };
     build(row.startColour, start_, startFn_);
@@ -292,8 +290,8 @@ void SpawnerEmitter::setColour(const Colour& c) {
         return;
     }
     require(kSetColourRgb, "setColour");
-    start_ = withRgb(c, start_.a);
-    end_ = withRgb(c, end_.a);
+    start_ = H::withAlpha(c, start_.a);
+    end_ = H::withAlpha(c, end_.a);
 }
 
 void SpawnerEmitter::setSize(const Vector3& size) {
