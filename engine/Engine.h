@@ -3,7 +3,8 @@
 //
 // One frame (Engine::frame):
 //   1. the time manager advances by the frame's duration (1/fps times the time scale);
-//   2. input due by the new time is delivered (touches, keys, tilt, shake);
+//   2. input due by the frames played is delivered (touches, keys, tilt, shake;
+//      TimeManager's played clock, so a paused game still gets them);
 //   3. the music clock raises the beats and segment events that are due;
 //   4. the script's timerUpdate() runs (skipped while the game logic is paused);
 //   5. the scene advances what the engine moves itself (Scene::update);
