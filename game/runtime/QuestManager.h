@@ -31,7 +31,8 @@
 // ... from the scene and its starters). get<T>(name) gives the object or,
 // when none is registered, raises MissingEntityError ("Entity \"<name>\" does
 // not exist"); get<T>(name, true) gives nullptr instead. set<T>(name, object)
-// registers (an empty object unregisters); replacing an object logs
+// registers (an empty object, or unset(name), unregisters); replacing a held
+// name, by an object or by nothing, logs
 // "QuestManager warning: replacing entity \"<name>\"". An object read back as
 // another type than it was registered with is a zorv::GameError naming it.
 //
