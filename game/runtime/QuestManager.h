@@ -128,8 +128,9 @@ public:
     // Without a camera, pauseCamera is not needed.
     std::optional<PauseHero> pauseHero;
     std::optional<PauseCamera> pauseCamera;
-    // The camera's commands for cinematics (the follow camera), used by the
-    // developer's cinematic preview when set.
+    // The camera's commands for cinematics (the follow camera; the scene sets
+    // them with pauseCamera, lendCameraTo of game/hero/TravelCamera.h), used by
+    // the developer's cinematic preview when set.
     std::shared_ptr<CameraControl> cameraCommands;
 
     Runtime& runtime() const { return rt_; }

@@ -55,7 +55,7 @@ Built buildAdventure(Runtime& rt) {
         sword->buttonsDisabled = locked;
     });
     b.manager->pauseHero = pause;
-    b.manager->pauseCamera = b.camera->pauseCamera();
+    lendCameraTo(*b.manager, b.camera);
     b.manager->set("AdvSword", b.sword);
     b.manager->start();
     return b;
