@@ -117,10 +117,9 @@ void BattleNode::start() {
             if (hero_.currentNode == node_) return;
             hero_.doAutowalkToNode(node_, nullptr);
             if (line) {
-                const auto sound = lineSettings.sound ? TravellerRezuze_Line::Sound::path(*lineSettings.sound)
-                                                      : TravellerRezuze_Line::Sound::standard();
                 line->targetInteractable(*enemy_, lineSettings.scale, lineSettings.offset,
-                                         lineSettings.duration.value_or(TravellerRezuze_Line::kDefaultDuration), sound);
+                                         lineSettings.duration.value_or(TravellerRezuze_Line::kDefaultDuration),
+                                         TravellerRezuze_Line::Sound::givenOrStandard(lineSettings.sound));
             }
         }));
     }
