@@ -104,7 +104,9 @@ void AdventureSetup::startAmbiance(Runtime& rt, const std::optional<Ambiance>& p
     const zorv::Value saved = common.get(kCurrentAmbianceKey);
     const bool same = saved.isString() && saved.asString() == path;
     if (same && audio.ambianceIsPlaying()) return;
-    if (audio.ambianceIsPlaying() && audio.eventPath(audio.getAmbiance()) != path) audio.stopEvent(audio.getAmbiance());
+    // One loop at a time: the loop playing now stops, also when it is this
+    // pair's (after a scene without ambiance the pair starts again).
+    if (audio.ambianceIsPlaying()) audio.stopEvent(audio.getAmbiance());
     const int handle = audio.playEvent(path);
     audio.setVolume(handle, kAmbianceVolume);
     engine.log().log("ambiance is " + path + " " + std::to_string(handle) + " " + numberText(kAmbianceVolume));

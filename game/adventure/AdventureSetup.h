@@ -15,8 +15,9 @@
 // group's bank is loaded; when the saved "currentAmbiance" (common branch)
 // differs from the path, or the engine plays no ambiance, the path starts at
 // volume 0.4, "ambiance is <path> <handle> <volume>" is logged, the handle
-// becomes the engine's ambiance loop and the path is saved. A loop of another
-// path that was playing is stopped then, so two loops never play at once.
+// becomes the engine's ambiance loop and the path is saved. The loop that was
+// playing is stopped then, whatever its path (after a scene without ambiance
+// the same pair starts again), so two loops never play at once.
 // Otherwise the loop that plays carries on. Without a pair "currentAmbiance"
 // is cleared and the engine's loop is left alone.
 //
