@@ -12,7 +12,6 @@
 #include "game/adventure/TouchShadow.h"
 #include "game/hero/MushroomController.h"
 #include "game/hero/TravellerRezuze.h"
-#include "game/runtime/QuitHandler.h"
 #include "game/runtime/Runtime.h"
 #include "game/runtime/Themes.h"
 
@@ -80,15 +79,6 @@ AdventureSetup::AdventureSetup(Runtime& rt, const AdventureSetupArgs& args) {
 
     setFingerShadow(rt, shadow.get());
     if (args.hero) args.hero->fingerShadow = shadow.get();
-    if (args.pauseMenu) {
-        TouchShadow* s = shadow.get();
-        args.pauseMenu->touchShadow = zorv::Fn<void(bool)>([s](bool on) {
-            if (on)
-                s->start();
-            else
-                s->stop();
-        });
-    }
 }
 
 void AdventureSetup::startAmbiance(Runtime& rt, const std::optional<Ambiance>& pair) {

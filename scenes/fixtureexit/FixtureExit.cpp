@@ -65,7 +65,6 @@ void finish(Runtime& rt, Built& b) {
     AdventureSetupArgs args;
     args.ambiance = b.manager->ambiance();
     args.hero = b.hero.get();
-    args.pauseMenu = b.manager->pauseMenu();
     adventureSetup(rt, args);
     transitionScene(rt);
 }
