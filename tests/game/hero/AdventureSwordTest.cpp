@@ -216,4 +216,23 @@ TEST_F(SwordTest, ADoubleTapNearTheEnemyWalksHerToTheMarkerWithTheLineOnIt) {
     EXPECT_EQ(walker().destination(), 15);
 }
 
+// The marker reads its enemy again by name: once the enemy is deleted and
+// gone from the scene, a double tap where it stood is an ordinary walk
+// request, and nothing reads the freed entity.
+TEST_F(SwordTest, AnEnemyDeletedFromTheSceneNoLongerDrawsTheHero) {
+    common().set("enterNode", 99);
+    build("fixtureexitb", 14);
+    zorv::Entity& wolf = scene().get("Wolf");
+    auto battle = lyrecast::setupBattleNode(*rt, *hero, 17, camera.get(), &wolf);
+    const zorv::Vector3 at = input().worldToScreen(wolf.worldPosition() + zorv::Vector3{10, 20, 0});
+    wolf.deleteThis();
+    engine->frame();
+    ASSERT_EQ(scene().find("Wolf"), nullptr);
+    tap(at);
+    engine->frame();
+    tap(at);
+    engine->frame();
+    EXPECT_NE(walker().destination(), 17);
+}
+
 }  // namespace
