@@ -42,11 +42,16 @@ protected:
             {"name": "Spot", "kind": "sprite", "position": [150, 75], "hitBox": [-5, -5, 10, 10]},
             {"name": "Ui", "kind": "sprite", "position": [400, 300], "screenSpace": true, "hitBox": [-10, -10, 20, 20], "drawOrder": 50}
         ]})");
+        engine = freshEngine();
+    }
+    // An engine of its own on the fixture's data, at 20 frames a second, in "touches".
+    std::unique_ptr<Engine> freshEngine() const {
         EngineOptions o;
         o.dataDir = dir.path().string();
         o.fps = 20;
-        engine = std::make_unique<Engine>(o);
-        engine->loadScene("touches");
+        auto e = std::make_unique<Engine>(o);
+        e->loadScene("touches");
+        return e;
     }
     InputDriver& input() { return engine->input(); }
     Scene& scene() { return *engine->scene(); }
@@ -180,11 +185,8 @@ TEST_F(InputFixture, TapCountDuringThePressAndAtTheRelease) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        EngineOptions o;
-        o.dataDir = dir.path().string();
-        o.fps = 20;
-        Engine e(o);
-        e.loadScene("touches");
+        const std::unique_ptr<Engine> fresh = freshEngine();
+        Engine& e = *fresh;
         std::vector<int> seen;
         InputDriver::ScreenListener l;
         l.press = [&](int) { seen.push_back(e.input().tapCount()); };
@@ -233,11 +235,8 @@ TEST_F(InputFixture, QueuedInputFallsDueByFramesPlayedWhateverTheTimeScale) {
     };
     for (const Case& c : {Case{"paused", 0}, Case{"slowed", 0.25}, Case{"full speed", 1}, Case{"hurried", 3}}) {
         SCOPED_TRACE(c.label);
-        EngineOptions o;
-        o.dataDir = dir.path().string();
-        o.fps = 20;
-        Engine e(o);
-        e.loadScene("touches");
+        const std::unique_ptr<Engine> fresh = freshEngine();
+        Engine& e = *fresh;
         e.time().setTimeScale(c.scale);
         std::vector<std::string> got;
         e.input().onKey = [&](const std::string& k) {
