@@ -77,7 +77,9 @@ TEST_F(HeroStates, FollowUpTimingDecidesWhetherTheRecoverPlays) {
         SCOPED_TRACE(c.when);
         make();
         hero->start(std::make_shared<Combat_RezuzeAttackState>(*rt, "L", true));
-        if (std::string(c.when) != "gotochargeL") ASSERT_TRUE(runUntilPlays(c.when));
+        if (std::string(c.when) != "gotochargeL") {
+            ASSERT_TRUE(runUntilPlays(c.when));
+        }
         attack()->followupAttack();
         if (c.recoverPlays) {
             // In the recovery the next swing starts at the press.
