@@ -125,6 +125,8 @@ Combat_Combatant::Combat_Combatant(Runtime& runtime, std::string entity, std::st
 }
 
 Combat_Combatant::~Combat_Combatant() {
+    // A state kept elsewhere (a stage's, a timer's) no longer reaches us.
+    if (state_) state_->parent = nullptr;
     thread_->onDead.clear();
     thread_->clear();
 }

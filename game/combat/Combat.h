@@ -72,7 +72,9 @@
 // platform's width adjustment. A layout entity the scene lacks is skipped
 // with the log line "missing entity <name>"; the four actions are required.
 //
-// Package data (data/packages/Combat.json): the touch areas, the heal glow and
+// Package data (data/packages/Combat.json): the touch areas (the plain and the
+// "2" areas both lie under the two-handed places of the buttons: a PC, with
+// no hands on it, shows the buttons there and presses the plain areas), the heal glow and
 // bubble, the actions "Combat_Animation", "Combat_heal*" and
 // "Combat_RezuzeWalk", and the animation lengths of the sheets "RezuzeCombat"
 // and "Wolfmother" (the hero plays both).

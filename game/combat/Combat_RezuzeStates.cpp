@@ -316,15 +316,24 @@ void Combat_RezuzeHitRecoverState::start() {
     // The blink is its own timer: it keeps this state (and nothing else)
     // alive, and runs on after the state is left.
     const auto self = std::static_pointer_cast<Combat_RezuzeHitRecoverState>(shared_from_this());
-    runtime_.timer().setTimer(TimerRoutine([self] { self->blinkTick(); }), kBlinkPeriod);
+    const std::weak_ptr<Combat_Combatant> who = parent->weak_from_this();
+    runtime_.timer().setTimer(TimerRoutine([self, who] {
+                                  const auto combatant = who.lock();
+                                  self->blinkTick(combatant.get());
+                              }),
+                              kBlinkPeriod);
 }
 
-void Combat_RezuzeHitRecoverState::blinkTick() {
+void Combat_RezuzeHitRecoverState::blinkTick(Combat_Combatant* combatant) {
+    if (!combatant) {  // the fighter is gone
+        runtime_.timer().clearTimer();
+        return;
+    }
     if (blinkCount < kBlinkToggles) {
-        if (parent) blinkCount % 2 == 0 ? parent->show() : parent->hide();
+        blinkCount % 2 == 0 ? combatant->show() : combatant->hide();
     } else {
         runtime_.timer().clearTimer();
-        if (parent) parent->invincible = false;
+        combatant->invincible = false;
     }
     ++blinkCount;
 }

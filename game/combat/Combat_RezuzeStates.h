@@ -199,7 +199,7 @@ public:
     int blinkCount = 0;
 
 private:
-    void blinkTick();
+    void blinkTick(Combat_Combatant* combatant);
 
     Runtime& runtime_;
 };
