@@ -5,6 +5,7 @@
 #include "Cutscene.h"
 #include "Errors.h"
 #include "Scene.h"
+#include "Time.h"
 
 namespace zorv {
 
@@ -111,7 +112,7 @@ void Camera::update(double dt) {
 
     if (zoomAnim_) {
         zoomAnim_->elapsed += dt;
-        if (zoomAnim_->elapsed + 1e-9 >= zoomAnim_->duration) {
+        if (zoomAnim_->elapsed + kTimeTolerance >= zoomAnim_->duration) {
             zoom_ = zoomAnim_->to;
             zoomAnim_.reset();
         } else {
@@ -121,7 +122,7 @@ void Camera::update(double dt) {
     }
     if (shakeLeft_ > 0) {
         shakeLeft_ -= dt;
-        if (shakeLeft_ <= 1e-9) shakeLeft_ = 0;
+        if (shakeLeft_ <= kTimeTolerance) shakeLeft_ = 0;
     }
 
     const std::string& target = getFollow();

@@ -88,7 +88,7 @@ void InputDriver::queueCall(double t, std::function<void()> routine) {
 void InputDriver::deliver() {
     // A small allowance so that events queued at a frame's time are not held
     // back by rounding of the running time.
-    const double due = now() + 1e-9;
+    const double due = now() + kTimeTolerance;
     while (!queue_.empty() && queue_.begin()->first.first <= due) {
         Event e = std::move(queue_.begin()->second);
         queue_.erase(queue_.begin());
@@ -230,7 +230,7 @@ void InputDriver::press(int finger, const Vector3& screen) {
     checkFinger(finger);
     Finger& f = fingers_[finger];
     const double t = now();
-    const bool second = f.lastRelease && f.lastCount == 1 && t - *f.lastRelease <= kDoubleTapTime + 1e-9 &&
+    const bool second = f.lastRelease && f.lastCount == 1 && t - *f.lastRelease <= kDoubleTapTime + kTimeTolerance &&
                         (screen - f.lastReleasePos).magnitude2d() <= kDoubleTapDistance;
     f.lastCount = second ? 2 : 1;
     tapCount_ = f.lastCount;
