@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Cutscene.h"
+#include "Engine.h"
+#include "Log.h"
 #include "Errors.h"
 #include "Scene.h"
 #include "Time.h"
@@ -74,6 +76,11 @@ void Camera::injectDragMove(const Vector3& to) {
 
 void Camera::injectDragEnd() {
     if (gesture_ == Gesture::None) return;
+    EventLog& log = scene().engine().log();
+    if (gesture_ == Gesture::Drag)
+        log.write("camera", "drag to " + logNumber(getPosition().x) + " " + logNumber(getPosition().y));
+    else
+        log.write("camera", "pinch " + logNumber(pinchAmount_) + " zoom " + logNumber(getZoomX()));
     gesture_ = Gesture::None;
     onStopUserCamera();
 }
@@ -89,10 +96,12 @@ void Camera::injectPinchStart() {
     if (!acceptsGestures()) return;
     if (gesture_ != Gesture::None) injectDragEnd();
     gesture_ = Gesture::Pinch;
+    pinchAmount_ = 0;
 }
 
 void Camera::injectPinchMove(double amount) {
     if (!acceptsGestures() || gesture_ != Gesture::Pinch) return;
+    pinchAmount_ = amount;
     onUserZoom(amount);
 }
 
