@@ -24,8 +24,8 @@
 #include "game/hero/UnlockableDoor.h"
 #include "game/particles/ParticleEmitters.h"
 #include "game/runtime/Callbacks.h"
-#include "game/runtime/CrossText.h"
-#include "game/runtime/TextEcho.h"
+#include "game/adventure/CrossText.h"
+#include "game/adventure/TextEcho.h"
 
 using namespace lyrecast;
 using proptest::FakeBag;
