@@ -9,14 +9,16 @@
 #include "Errors.h"
 #include "Json.h"
 #include "Log.h"
+#include "Time.h"
 
 namespace zorv {
 
 namespace {
 
-// Clock events within this much of the clock count as reached, so that frame
-// times summed in floating point land on beats that fall on frame boundaries.
-constexpr double kClockSlack = 1e-9;
+// Clock events within the time tolerance of the clock count as reached, so
+// that frame times summed in floating point land on beats that fall on frame
+// boundaries.
+constexpr double kClockSlack = kTimeTolerance;
 
 std::string num(double v) {
     std::ostringstream os;

@@ -131,7 +131,7 @@ void Engine::runFor(double seconds) {
     check(std::isfinite(seconds) && seconds >= 0, "run time must be a finite number of seconds >= 0");
     const double length = time_->frameLength();
     if (!(length > 0)) throw GameError("cannot run for a time with a frame length of 0");
-    const auto frames = static_cast<std::uint64_t>(std::ceil(seconds / length - 1e-9));
+    const auto frames = static_cast<std::uint64_t>(std::ceil(seconds / length - kTimeTolerance));
     for (std::uint64_t i = 0; i < frames; ++i) frame();
 }
 

@@ -1,8 +1,25 @@
 #include "Log.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace zorv {
+
+std::string logNumber(double v) {
+    char buf[64];
+    if (v == std::floor(v) && std::fabs(v) < 1e15) {
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+    } else {
+        std::snprintf(buf, sizeof buf, "%.3f", v);
+        std::string s = buf;
+        while (!s.empty() && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+        if (s == "-0") s = "0";
+        return s;
+    }
+    std::string s = buf;
+    return s == "-0" ? "0" : s;
+}
 
 std::string EventLog::format(const Line& l) {
     char buf[32];

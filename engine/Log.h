@@ -11,6 +11,10 @@
 
 namespace zorv {
 
+// A number as log lines print it: a whole number without decimals, any other
+// with up to 3 ("12", "-0.5", "1.333").
+std::string logNumber(double v);
+
 class EventLog {
 public:
     struct Line {

@@ -84,6 +84,11 @@ void Persistence::enterScene(const std::string& name) {
     checkSceneName(name);
     branch(name);
     current_ = name;
+    // The scene the game resumes in: the game's override when it names one,
+    // else the scene now starting.
+    const Value override = Value(tree_.engine).get(kResumeOverrideKey);
+    const std::string resume = override.isString() && !override.asString().empty() ? override.asString() : name;
+    tree_.engine->fields[kResumeSceneKey] = Value(resume);
 }
 
 Value Persistence::root() {

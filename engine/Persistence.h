@@ -7,7 +7,10 @@
 //   common()           shared by every scene;
 //   volatileScene()    the current scene's "volatile" table: lasts the launch;
 //   commonVolatile()   common's "volatile" table: lasts the launch;
-//   engineBranch()     the engine's own keys ("theScene": the scene to resume in).
+//   engineBranch()     the engine's own keys: "theScene", the scene the game
+//                      resumes in, recorded at every scene start (enterScene)
+//                      from the game's override "saveScene" when that names a
+//                      scene, else the scene starting.
 // The volatile tables are the "volatile" fields of their branch (so a game that
 // reads root().get("volatile") finds the same table); they are never written.
 //
@@ -29,12 +32,15 @@ namespace zorv {
 
 class Persistence {
 public:
+    static constexpr const char* kResumeSceneKey = "theScene";
+    static constexpr const char* kResumeOverrideKey = "saveScene";
+
     Persistence(EventLog& log, std::string savePath);
 
     const std::string& savePath() const { return savePath_; }
 
     // Called by the engine at every scene load: makes the scene's branch
-    // current (creating it). Scene names are checked (DataIndex::isSceneName,
+    // current (creating it) and records the scene to resume in. Scene names are checked (DataIndex::isSceneName,
     // and not "common", "engine" or "volatile"): GameError otherwise.
     void enterScene(const std::string& name);
     const std::string& currentScene() const { return current_; }

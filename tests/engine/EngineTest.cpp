@@ -247,6 +247,32 @@ TEST_F(EngineFixture, ReloadReadsTheSaveFileAndKeepsTheVolatileParts) {
     EXPECT_NE(saved.find("coins"), std::string::npos);
 }
 
+// Every scene start records the scene the game resumes in ("theScene" of the
+// engine branch), the game's override "saveScene" first, so that a relaunch
+// reads where the player was.
+TEST_F(EngineFixture, EverySceneStartRecordsTheSceneToResumeInTheOverrideFirst) {
+    {
+        auto e = make();
+        e->loadScene("alpha");
+        EXPECT_EQ(e->persistence().engineBranch().get("theScene").stringOr(""), "alpha");
+        e->switchScene("beta");
+        e->frame();
+        EXPECT_EQ(e->persistence().engineBranch().get("theScene").stringOr(""), "beta");
+        e->persistence().save();
+    }
+    {
+        auto relaunched = make();
+        EXPECT_EQ(relaunched->persistence().engineBranch().get("theScene").stringOr(""), "beta");
+        relaunched->loadScene("alpha");
+        relaunched->persistence().engineBranch().set("saveScene", "gamma");
+        relaunched->switchScene("beta");
+        relaunched->frame();
+        EXPECT_EQ(relaunched->persistence().engineBranch().get("theScene").stringOr(""), "gamma");
+        relaunched->persistence().save();
+    }
+    EXPECT_EQ(make()->persistence().engineBranch().get("theScene").stringOr(""), "gamma");
+}
+
 TEST_F(EngineFixture, ReloadWithoutASaveFileStartsFromAnEmptyTree) {
     auto e = make();
     e->loadScene("alpha");
