@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "Camera.h"
 #include "Engine.h"
 #include "Entity.h"
 #include "Errors.h"
+#include "Log.h"
 #include "Platform.h"
 #include "Scene.h"
 #include "Time.h"
@@ -18,18 +18,11 @@ namespace {
 
 // Numbers in log lines: whole numbers without decimals, others with up to 3.
 std::string num(double v) {
-    char buf[64];
-    if (v == std::floor(v) && std::fabs(v) < 1e15) {
-        std::snprintf(buf, sizeof buf, "%.0f", v);
-    } else {
-        std::snprintf(buf, sizeof buf, "%.3f", v);
-        std::string s = buf;
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-        if (s == "-0") s = "0";
-        return s;
+    std::string s = fixedDecimals(v, v == std::floor(v) && std::fabs(v) < 1e15 ? 0 : 3);
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
     }
-    std::string s = buf;
     return s == "-0" ? "0" : s;
 }
 

@@ -11,6 +11,10 @@
 
 namespace zorv {
 
+// A number with a fixed count of decimals ("%.3f"), never cut however long
+// its whole part is.
+std::string fixedDecimals(double v, int decimals);
+
 class EventLog {
 public:
     struct Line {

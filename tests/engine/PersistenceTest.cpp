@@ -95,7 +95,8 @@ TEST_F(PersistenceFixture, SaveIsAtomicAndRelaunchKeepsSavedAndDropsVolatile) {
 
     p.relaunch();
     EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().extension(), ".json") << e.path();  // no temporary file left
     EXPECT_EQ(log.texts("save"), (std::vector<std::string>{"saved", "loaded"}));
 
     EXPECT_EQ(p.currentScene(), "mountainmeadow");
