@@ -16,6 +16,7 @@
 #include "Errors.h"
 #include "Log.h"
 #include "Persistence.h"
+#include "ErrorText.h"
 #include "TempDir.h"
 
 namespace zorv {
@@ -23,15 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testutil::TempDir;
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const DataError& e) {
-        return e.what();
-    }
-    return "";
-}
+using testutil::errorOf;
 
 mode_t modeOf(const std::string& path) {
     struct stat st {};

@@ -18,6 +18,7 @@
 #include "Persistence.h"
 #include "Platform.h"
 #include "SceneData.h"
+#include "ErrorText.h"
 #include "TempDir.h"
 #include "Text.h"
 
@@ -25,18 +26,10 @@ namespace zorv {
 namespace {
 
 using testutil::TempDir;
+using testutil::errorOf;
 
 // `depth` arrays, one inside the other.
 std::string nestedArrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const DataError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 // One reader of the engine: the file it reads (relative to a data folder),
 // the file's text around a deep part, and how it reads it.

@@ -5,10 +5,12 @@
 #include "Errors.h"
 #include "Log.h"
 #include "Persistence.h"
+#include "ErrorText.h"
 #include "TempDir.h"
 
 using namespace zorv;
 using testutil::TempDir;
+using testutil::errorOf;
 
 namespace {
 
@@ -18,15 +20,6 @@ protected:
     EventLog log;
     std::string path = dir.file("save.json");
 };
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const DataError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 }  // namespace
 
