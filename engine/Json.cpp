@@ -188,53 +188,102 @@ Value fromJson(const nlohmann::json& j, const PathLink* here, int enclosing, con
 
 Value valueFromJson(const nlohmann::json& j, const std::string& where) { return fromJson(j, nullptr, 0, where); }
 
+namespace {
+
+// Builds the document as the parser reads it, keeping where it is, so that
+// text nested too deep is refused as soon as it is reached, naming its entry.
+// (The parser's own callback form rescans a container at the end of each
+// element it holds, which makes long lists slow.)
+class DocumentBuilder {
+public:
+    using json = nlohmann::json;
+
+    explicit DocumentBuilder(const std::string& source) : source_(source) {}
+    json take() { return std::move(root_); }
+
+    bool null() { return add(json(nullptr)); }
+    bool boolean(bool v) { return add(json(v)); }
+    bool number_integer(json::number_integer_t v) { return add(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return add(json(v)); }
+    bool number_float(json::number_float_t v, const json::string_t&) { return add(json(v)); }
+    bool string(json::string_t& v) { return add(json(std::move(v))); }
+    bool binary(json::binary_t& v) { return add(json::binary(std::move(v))); }
+    bool start_object(std::size_t) { return open(json::object(), false); }
+    bool key(json::string_t& k) {
+        frames_.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(json::array(), true); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        throw DataError("'" + source_ + "' is not valid JSON: " + e.what());
+    }
+
+private:
+    struct Frame {
+        json* container;
+        bool array;
+        std::size_t index;  // the element being read, from 1
+        std::string key;
+    };
+
+    // Places a value where the parser is; returns where it now lives.
+    json* place(json v) {
+        if (frames_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Frame& f = frames_.back();
+        if (f.array) {
+            ++f.index;
+            f.container->push_back(std::move(v));
+            return &f.container->back();
+        }
+        json& slot = (*f.container)[f.key];
+        slot = std::move(v);
+        return &slot;
+    }
+    bool add(json v) {
+        place(std::move(v));
+        return true;
+    }
+    bool open(json empty, bool array) {
+        if (static_cast<int>(frames_.size()) + 1 > kMaxJsonDepth) {
+            if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+            std::vector<std::string> parts;
+            for (const Frame& f : frames_) parts.push_back(f.array ? "[" + std::to_string(f.index) + "]" : f.key);
+            throw DataError("'" + source_ + "': " + tooDeep(parts));
+        }
+        json* at = place(std::move(empty));
+        frames_.push_back(Frame{at, array, 0, {}});
+        return true;
+    }
+    bool close() {
+        frames_.pop_back();
+        return true;
+    }
+
+    const std::string& source_;
+    json root_;
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
+
 nlohmann::json parseJson(const std::string& text, const std::string& source) {
     // The parser takes a NUL byte for the end of the text; JSON holds none.
     const std::size_t nul = text.find('\0');
     if (nul != std::string::npos)
         throw DataError("'" + source + "' is not valid JSON: a NUL byte at byte " + std::to_string(nul + 1) +
                         " (nothing but white space may follow the document)");
-    // Where the parser is, kept as it goes so that text nested too deep is
-    // refused as soon as it is reached, naming its entry.
-    struct Frame {
-        bool array;
-        std::size_t index = 0;  // the element being read, from 1
-        std::string key = {};
-    };
-    std::vector<Frame> frames;
-    auto parts = [&] {
-        std::vector<std::string> out;
-        for (const Frame& f : frames) out.push_back(f.array ? "[" + std::to_string(f.index) + "]" : f.key);
-        return out;
-    };
-    using Event = nlohmann::json::parse_event_t;
-    auto callback = [&](int, Event event, nlohmann::json& parsed) {
-        switch (event) {
-            case Event::object_start:
-            case Event::array_start:
-                if (!frames.empty() && frames.back().array) ++frames.back().index;
-                if (static_cast<int>(frames.size()) + 1 > kMaxJsonDepth)
-                    throw DataError("'" + source + "': " + tooDeep(parts()));
-                frames.push_back(Frame{event == Event::array_start, 0, {}});
-                break;
-            case Event::key:
-                frames.back().key = parsed.get<std::string>();
-                break;
-            case Event::value:
-                if (!frames.empty() && frames.back().array) ++frames.back().index;
-                break;
-            case Event::object_end:
-            case Event::array_end:
-                frames.pop_back();
-                break;
-        }
-        return true;
-    };
+    DocumentBuilder builder(source);
     try {
-        return nlohmann::json::parse(text, callback);
+        nlohmann::json::sax_parse(text, &builder);
     } catch (const nlohmann::json::exception& e) {
         throw DataError("'" + source + "' is not valid JSON: " + e.what());
     }
+    return builder.take();
 }
 
 nlohmann::json readJsonFile(const std::string& path) { return parseJson(readRegularFile(path), path); }

@@ -298,7 +298,11 @@ std::string randomScript(std::uint32_t seed, double seconds) {
                 break;
             }
             case 3: s << "at " << t << " tilt " << whole(-90, 90) << "\n"; break;
-            case 4: s << "at " << t << " key " << (const char*[]){"esc", "pause", "back"}[whole(0, 2)] << "\n"; break;
+            case 4: {
+                static const char* const keys[] = {"esc", "pause", "back"};
+                s << "at " << t << " key " << keys[whole(0, 2)] << "\n";
+                break;
+            }
             case 5: s << "at " << t << " shake\n"; break;
             default: s << "at " << t << " beat " << whole(1, 8) << " " << whole(1, 4) << "\n"; break;
         }

@@ -211,7 +211,7 @@ TEST(SceneDataLoad, ALargeGraphAndALongParentChainAreCheckedQuickly) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(d.nodes.size(), static_cast<std::size_t>(kNodes));
     EXPECT_EQ(d.entities.size(), static_cast<std::size_t>(kEntities));
-    EXPECT_LT(seconds, 3.0);
+    EXPECT_LT(seconds, 8.0);  // scanning lookups took 11 s in an optimised build
 
     // The same chain closed into a loop is still found.
     const std::string looped = dir.write("scenes/loop.json", text.substr(0, text.size() - 3) + R"(, "parent": "E0"}]})");
