@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "Camera.h"
 #include "Engine.h"
 #include "Entity.h"
 #include "Errors.h"
+#include "Log.h"
 #include "Platform.h"
 #include "Scene.h"
 #include "Time.h"

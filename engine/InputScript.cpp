@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -11,6 +10,7 @@
 #include "Engine.h"
 #include "Entity.h"
 #include "Errors.h"
+#include "Files.h"
 #include "Input.h"
 #include "NodeGraph.h"
 #include "Scene.h"
@@ -315,12 +315,13 @@ InputScript InputScript::parse(const std::string& text, const std::string& sourc
 }
 
 InputScript InputScript::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DataError(path + ": cannot read the input script");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw DataError(path + ": cannot read the input script");
-    return parse(text.str(), path);
+    std::string text;
+    try {
+        text = readRegularFile(path);
+    } catch (const FileError& e) {
+        throw DataError(path + ": cannot read the input script: " + e.reason());
+    }
+    return parse(text, path);
 }
 
 }  // namespace zorv
