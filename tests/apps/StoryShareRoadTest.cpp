@@ -5,26 +5,18 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "apps/RunnerRig.h"
+
 namespace {
 
-std::string runRunner(const std::string& args) {
-    const std::string cmd = std::string("'") + LYRECAST_BINARY + "' --data '" + LYRECAST_DATA_DIR + "' " + args;
-    std::string out;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    ::pclose(pipe);
-    return out;
-}
+using runnertest::expectInOrder;
+using runnertest::runRunner;
 
 TEST(StoryShareRoad, ThePlayerSignsInSharesAPageAndTheStoryEnds) {
     const auto dir = std::filesystem::temp_directory_path() / ("lyrecast_storyshare_" + std::to_string(::getpid()));
@@ -43,12 +35,7 @@ TEST(StoryShareRoad, ThePlayerSignsInSharesAPageAndTheStoryEnds) {
         " log success!",
         " log storydone",
     };
-    std::size_t at = 0;
-    for (const auto& step : road) {
-        const std::size_t found = out.find(step, at);
-        ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << step << "\n" << out;
-        at = found + step.size();
-    }
+    expectInOrder(out, road);
     EXPECT_EQ(out.find("s3cret-pass"), std::string::npos) << "the password reached the log";
     EXPECT_NE(saved.str().find("\"username\": \"reader\""), std::string::npos) << saved.str();
     EXPECT_EQ(saved.str().find("s3cret-pass"), std::string::npos) << "the password reached the save";

@@ -5,6 +5,7 @@
 // 0.8 s after the page, the panel swipes in within 0.9 s.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -153,12 +154,16 @@ TEST_F(StoryShare, SigningInThroughThePanelShowsEachOutcome) {
         int failures = 0;
         panel().onFail = zorv::Fn<void()>([&failures] { ++failures; });
         signIn("reader", c.password);
-        if (c.reply == Reply::None) EXPECT_EQ(social().pendingRequests(), 0u);
+        if (c.reply == Reply::None) {
+            EXPECT_EQ(social().pendingRequests(), 0u);
+        }
         if (c.reply == Reply::Ok) social().replySucceeded();
         if (c.reply == Reply::Fail) social().replyFailed(c.message);
         if (c.reply == Reply::ConnFail) social().replyConnectionFailed(c.message);
         EXPECT_EQ(label(), text(c.shows));
-        if (*c.logLine) EXPECT_TRUE(logged(c.logLine));
+        if (*c.logLine) {
+            EXPECT_TRUE(logged(c.logLine));
+        }
         EXPECT_EQ(field("TWITTER_passTextField").getText(), c.reply == Reply::Ok ? "pw4" : "")
             << "a failure empties the password";
         if (c.reply == Reply::Ok) {
@@ -360,6 +365,67 @@ TEST_F(StoryShare, TheScreensStoryMakerAndThePickupsLogbookAreTheRealOnes) {
     const zorv::Value book = getLogbook(*engine).get("ARCHETYPE");
     EXPECT_EQ(book.get("entries").get(5).asString(), "ARCHETYPE_MUSHROOMINTRO");
     EXPECT_EQ(book.get("newNotifications").asNumber(), 2);
+}
+
+TEST_F(StoryShare, OnlyAnOpenMegatomeWritesTheStoryIntoTheHerosBook) {
+    struct Case {
+        bool megatome;
+        const char* scene;
+        bool written;
+    };
+    for (const Case c : {Case{false, "fixturestory", false}, Case{true, "fixturestory", true},
+                         Case{true, "credits", false}, Case{true, "archetype", false}}) {
+        SCOPED_TRACE(std::string(c.scene) + (c.megatome ? " with the megatome" : " without the megatome"));
+        if (std::string(c.scene) != "fixturestory")
+            std::filesystem::copy_file(dir.file("scenes/fixturestory.json"), dir.file(std::string("scenes/") + c.scene + ".json"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        launch("PC", "fixturestory");
+        engine->persistence().common().asTable().child("statdata").set("megatomeActive", c.megatome);
+        const double before = getLogbook(*engine).get("REZUZE").get("newNotifications").asNumber();
+        engine->loadScene(c.scene);
+        auto story = std::make_shared<Storyteller>(rt(), "FIXTURE_STORY");
+        story->start();
+        const zorv::Value book = getLogbook(*engine).get("REZUZE");
+        bool holds = false;
+        for (const auto& e : book.get("entries").asTable().list) holds = holds || e == zorv::Value("FIXTURE_STORY__2");
+        EXPECT_EQ(holds, c.written);
+        EXPECT_EQ(book.get("newNotifications").asNumber(), before) << "the story's own book is written without notice";
+    }
+}
+
+TEST_F(StoryShare, InJapaneseTheLayoutMovesAndTheQuoteCarriesThePictureLink) {
+    dir.write("text/ja.json", testutil::TempDir::read(dir.file("text/en.json")));
+    dir.write("config.json", R"({"pictureLinkBase": "https://example.org/pics/"})");
+    zorv::EngineOptions o;
+    o.dataDir = dir.path().string();
+    o.configPath = dir.file("config.json");
+    engine = std::make_unique<zorv::Engine>(o);
+    engine->locale().setLanguage("ja");
+    engine->setScriptFactory(makeScriptFactory(registry));
+    engine->loadScene("fixturestory");
+    run(1.6);
+    EXPECT_EQ(entity("ST_textbox").getPosition(), zorv::Vector3(100, 240, -5));
+    EXPECT_EQ(entity("ST_tweet").getAnchor(), zorv::Vector3(0.92, 0.55, 0));
+    EXPECT_DOUBLE_EQ(entity("ST_tweet").getFontScale(), 0.9);
+    signedIn();
+    share();
+    ASSERT_EQ(social().published().size(), 1u);
+    EXPECT_EQ(social().published()[0], "The frost came early this year. #Lyrecast https://example.org/pics/st1");
+}
+
+TEST_F(StoryShare, AnOwnerHoldsTheMoreButtonBackAndRaisesTheShareButton) {
+    launch();
+    story().onNextPage = zorv::Fn<void()>([this] { story().noMore = true; });
+    run(2.0);
+    EXPECT_DOUBLE_EQ(entity("ST_more").getAlpha(), 0) << "noMore keeps the button hidden";
+    story().noMore = false;
+    story().showMoreButton();
+    run(0.4);
+    EXPECT_DOUBLE_EQ(entity("ST_more").getAlpha(), 1);
+    story().slideInTweetButton();
+    EXPECT_FALSE(engine->audio().playingEvents("QOV/UI/tweetThisButtonAppears").empty());
+    run(0.4);
+    EXPECT_DOUBLE_EQ(entity("ST_tweet").getPosition().y, 0) << "raised";
 }
 
 }  // namespace
