@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "game/adventure/AdventurePackages.h"
+#include "game/combat/Combat.h"
 #include "game/hero/ExplorationPackages.h"
 #include "game/hero/HeroBodyPackages.h"
 #include "game/hero/HeroPackages.h"
@@ -42,6 +43,7 @@ void registerGame(GameRegistry& registry) {
     registerPropPackages(registry);
     registerAdventurePackages(registry);
     registerStoryPackages(registry);
+    registerCombat(registry);
     registerAllScenes(registry);
 }
 
