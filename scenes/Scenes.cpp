@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "game/adventure/AdventurePackages.h"
+#include "game/combat/Combat.h"
 #include "game/hero/ExplorationPackages.h"
 #include "game/hero/HeroBodyPackages.h"
 #include "game/hero/HeroPackages.h"
@@ -38,6 +39,7 @@ void registerGame(GameRegistry& registry) {
     registerExplorationPackages(registry);
     registerPropPackages(registry);
     registerAdventurePackages(registry);
+    registerCombat(registry);
     registerAllScenes(registry);
 }
 
