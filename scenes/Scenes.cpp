@@ -9,7 +9,9 @@
 #include "game/hero/PropPackages.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/RuntimePackages.h"
+#include "scenes/bearbattle/BearBattle.h"
 #include "scenes/emptytest/EmptyTest.h"
+#include "scenes/fixturebear/FixtureBear.h"
 #include "scenes/fixtureexit/FixtureExit.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
@@ -25,6 +27,8 @@ void registerAllScenes(GameRegistry& registry) {
     registerFixtureQuest(registry);
     registerFixtureFade(registry);
     registerFixtureExit(registry);
+    registerFixtureBear(registry);
+    registerBearBattle(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);

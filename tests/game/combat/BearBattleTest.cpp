@@ -1,0 +1,246 @@
+// The bear duel: the swing rule, the stage cycle, the stages' patterns, the
+// fall and the whole fight from the fixture scene's battle marker.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Cutscene.h"
+#include "game/combat/Combat_RezuzeStates.h"
+#include "tests/game/combat/BearRig.h"
+
+namespace {
+
+using namespace lyrecast;
+using namespace lyrecast::bear;
+
+struct BearBattle : beartest::BearRig {
+    // Stops the cycle where the test wants it: the arena without a stage.
+    void quiet() { arena().setState(nullptr); }
+    template <class S>
+    std::shared_ptr<S> bearTakes(std::shared_ptr<S> s) {
+        boor().changeState(s);
+        return s;
+    }
+    std::vector<std::string> boorAnimations;  // animations begun on "Boor", in order
+    void watchBoor(double seconds) {
+        const int frames = static_cast<int>(seconds * kFps + 0.5);
+        std::string last;
+        double lastTime = 0;
+        for (int i = 0; i < frames; ++i) {
+            engine->frame();
+            const zorv::Entity& e = scene().get("Boor");
+            if (e.getAnimation() != last || e.animationTime() < lastTime) boorAnimations.push_back(e.getAnimation());
+            last = e.getAnimation();
+            lastTime = e.animationTime();
+        }
+    }
+};
+
+TEST_F(BearBattle, DidHitBoorByStateAndPosition) {
+    loadBattle();
+    quiet();
+    struct Case {
+        const char* label;
+        std::function<CombatStatePtr()> make;
+        bool down;
+        double after;  // seconds run before the swing
+        bool hurts;
+    };
+    const Case cases[] = {
+        {"shield up", [] { return std::make_shared<BoorDefendState>(false); }, true, 0, false},
+        {"shield being raised", [] { return std::make_shared<BoorDefendState>(true); }, true, 0, true},
+        {"dazed", [] { return std::make_shared<BoorVulnerable>(true); }, true, 0, true},
+        {"dazed but up", [] { return std::make_shared<BoorVulnerable>(true); }, false, 0, false},
+        {"charging", [] { return std::make_shared<BoorAttackState>(); }, true, 0, false},
+        {"idle", [] { return std::make_shared<BoorIdleState>(); }, true, 0, false},
+        {"side strike", [] { return std::make_shared<BoorLRAttackState>(); }, true, 0, false},
+    };
+    for (const auto& c : cases) {
+        auto s = c.make();
+        boor().changeState(s);
+        setBoorPosition(boor(), c.down ? "down" : "up");
+        run(c.after);
+        EXPECT_EQ(didHitBoor(boor(), "R"), c.hurts) << c.label;
+    }
+    // The charged strike is open from "chargeAttackTB" until its recovery.
+    auto charge = bearTakes(std::make_shared<BoorAttackState>());
+    charge->attack(false);
+    ASSERT_TRUE(runUntil([&] { return charge->isVulnerable(); }, 5));
+    setBoorPosition(boor(), "down");
+    EXPECT_TRUE(didHitBoor(boor(), "L"));
+    // Testing a raised shield plays its block.
+    auto shield = bearTakes(std::make_shared<BoorDefendState>(false));
+    setBoorPosition(boor(), "down");
+    run(0.1);
+    EXPECT_FALSE(didHitBoor(boor(), "L"));
+    engine->frame();
+    EXPECT_EQ(scene().get("Boor").getAnimation(), "shieldblockMLR");
+}
+
+TEST_F(BearBattle, TheSwingRuleWoundsRaisesTheShieldOrGlances) {
+    loadBattle();
+    struct Case {
+        const char* label;
+        std::function<CombatStatePtr()> make;
+        bool down;
+        int stage;  // 1: a chain stage, 4: the charged stage
+        const char* bearAfter;
+        bool glances;
+    };
+    const Case cases[] = {
+        {"dazed bear wounded", [] { return std::make_shared<BoorVulnerable>(true); }, true, 1, "minorRecover", false},
+        {"idle bear raises its shield", [] { return std::make_shared<BoorIdleState>(); }, true, 1, "defend", false},
+        {"striking bear glances in a chain", [] { return std::make_shared<BoorLRAttackState>(); }, true, 1, "attackLR",
+         true},
+        {"striking bear in stage 4", [] { return std::make_shared<BoorLRAttackState>(); }, true, 4, "attackLR",
+         false},
+        {"bear up: nothing", [] { return std::make_shared<BoorIdleState>(); }, false, 1, "idle", false},
+    };
+    for (const auto& c : cases) {
+        std::shared_ptr<MeleeStage> stage = c.stage == 1 ? BattleStage1(arena())
+                                                         : std::shared_ptr<MeleeStage>(
+                                                               std::make_shared<BattleStage4>(arena()));
+        arena().setState(stage);
+        boor().health = 5;
+        boor().changeState(c.make());
+        setBoorPosition(boor(), c.down ? "down" : "up");
+        const std::size_t particles = scene().particles().liveCount();
+        stage->onRezuzeAttack(hero(), "R");
+        engine->frame();
+        EXPECT_EQ(boorState(), c.bearAfter) << c.label;
+        EXPECT_EQ(scene().particles().liveCount() > particles, c.glances || std::string(c.bearAfter) == "minorRecover")
+            << c.label;
+    }
+}
+
+TEST_F(BearBattle, TheStageCycleSkipsStageThreeOneTimeInTenAndWrapsAfterFive) {
+    loadBattle();
+    std::map<std::pair<int, int>, int> steps;
+    for (int i = 0; i < 4000; ++i) {
+        const int from = arena().stateIndex;
+        arena().setNextState();
+        ++steps[{from, arena().stateIndex}];
+    }
+    EXPECT_EQ(steps.size(), 6u) << "1-2, 2-3, 2-4, 3-4, 4-5 and 5-1 only";
+    EXPECT_GT((steps[{5, 1}]), 0);
+    for (const auto& [step, count] : steps) EXPECT_NE(step.second, 6);
+    const int fromTwo = steps[{2, 3}] + steps[{2, 4}];
+    const double skipped = static_cast<double>((steps[{2, 4}])) / fromTwo;
+    EXPECT_GT(skipped, 0.06);
+    EXPECT_LT(skipped, 0.14);
+}
+
+TEST_F(BearBattle, TheCycleRepeatsForOneSeed) {
+    auto sequence = [](std::uint64_t seed) {
+        beartest::BearWorld rig;
+        rig.makeEngine(seed);
+        rig.loadBattle(5, seed);
+        std::vector<int> out;
+        for (int i = 0; i < 200; ++i) {
+            rig.arena().setNextState();
+            out.push_back(rig.arena().stateIndex);
+        }
+        return out;
+    };
+    EXPECT_EQ(sequence(7), sequence(7));
+}
+
+TEST_F(BearBattle, StageOneTauntsStrikesOnceAndWalksBackIntoStageTwo) {
+    loadBattle();
+    const auto stage1 = arena().state();
+    ASSERT_TRUE(runUntilBoor("taunt", 2));
+    ASSERT_TRUE(runUntilBoor("walkDown", 3));
+    ASSERT_TRUE(runUntilBoor("attackLR", 3));
+    ASSERT_TRUE(runUntilBoor("walkUp", 5));
+    EXPECT_NE(arena().state(), stage1);
+    EXPECT_EQ(arena().stateIndex, 2);
+    EXPECT_EQ(heroState(), "recover") << "the unblocked strike hurt her";
+    EXPECT_EQ(hero().health, 4);
+}
+
+TEST_F(BearBattle, ABlockedLastStrikeDazesTheBearAndASwingWoundsIt) {
+    loadBattle();
+    const auto stage2 = BattleStage2(arena());
+    arena().setState(stage2);
+    ASSERT_TRUE(runUntilBoor("attackLR", 5));
+    int blocks = 0;
+    // Hold the shield through both strikes.
+    pressDefend();
+    const bool dazed = runUntil(
+        [&] {
+            if (heroState() == "idle") {
+                releaseDefend();
+                pressDefend();
+            }
+            if (scene().get("Rezuze").getAnimation().rfind("block", 0) == 0) ++blocks;
+            return boorState() == "vulnerable";
+        },
+        8);
+    releaseDefend();
+    ASSERT_TRUE(dazed);
+    EXPECT_GT(blocks, 0);
+    EXPECT_EQ(hero().health, 5);
+    ASSERT_TRUE(runUntil([&] { return heroState() == "idle"; }, 3));
+    pressAttack();
+    releaseAttack();
+    ASSERT_TRUE(runUntilBoor("minorRecover", 2));
+    EXPECT_EQ(boor().health, 4);
+    EXPECT_FALSE(arena().state()->actions.pending()) << "the pending recovery is cancelled";
+    // The instant walk-up puts it back up and ends the stage.
+    ASSERT_TRUE(runUntil([&] { return arena().state() != stage2; }, 3));
+    EXPECT_EQ(boorPosition(boor()), "up");
+    EXPECT_EQ(boorState(), "idle");
+}
+
+TEST_F(BearBattle, StageFiveWithItsSecondStrikeBlockedChargesFromAbove) {
+    loadBattle();
+    arena().stateIndex = 5;
+    auto stage5 = std::make_shared<BattleStage5>(arena());
+    arena().setState(stage5);
+    ASSERT_TRUE(runUntilBoor("attackLR", 5));
+    // Let the first strike land, block the second.
+    ASSERT_TRUE(runUntil([&] { return stage5->attackIndex == 3; }, 5));
+    ASSERT_TRUE(runUntil([&] { return heroState() == "idle" || heroState() == "recover"; }, 5));
+    ASSERT_TRUE(runUntil([&] { return heroState() == "idle"; }, 5));
+    pressDefend();
+    ASSERT_TRUE(runUntilBoor("walkUp", 5));
+    releaseDefend();
+    EXPECT_EQ(arena().state(), stage5) << "the walk-up without endPattern keeps the stage";
+    ASSERT_TRUE(runUntilBoor("attack", 3));
+    const double charged = now();
+    // The charged strike comes 3 s after the walk-up has ended; it hurts her.
+    const int healthBefore = hero().health;
+    ASSERT_TRUE(runUntil([&] { return hero().health < healthBefore; }, 6));
+    EXPECT_GE(now() - charged, 3.0 - 1e-6);
+    ASSERT_TRUE(runUntilBoor("walkUp", 5));
+    EXPECT_EQ(arena().stateIndex, 1);
+}
+
+TEST_F(BearBattle, AtOneHeartTheFallStartsTheDeathStageOnceAndSwitchesFiveSecondsLater) {
+    loadBattle(1);
+    ASSERT_TRUE(runUntil([&] { return heroState() == "recover"; }, 15));
+    EXPECT_EQ(scene().get("Rezuze").getAnimation(), "downto0Hearts");
+    const auto death = arena().state();
+    ASSERT_TRUE(death->isFinal());
+    const auto fallen = hero().state();
+    const double fell = engineTime();
+    engine->log().clear();
+    // Within the 5 s the bear walks back up (a walk-up that would end its
+    // pattern) and would strike again in the next stage.
+    while (engine->sceneName() == kScene && engineTime() - fell < 6) {
+        EXPECT_EQ(arena().state(), death);
+        EXPECT_EQ(hero().state(), fallen) << "no later strike reaches her";
+        engine->frame();
+    }
+    EXPECT_EQ(engine->sceneName(), kNextScene);
+    EXPECT_NEAR(engineTime() - fell, RezuzeDeathStage::kSwitchAfter, 0.1);
+    EXPECT_FALSE(engine->log().contains("fade", "fade to secret3_hollowtree through White"));
+    EXPECT_EQ(engine->persistence().sceneBranch(kScene).get(kResultKey).stringOr(""), "won");
+    EXPECT_EQ(engine->persistence().common().get(RezuzeHealth::kHealthKey).numberOr(-1), 0);
+}
+
+}  // namespace
