@@ -9,6 +9,9 @@
 
 #include "engine/Audio.h"
 #include "engine/Cutscene.h"
+#include "engine/Gadgets.h"
+#include "engine/InputScript.h"
+#include <cstdio>
 #include "game/combat/Combat_RezuzeStates.h"
 #include "tests/game/combat/BearRig.h"
 
@@ -241,6 +244,114 @@ TEST_F(BearBattle, AtOneHeartTheFallStartsTheDeathStageOnceAndSwitchesFiveSecond
     EXPECT_FALSE(engine->log().contains("fade", "fade to secret3_hollowtree through White"));
     EXPECT_EQ(engine->persistence().sceneBranch(kScene).get(kResultKey).stringOr(""), "won");
     EXPECT_EQ(engine->persistence().common().get(RezuzeHealth::kHealthKey).numberOr(-1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A player who blocks side strikes, dodges charged ones and swings only at an
+// open bear. Each press or release is written down with its time, in the form
+// of an input script line.
+struct Player {
+    beartest::BearWorld& w;
+    bool shieldHeld = false, attackHeld = false, dodgePressed = false;
+    std::vector<std::string> lines;
+
+    void note(const char* what, double dx) {
+        const zorv::Vector3 p = w.screenPoint(dx);
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "at %.3f %s %d %d", w.engineTime() + 0.5 / beartest::BearWorld::kFps, what,
+                      static_cast<int>(p.x), static_cast<int>(p.y));
+        lines.push_back(buf);
+    }
+    void step() {
+        if (!lyrecast::bear::Arena::of(w.rt())) return;
+        const std::string h = w.heroState(), b = w.boorState();
+        if (attackHeld) {
+            w.releaseAttack();
+            note("release", 200);
+            attackHeld = false;
+            return;
+        }
+        // A blocked strike lowers her shield: she lets go and raises it anew.
+        if (shieldHeld && ((b != "attackLR" && !(b == "attack" && w.arena().canDodge())) ||
+                           (h == "idle" && b == "attackLR"))) {
+            w.releaseDefend();
+            note("release", -200);
+            shieldHeld = false;
+            return;
+        }
+        if (b != "attack") dodgePressed = false;
+        if (shieldHeld || h != "idle") return;
+        const bool down = boorIsDown(w.boor());
+        if (b == "attackLR" && down) {
+            w.pressDefend();
+            note("press", -200);
+            shieldHeld = true;
+        } else if (b == "attack" && w.arena().canDodge() && !dodgePressed) {
+            w.pressDefend();
+            note("press", -200);
+            shieldHeld = true;
+            dodgePressed = true;
+        } else if (down && (b == "vulnerable" ||
+                            (b == "attack" && static_cast<BoorAttackState&>(*w.boor().state()).isVulnerable()))) {
+            w.pressAttack();
+            note("press", 200);
+            attackHeld = true;
+        }
+    }
+};
+
+TEST_F(BearBattle, FromTheBattleMarkerToTheKillAndBackToTheHollowTree) {
+    makeEngine();
+    engine->persistence().common().set(RezuzeHealth::kHealthKey, 4);
+    zorv::InputScript::parse("at 1.0 doubletap node 4\nat 5.0 tilt 270\n", "test").schedule(*engine);
+    engine->loadScene("fixturebear");
+    ASSERT_TRUE(runUntil([&] { return engine->sceneName() == kScene && Arena::of(rt()); }, 12));
+    EXPECT_TRUE(engine->log().contains("scene", "battle begins"));
+    EXPECT_TRUE(engine->log().contains("fade", "fade to bearbattle through White"));
+    EXPECT_TRUE(engine->log().contains("music", "begin TheBoorCombat"));
+
+    Player player{*this};
+    std::vector<int> patterns;  // "attackPattern" at each wound
+    int wounds = 0, starsEmpty = 0;
+    double phantomHealth = -1;
+    bool collapsed = false, grovelled = false;
+    std::string last;
+    const bool killed = runUntil(
+        [&] {
+            if (engine->sceneName() != kScene) return true;
+            player.step();
+            const std::string b = boorState();
+            if (b != last && (b == "minorRecover" || b == "collapse")) {
+                ++wounds;
+                patterns.push_back(static_cast<int>(engine->audio().getParameter("attackPattern")));
+            }
+            if (b == "collapse") collapsed = true;
+            if (b == "grovel" && !grovelled) {
+                grovelled = true;
+                for (int k = 1; k <= 5; ++k)
+                    starsEmpty += scene().get("BoorHealth" + std::to_string(k)).getAnimation() == "healthStarEmpty";
+                phantomHealth = scene().getAs<zorv::Phantom>("BoorPhantom").getHealth().value_or(-1);
+            }
+            last = b;
+            return false;
+        },
+        150);
+    ASSERT_TRUE(killed);
+    EXPECT_TRUE(collapsed);
+    EXPECT_TRUE(grovelled);
+    EXPECT_EQ(starsEmpty, 5);
+    EXPECT_EQ(phantomHealth, 0);
+    EXPECT_EQ(wounds, 5);
+    EXPECT_EQ(patterns, std::vector<int>(5, 1)) << "attackPattern stays 1 until the collapse";
+    EXPECT_EQ(engine->sceneName(), kNextScene);
+    EXPECT_TRUE(engine->log().contains("music", "param attackPattern 6"));
+    EXPECT_TRUE(engine->log().contains("fade", "fade in from White"));
+    EXPECT_TRUE(engine->log().contains("fade", "fade to secret3_hollowtree through White"));
+    EXPECT_EQ(engine->persistence().sceneBranch(kScene).get(kResultKey).stringOr(""), "defeated");
+    EXPECT_EQ(engine->persistence().common().get(RezuzeHealth::kHealthKey).numberOr(-1), 4) << "her hearts are kept";
 }
 
 }  // namespace
