@@ -93,6 +93,21 @@ TEST_F(HeroStates, FollowUpTimingDecidesWhetherTheRecoverPlays) {
     }
 }
 
+TEST_F(HeroStates, ASwingAfterADodgeCountsOnAndAWindUpOrTheShieldRestarts) {
+    make();
+    hero->attackChainCount = 3;
+    hero->start(std::make_shared<Combat_RezuzeDodgeState>(*rt));
+    ASSERT_TRUE(runUntil(*hero, "idle", 3));
+    hero->changeState(std::make_shared<Combat_RezuzeAttackState>(*rt, "R", false));
+    EXPECT_EQ(hero->attackChainCount, 4);
+    EXPECT_EQ(swings, (std::vector<std::string>{"R"}));  // no wind-up: the strike connects at once
+    hero->changeState(std::make_shared<Combat_RezuzeAttackState>(*rt, "L", true));
+    EXPECT_EQ(hero->attackChainCount, 0);
+    hero->attackChainCount = 6;
+    hero->changeState(std::make_shared<Combat_RezuzeDefendState>(*rt));
+    EXPECT_EQ(hero->attackChainCount, 0);
+}
+
 TEST_F(HeroStates, ShieldHeldThirteenSecondsHealsTheFifthHeart) {
     make(4);
     hero->start(std::make_shared<Combat_RezuzeDefendState>(*rt));
