@@ -355,3 +355,90 @@ TEST_F(BearBattle, FromTheBattleMarkerToTheKillAndBackToTheHollowTree) {
 }
 
 }  // namespace
+
+namespace {
+
+// What follows a dodged charged strike: the hold ends and, 4 s later, the
+// bear recovers unhurt and walks back up, ending stage 4.
+TEST_F(BearBattle, ADodgedChargedStrikeLetsTheBearRecoverFourSecondsLater) {
+    loadBattle();
+    arena().stateIndex = 4;
+    const auto stage4 = std::make_shared<BattleStage4>(arena());
+    arena().setState(stage4);
+    ASSERT_TRUE(runUntilBoor("attack", 2));
+    ASSERT_TRUE(runUntil([&] { return arena().canDodge(); }, 2));
+    pressDefend();
+    releaseDefend();
+    EXPECT_EQ(heroState(), "dodge");
+    ASSERT_TRUE(runUntil([&] { return boorIsDown(boor()); }, 5));  // the strike lands
+    const double landed = now();
+    EXPECT_FALSE(arena().canDodge());
+    ASSERT_TRUE(runUntil([&] { return arena().state() != stage4; }, 8));
+    EXPECT_GE(now() - landed, 4.0);
+    EXPECT_EQ(arena().stateIndex, 5);
+    EXPECT_EQ(boor().health, 5);
+    EXPECT_EQ(hero().health, 5);
+}
+
+TEST_F(BearBattle, TheBearsStatesPlayTheirAnimations) {
+    loadBattle();
+    quiet();
+    struct Case {
+        const char* label;
+        std::function<CombatStatePtr()> make;
+        int health;
+        double seconds;
+        std::vector<std::string> expected;  // the first animations begun
+    };
+    const Case cases[] = {
+        {"taunt of 2", [] { return std::make_shared<BoorTaunt>(2); }, 5, 1.3, {"challenge2", "idle3Hearts"}},
+        {"taunt of 3", [] { return std::make_shared<BoorTaunt>(3); }, 5, 2.5, {"challenge1", "challenge2", "idle3Hearts"}},
+        {"idle at 3 hearts", [] { return std::make_shared<BoorIdleState>(); }, 3, 0.5, {"idle3Hearts"}},
+        {"idle at 2 hearts", [] { return std::make_shared<BoorIdleState>(); }, 2, 0.5, {"idle3hearts2"}},
+        {"dazed", [] { return std::make_shared<BoorVulnerable>(true); }, 4, 2.5,
+         {"hitNormalZonked", "hitNormalZonkedWake", "idle3Hearts"}},
+        {"side strike never asked", [] { return std::make_shared<BoorLRAttackState>(); }, 5, 1.4,
+         {"gotochargeL", "chargingL", "chargingL", "chargingL"}},
+        // Last: the arena hears the collapse and starts the kill, so the bear grovels.
+        {"collapse", [] { return std::make_shared<BoorCollapseFromHitState>(); }, 1, 1.7,
+         {"downto0Hearts", "onkneesGrovel"}},
+    };
+    for (const auto& c : cases) {
+        boor().health = c.health;
+        boorAnimations.clear();
+        boor().changeState(c.make());
+        watchBoor(c.seconds);
+        ASSERT_GE(boorAnimations.size(), c.expected.size()) << c.label;
+        EXPECT_EQ(std::vector<std::string>(boorAnimations.begin(), boorAnimations.begin() + c.expected.size()),
+                  c.expected)
+            << c.label;
+    }
+    bool cried = false;
+    for (const auto& line : engine->log().texts("sound")) cried |= line.rfind("play QOV/Boor/CryingOneShot", 0) == 0;
+    EXPECT_TRUE(cried) << "the collapse ends with the bear's cry";
+}
+
+TEST_F(BearBattle, AChargedStrikeAskedForDuringTheWindUpLandsAfterTheFirstCharge) {
+    loadBattle();
+    quiet();
+    auto charge = std::make_shared<BoorAttackState>();
+    int strikes = 0;
+    boor().onAttack = zorv::Fn<void(Combat_Combatant&, const std::string&)>(
+        [&](Combat_Combatant&, const std::string& d) { strikes += d == "T"; });
+    boor().changeState(charge);
+    charge->attack(false);
+    watchBoor(2.5);
+    ASSERT_GE(boorAnimations.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(boorAnimations.begin(), boorAnimations.begin() + 4),
+              (std::vector<std::string>{"gotochargeT", "chargingT", "chargeAttackTB", "chargeattackTBvulnerable"}));
+    EXPECT_EQ(strikes, 1);
+    EXPECT_EQ(boorPosition(boor()), "down");
+    // Without a recovery request the open pause never ends.
+    EXPECT_EQ(boorState(), "attack");
+    EXPECT_TRUE(charge->isVulnerable());
+    charge->recover();
+    watchBoor(1.5);
+    EXPECT_EQ(boorState(), "idle");
+}
+
+}  // namespace
