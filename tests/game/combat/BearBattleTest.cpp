@@ -254,6 +254,7 @@ namespace {
 // open bear. Each press or release is written down with its time, in the form
 // of an input script line.
 struct Player {
+    explicit Player(beartest::BearWorld& world) : w(world) {}
     beartest::BearWorld& w;
     bool shieldHeld = false, attackHeld = false, dodgePressed = false;
     std::vector<std::string> lines;
@@ -313,7 +314,7 @@ TEST_F(BearBattle, FromTheBattleMarkerToTheKillAndBackToTheHollowTree) {
     EXPECT_TRUE(engine->log().contains("fade", "fade to bearbattle through White"));
     EXPECT_TRUE(engine->log().contains("music", "begin TheBoorCombat"));
 
-    Player player{*this};
+    Player player(*this);
     std::vector<int> patterns;  // "attackPattern" at each wound
     int wounds = 0, starsEmpty = 0;
     double phantomHealth = -1;
