@@ -121,12 +121,16 @@ TEST_F(BearBattle, TheSwingRuleWoundsRaisesTheShieldOrGlances) {
 }
 
 TEST_F(BearBattle, TheStageCycleSkipsStageThreeOneTimeInTenAndWrapsAfterFive) {
-    loadBattle();
     std::map<std::pair<int, int>, int> steps;
-    for (int i = 0; i < 4000; ++i) {
-        const int from = arena().stateIndex;
-        arena().setNextState();
-        ++steps[{from, arena().stateIndex}];
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        beartest::BearWorld run;
+        run.makeEngine(seed);
+        run.loadBattle(5, seed);
+        for (int i = 0; i < 100; ++i) {
+            const int from = run.arena().stateIndex;
+            run.arena().setNextState();
+            ++steps[{from, run.arena().stateIndex}];
+        }
     }
     EXPECT_EQ(steps.size(), 6u) << "1-2, 2-3, 2-4, 3-4, 4-5 and 5-1 only";
     EXPECT_GT((steps[{5, 1}]), 0);
