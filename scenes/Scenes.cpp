@@ -10,7 +10,9 @@
 #include "game/runtime/Registry.h"
 #include "game/runtime/RuntimePackages.h"
 #include "game/story/StoryPackages.h"
+#include "scenes/bearbattle/BearBattle.h"
 #include "scenes/emptytest/EmptyTest.h"
+#include "scenes/fixturebear/FixtureBear.h"
 #include "scenes/fixtureexit/FixtureExit.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
@@ -28,6 +30,8 @@ void registerAllScenes(GameRegistry& registry) {
     registerFixtureFade(registry);
     registerFixtureExit(registry);
     registerFixtureStory(registry);
+    registerFixtureBear(registry);
+    registerBearBattle(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);

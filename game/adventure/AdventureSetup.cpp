@@ -58,6 +58,12 @@ int cullByQuality(zorv::Scene& scene, const std::string& level) {
     return removed;
 }
 
+void setClearColour(zorv::Engine& engine, const zorv::Colour& colour) {
+    engine.log().log("clear colour " + std::to_string(static_cast<int>(colour.r)) + " " +
+                     std::to_string(static_cast<int>(colour.g)) + " " + std::to_string(static_cast<int>(colour.b)) +
+                     " " + std::to_string(static_cast<int>(colour.a)));
+}
+
 AdventureSetup::AdventureSetup(Runtime& rt, const AdventureSetupArgs& args) {
     zorv::Engine& engine = rt.engine();
     hum = rt.loadObject<TouchHum>("TouchHum");
@@ -71,10 +77,7 @@ AdventureSetup::AdventureSetup(Runtime& rt, const AdventureSetupArgs& args) {
     quality = qualityLevel(engine.platform().platformName(), engine.config().get("quality"));
     cullByQuality(rt.scene(), quality);
     engine.audio().loadSounds(kSoundBank);
-    engine.log().log("clear colour " + std::to_string(static_cast<int>(clearColour.r)) + " " +
-                     std::to_string(static_cast<int>(clearColour.g)) + " " +
-                     std::to_string(static_cast<int>(clearColour.b)) + " " +
-                     std::to_string(static_cast<int>(clearColour.a)));
+    setClearColour(engine, clearColour);
     engine.loadCommonPackage(kSkyPackage);
 
     setFingerShadow(rt, shadow.get());

@@ -39,6 +39,7 @@
 #include "game/runtime/QuestManager.h"
 
 namespace zorv {
+class Engine;
 class Scene;
 }
 
@@ -86,6 +87,11 @@ public:
 private:
     void startAmbiance(Runtime& rt, const std::optional<Ambiance>& pair);
 };
+
+// Sets the clear colour of the screen: the engine has none of its own, so the
+// colour is written to the log ("clear colour 131 150 133 255"). The set-up
+// and the combat scenes set it through here.
+void setClearColour(zorv::Engine& engine, const zorv::Colour& colour);
 
 // Runs the set-up (package "AdventureSetup", made with loadObject).
 std::shared_ptr<AdventureSetup> adventureSetup(Runtime& rt, const AdventureSetupArgs& args = {});

@@ -22,18 +22,9 @@
 
 namespace lyrecast {
 
-namespace {
-
-struct Built {
-    std::shared_ptr<TravellerRezuze> hero;
-    std::shared_ptr<TravelCamera> camera;
-    std::shared_ptr<AdventureSword> sword;
-    std::shared_ptr<QuestManager> manager;
-};
-
 // The hero, the camera, the sword and the started quest manager.
-Built buildAdventure(Runtime& rt) {
-    Built b;
+FixtureAdventure buildFixtureAdventure(Runtime& rt) {
+    FixtureAdventure b;
     b.hero = rt.setupObject<TravellerRezuze>(TravellerRezuze::kPackage, TravellerRezuzeOptions{});
     b.camera = setupTravelCamera(rt, rt.scene().getAs<zorv::Camera>("MainCamera"), b.hero.get());
     b.camera->startUserMode();
@@ -61,7 +52,7 @@ Built buildAdventure(Runtime& rt) {
     return b;
 }
 
-void finish(Runtime& rt, Built& b) {
+void finishFixtureAdventure(Runtime& rt, FixtureAdventure& b) {
     AdventureSetupArgs args;
     args.ambiance = b.manager->ambiance();
     args.hero = b.hero.get();
@@ -69,34 +60,45 @@ void finish(Runtime& rt, Built& b) {
     transitionScene(rt);
 }
 
-void startA(Runtime& rt) {
-    Built b = buildAdventure(rt);
-    setupTransitionNode(rt, *b.hero, 1, 3, 2, "fixtureexitb", 11);
-    setupTransitionNode(rt, *b.hero, 6, 4, 5, "fixtureexitb", 11);
-    finish(rt, b);
-}
-
-void startB(Runtime& rt) {
-    Built b = buildAdventure(rt);
-    setupTransitionNode(rt, *b.hero, 11, 13, 12, "fixtureexita", 6);
-    auto battle = setupBattleNode(rt, *b.hero, 17, b.camera.get(), nullptr, true);
-    b.manager->set("Battle", battle);
-    rt.callStarter("startBattle", *b.manager);
-    finish(rt, b);
-}
-
-// The battle starter: drawing the sword on the marker's node leads into the fight.
-void startBattle(Runtime& rt, QuestManager& manager) {
+void hookFixtureBattle(Runtime& rt, QuestManager& manager, const std::string& combatScene,
+                       const zorv::Fn<void()>& beforeFade) {
     TravellerRezuze* hero = manager.getRezuze();
     AdventureSword* sword = manager.get<AdventureSword>("AdvSword");
     BattleNode* battle = manager.get<BattleNode>("Battle");
     Runtime* r = &rt;
-    hookFunction(sword, &AdventureSword::callback, zorv::Fn<void(bool)>([r, hero, battle](bool opened) {
+    hookFunction(sword, &AdventureSword::callback,
+                 zorv::Fn<void(bool)>([r, hero, battle, combatScene, beforeFade](bool opened) {
                      if (!opened || hero->currentNode != battle->node()) return;
                      r->log().write("scene", "battle begins");
-                     r->engine().persistence().common().set(kEnterNodeKey, 6);
-                     fadeToScene(*r, "fixtureexita", "White");
+                     safeCall(beforeFade);
+                     fadeToScene(*r, combatScene, "White");
                  }));
+}
+
+namespace {
+
+void startA(Runtime& rt) {
+    FixtureAdventure b = buildFixtureAdventure(rt);
+    setupTransitionNode(rt, *b.hero, 1, 3, 2, "fixtureexitb", 11);
+    setupTransitionNode(rt, *b.hero, 6, 4, 5, "fixtureexitb", 11);
+    finishFixtureAdventure(rt, b);
+}
+
+void startB(Runtime& rt) {
+    FixtureAdventure b = buildFixtureAdventure(rt);
+    setupTransitionNode(rt, *b.hero, 11, 13, 12, "fixtureexita", 6);
+    auto battle = setupBattleNode(rt, *b.hero, 17, b.camera.get(), nullptr, true);
+    b.manager->set("Battle", battle);
+    rt.callStarter("startBattle", *b.manager);
+    finishFixtureAdventure(rt, b);
+}
+
+// The battle starter: drawing the sword on the marker leads into the fight.
+void startBattle(Runtime& rt, QuestManager& manager) {
+    Runtime* r = &rt;
+    hookFixtureBattle(rt, manager, "fixtureexita", zorv::Fn<void()>([r] {
+                          r->engine().persistence().common().set(kEnterNodeKey, 6);
+                      }));
 }
 
 }  // namespace

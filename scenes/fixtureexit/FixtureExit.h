@@ -9,11 +9,43 @@
 //     the sword is drawn there; the scene's starter "startBattle" then fades
 //     to white into fixtureexita (standing in for a combat scene), logging
 //     "battle begins" on the channel "scene".
+//
+// The fixture scenes' adventure build is shared: buildFixtureAdventure makes
+// the hero, her song-mode side and body effects, the travel camera, the sword
+// and the started quest manager (the sword under "AdvSword"), and
+// finishFixtureAdventure runs the adventure set-up and the fade-in. The bear
+// fixture (scenes/fixturebear) builds itself the same way.
 #pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Callback.h"
 
 namespace lyrecast {
 
 class GameRegistry;
+class Runtime;
+class TravellerRezuze;
+class TravelCamera;
+class AdventureSword;
+class QuestManager;
+
+struct FixtureAdventure {
+    std::shared_ptr<TravellerRezuze> hero;
+    std::shared_ptr<TravelCamera> camera;
+    std::shared_ptr<AdventureSword> sword;
+    std::shared_ptr<QuestManager> manager;
+};
+
+FixtureAdventure buildFixtureAdventure(Runtime& rt);
+void finishFixtureAdventure(Runtime& rt, FixtureAdventure& built);
+
+// The fixtures' battle starter: drawing the sword on the node of the marker
+// kept under "Battle" logs "battle begins" (channel "scene"), runs the routine
+// and fades to white into the combat scene.
+void hookFixtureBattle(Runtime& rt, QuestManager& manager, const std::string& combatScene,
+                       const zorv::Fn<void()>& beforeFade = {});
 
 void registerFixtureExit(GameRegistry& registry);
 

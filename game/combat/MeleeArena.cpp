@@ -1,0 +1,99 @@
+#include "game/combat/MeleeArena.h"
+
+#include "game/runtime/Callbacks.h"
+#include "game/runtime/Runtime.h"
+
+namespace lyrecast {
+
+MeleeArena::MeleeArena(Runtime& rt, const std::string& hero, const std::string& opponent)
+    : Rezuze(std::make_shared<Combat_Combatant>(rt, hero, hero)),
+      Opponent(std::make_shared<Combat_Combatant>(rt, opponent, opponent)),
+      input(std::make_shared<Combat_UserInput>(rt)),
+      rt_(rt) {}
+
+MeleeArena::~MeleeArena() {
+    unwire();
+    if (heroListener_) unhookFunction(Rezuze.get(), &Combat_Combatant::setState, heroListener_);
+    if (opponentListener_) unhookFunction(Opponent.get(), &Combat_Combatant::setState, opponentListener_);
+}
+
+void MeleeArena::hookCombatants() {
+    heroListener_ = zorv::Fn<void(Combat_Combatant&, const CombatStatePtr&)>(
+        [this](Combat_Combatant& c, const CombatStatePtr& s) { onRezuzeState(c, s); });
+    opponentListener_ = zorv::Fn<void(Combat_Combatant&, const CombatStatePtr&)>(
+        [this](Combat_Combatant& c, const CombatStatePtr& s) { onOpponentState(c, s); });
+    hookFunction(Rezuze.get(), &Combat_Combatant::setState, heroListener_);
+    hookFunction(Opponent.get(), &Combat_Combatant::setState, opponentListener_);
+}
+
+void MeleeArena::setState(const std::shared_ptr<MeleeStage>& stage) {
+    if (finalStageSet()) return;
+    if (stage_) {
+        const std::shared_ptr<MeleeStage> old = stage_;
+        unwire();
+        old->end();
+    }
+    stage_ = stage;
+    if (!stage) return;
+    stage->begin();
+    // The stage's start may have set another stage already; wire only the
+    // stage that is current now.
+    if (stage_ == stage) wire(stage);
+}
+
+void MeleeArena::wire(const std::shared_ptr<MeleeStage>& stage) {
+    MeleeStage* s = stage.get();
+    auto press = [this, stage](Button b, void (MeleeStage::*handler)()) {
+        return zorv::Fn<void()>([this, stage, b, handler] {
+            onButton(b);
+            ((*stage).*handler)();
+        });
+    };
+    wiring_.startAttack = press(Button::StartAttack, &MeleeStage::onUserStartAttack);
+    wiring_.stopAttack = press(Button::StopAttack, &MeleeStage::onUserStopAttack);
+    wiring_.startDefend = press(Button::StartDefend, &MeleeStage::onUserStartDefend);
+    wiring_.stopDefend = press(Button::StopDefend, &MeleeStage::onUserStopDefend);
+    hookFunction(input.get(), &Combat_UserInput::onStartAttack, wiring_.startAttack);
+    hookFunction(input.get(), &Combat_UserInput::onStopAttack, wiring_.stopAttack);
+    hookFunction(input.get(), &Combat_UserInput::onStartDefend, wiring_.startDefend);
+    hookFunction(input.get(), &Combat_UserInput::onStopDefend, wiring_.stopDefend);
+
+    Rezuze->onChargeAttack = zorv::Fn<void()>([stage] { stage->onRezuzeChargeAttack(); });
+    Rezuze->onAttack = zorv::Fn<void(Combat_Combatant&, const std::string&)>(
+        [stage](Combat_Combatant& hero, const std::string& direction) { stage->onRezuzeAttack(hero, direction); });
+    Opponent->onAttack = zorv::Fn<void(Combat_Combatant&, const std::string&)>(
+        [this, stage](Combat_Combatant& opponent, const std::string& direction) {
+            onOpponentStrike(opponent, direction);
+            stage->onOpponentAttack(opponent, direction);
+        });
+
+    if (s->hasMusicListeners()) {
+        wiring_.beat = zorv::Fn<void(int, int)>([stage](int bar, int beat) { stage->onBeat(bar, beat); });
+        wiring_.segmentStart = zorv::Fn<void(int)>([stage](int id) { stage->onSegmentStart(id); });
+        wiring_.segmentEnd = zorv::Fn<void(int)>([stage](int id) { stage->onSegmentEnd(id); });
+        rt_.rhythm().addListener(wiring_.beat, "onBeat");
+        rt_.rhythm().addListener(wiring_.segmentStart, "onSegmentStart");
+        rt_.rhythm().addListener(wiring_.segmentEnd, "onSegmentEnd");
+    }
+}
+
+// Music listeners first, then the input listeners (the order of the unwiring).
+void MeleeArena::unwire() {
+    if (wiring_.beat) {
+        rt_.rhythm().removeListener(wiring_.beat, "onBeat");
+        rt_.rhythm().removeListener(wiring_.segmentStart, "onSegmentStart");
+        rt_.rhythm().removeListener(wiring_.segmentEnd, "onSegmentEnd");
+    }
+    if (wiring_.startAttack) {
+        unhookFunction(input.get(), &Combat_UserInput::onStartAttack, wiring_.startAttack);
+        unhookFunction(input.get(), &Combat_UserInput::onStopAttack, wiring_.stopAttack);
+        unhookFunction(input.get(), &Combat_UserInput::onStartDefend, wiring_.startDefend);
+        unhookFunction(input.get(), &Combat_UserInput::onStopDefend, wiring_.stopDefend);
+    }
+    wiring_ = {};
+    Rezuze->onChargeAttack.clear();
+    Rezuze->onAttack.clear();
+    Opponent->onAttack.clear();
+}
+
+}  // namespace lyrecast

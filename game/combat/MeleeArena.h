@@ -1,0 +1,105 @@
+// The melee battle protocol every duel family shares (the bear, the bone
+// soldier, the wolf): an arena owns the hero's and the opponent's combatants,
+// the touch input and one current stage (MeleeStage.h), swaps stages, wires
+// the input and the fighters' blows to the stage, and hears every state change
+// of both fighters. A family derives its Arena from MeleeArena and overrides
+// only where it departs: its reactions to the fighters' states, its reaction
+// to the opponent's strike, its button looks and its order of stages.
+//
+// Changing stage, setStage(s):
+//   1. the current stage, if any: its music listeners and its input
+//      listeners are unhooked, then it ends (MeleeStage::end);
+//   2. s becomes current; when it is not none it begins and is wired: each of
+//      the four input events calls the arena's button reaction, then the
+//      stage's handler; the hero's onAttack is the stage's onRezuzeAttack, her
+//      onChargeAttack its onRezuzeChargeAttack; the opponent's onAttack runs
+//      the arena's strike reaction, then the stage's onOpponentAttack; the
+//      stage's music listeners join the scene's rhythm bus.
+//   A stage is begun before it is wired. Listeners hooked or unhooked while an
+//   input event is being delivered take effect once that delivery is over, so
+//   a stage set from inside a press (a swing that wounds the opponent) sees no
+//   part of the press that made it.
+//
+// The final stage: once a stage whose isFinal() is true (the death stage) is
+// current, setStage refuses every other stage, so the opponent may play its
+// pattern out (a walk-up that would end it moves no cycle) and no strike rule
+// of a later stage reaches the fallen hero.
+//
+// Listening: start() of a family hooks both combatants' setState
+// (hookCombatants) after it has started them, so their first states are not
+// reported; the reactions run after the new state has started, nested changes
+// innermost first (game/combat/Combat.h).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Callback.h"
+#include "game/combat/Combat.h"
+#include "game/combat/MeleeStage.h"
+
+namespace lyrecast {
+
+class Runtime;
+
+class MeleeArena {
+public:
+    // The combatants over the scene entities of those names, each with the
+    // thread of the same name, and the touch input (not started).
+    MeleeArena(Runtime& rt, const std::string& hero, const std::string& opponent);
+    virtual ~MeleeArena();
+    MeleeArena(const MeleeArena&) = delete;
+    MeleeArena& operator=(const MeleeArena&) = delete;
+
+    // The stage switch (see the top of this file). A null stage leaves the
+    // arena without one.
+    void setState(const std::shared_ptr<MeleeStage>& stage);
+    const std::shared_ptr<MeleeStage>& state() const { return stage_; }
+    bool finalStageSet() const { return stage_ && stage_->isFinal(); }
+
+    Runtime& runtime() const { return rt_; }
+
+    std::shared_ptr<Combat_Combatant> Rezuze;
+    std::shared_ptr<Combat_Combatant> Opponent;
+    std::shared_ptr<Combat_UserInput> input;
+    // The number of the current stage in the family's cycle.
+    int stateIndex = 1;
+
+protected:
+    enum class Button { StartAttack, StopAttack, StartDefend, StopDefend };
+
+    // Hooks both combatants' setState with the reactions below.
+    void hookCombatants();
+
+    // The family's departures. Each runs before the stage's own handler
+    // (button, strike) or after the new state has started (states).
+    virtual void onButton(Button button) { (void)button; }
+    virtual void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) {
+        (void)hero;
+        (void)state;
+    }
+    virtual void onOpponentState(Combat_Combatant& opponent, const CombatStatePtr& state) {
+        (void)opponent;
+        (void)state;
+    }
+    virtual void onOpponentStrike(Combat_Combatant& opponent, const std::string& direction) {
+        (void)opponent;
+        (void)direction;
+    }
+
+private:
+    struct Wiring {
+        zorv::Fn<void()> startAttack, stopAttack, startDefend, stopDefend;
+        zorv::Fn<void(int, int)> beat;
+        zorv::Fn<void(int)> segmentStart, segmentEnd;
+    };
+    void wire(const std::shared_ptr<MeleeStage>& stage);
+    void unwire();
+
+    Runtime& rt_;
+    std::shared_ptr<MeleeStage> stage_;
+    Wiring wiring_;
+    zorv::Fn<void(Combat_Combatant&, const CombatStatePtr&)> heroListener_, opponentListener_;
+};
+
+}  // namespace lyrecast

@@ -1,0 +1,469 @@
+#include "game/combat/bear/BearBattle.h"
+
+#include <array>
+#include <utility>
+
+#include "engine/Audio.h"
+#include "engine/Camera.h"
+#include "engine/Cutscene.h"
+#include "engine/Engine.h"
+#include "engine/Errors.h"
+#include "engine/Persistence.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "game/combat/Combat_RezuzeStates.h"
+#include "game/combat/bear/BoorStates.h"
+#include "game/hero/RezuzeHealth.h"
+#include "game/particles/ParticleEmitters.h"
+#include "game/runtime/Callbacks.h"
+#include "game/runtime/Fades.h"
+#include "game/runtime/Runtime.h"
+
+namespace lyrecast::bear {
+
+namespace {
+
+zorv::Camera& mainCamera(Runtime& rt) { return rt.scene().getAs<zorv::Camera>("MainCamera"); }
+
+template <class State>
+State* stateAs(Combat_Combatant& c, const char* name) {
+    return c.stateName() == name ? static_cast<State*>(c.state().get()) : nullptr;
+}
+
+}  // namespace
+
+int attackPatternFor(int boorHealth) {
+    if (boorHealth < 0 || boorHealth > kBoorHealth) throw zorv::GameError("Invalid Boor health");
+    return kBoorHealth + 1 - boorHealth;
+}
+
+// ------------------------------------------------------------------- arena
+
+Arena::Arena(Runtime& rt)
+    : MeleeArena(rt, "Rezuze", "Boor"),
+      Camera(std::make_unique<bear::BattleCamera>(rt)),
+      AttackIcon(std::make_unique<bear::AttackIcon>(rt)),
+      DefendIcon(std::make_unique<bear::DefendIcon>(rt)),
+      BloodOverlay(std::make_unique<bear::BloodOverlay>(rt, "BloodOverlay", "BloodOverlay")),
+      rules(std::make_unique<melee::HeroPressRules>(rt, *Rezuze)) {}
+
+Arena::~Arena() = default;
+
+std::shared_ptr<Arena> Arena::make(Runtime& rt) {
+    return rt.sceneObject<Arena>([&rt] { return std::make_shared<Arena>(rt); });
+}
+
+Arena* Arena::of(Runtime& rt) {
+    if (!rt.hasSceneObject<Arena>()) return nullptr;
+    return make(rt).get();
+}
+
+void Arena::start() {
+    Runtime& rt = runtime();
+    input->start();
+    Rezuze->start(std::make_shared<Combat_RezuzeIntroState>(rt));
+    // The bear's health is in place before its idle chooses its look.
+    Opponent->health = kBoorHealth;
+    Opponent->start(std::make_shared<BoorIdleState>());
+    setBoorPosition(*Opponent, "up");
+
+    star = std::make_unique<bear::BoorStatusIcon>(rt, "Star", "BoorStar");
+    star->start();
+    healthHud = std::make_unique<bear::HealthHud>(rt, "Boor", kBoorHealth);
+    phantom = std::make_unique<bear::Phantom>(rt, "BoorPhantom", kBoorHealth);
+
+    rezuzeHealth = rt.setupObject<RezuzeHealth>(RezuzeHealth::kPackage);
+    rezuzeHealth->setOrientation("v");
+    rezuzeHealth->show();
+    Rezuze->healthHud = rezuzeHealth.get();
+    Rezuze->health = rezuzeHealth->getHealth();
+    rezuzePhantom = std::make_unique<bear::Phantom>(rt, "RezuzePhantom", Rezuze->health);
+
+    shadow = std::make_unique<bear::CombatShadow>(rt, "CombatShadowBoor", "ShadowBoor");
+    rezuzeShadow = std::make_unique<bear::CombatShadow>(rt, "CombatShadowRezuze", "ShadowRezuze");
+
+    hookCombatants();
+
+    Camera->start();
+    Combat_ButtonPositions(rt).start();
+
+    updateMusicParam();
+    rt.engine().audio().stopMusic();
+    rt.engine().audio().beginMusicCue(kCue);
+}
+
+void Arena::updateMusicParam() {
+    runtime().engine().audio().setMusicParam("attackPattern", attackPatternFor(Opponent->health));
+}
+
+void Arena::setNextState() {
+    ++stateIndex;
+    if (stateIndex == 3 && runtime().random().unit() < 0.1) stateIndex = 4;
+    if (stateIndex > 5) stateIndex = 1;
+    setState(makeStage("BattleStage" + std::to_string(stateIndex), *this));
+}
+
+void Arena::onButton(Button button) {
+    switch (button) {
+        case Button::StartAttack: AttackIcon->onClick(); break;
+        case Button::StopAttack: AttackIcon->onClickUp(); break;
+        case Button::StartDefend: DefendIcon->onClick(); break;
+        case Button::StopDefend: DefendIcon->onClickUp(); break;
+    }
+}
+
+void Arena::onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) {
+    if (state->name == "dodge") {
+        rezuzeShadow->hide();
+        DefendIcon->hide();
+    } else {
+        rezuzeShadow->show();
+        DefendIcon->show();
+    }
+    if (state->name == "recover") {
+        hero.health -= 1;
+        rezuzeHealth->hurt();
+        rezuzePhantom->setHealth(hero.health);
+        mainCamera(runtime()).doIncreasedShake(3, 0.6);
+        if (hero.health <= 0) setState(std::make_shared<RezuzeDeathStage>(*this));
+    }
+}
+
+void Arena::onOpponentState(Combat_Combatant& bear, const CombatStatePtr& state) {
+    const std::string& name = state->name;
+    star->setState(bear, name);
+    if (name == "walkUp" && static_cast<BoorWalkUp&>(*state).endPattern)
+        setNextState();
+    else if (name == "collapse")
+        setState(std::make_shared<BattleStage6>(*this));
+    if (name == "walkDown") DefendIcon->show();
+    if (name == "attack") DefendIcon->dodge();
+    if (name == "attack" || name == "attackLR")
+        BloodOverlay->pulse();
+    else
+        BloodOverlay->stopPulse();
+    if (name == "minorRecover" || name == "collapse") {
+        bear.health -= 1;
+        healthHud->setHealth(bear.health);
+        phantom->setHealth(bear.health);
+    }
+    if (name == "minorRecover")
+        shadow->hide();
+    else
+        shadow->show();
+}
+
+void Arena::onOpponentStrike(Combat_Combatant&, const std::string& direction) {
+    BloodOverlay->stopPulse();
+    if (direction == "T") {
+        if (Rezuze->stateName() == "defend") mainCamera(runtime()).doIncreasedShake(3, 0.6);
+        DefendIcon->undodge();
+    }
+}
+
+// ------------------------------------------------------------- stage rules
+
+BearStage::BearStage(Arena& arena) : MeleeStage(arena.runtime().timer()), arena_(arena) {}
+
+void BearStage::onUserStartAttack() { arena_.rules->attackPress(); }
+void BearStage::onUserStartDefend() { arena_.rules->defendPress(arena_.canDodge()); }
+void BearStage::onUserStopDefend() { arena_.rules->defendRelease(); }
+
+void BearStage::onOpponentAttack(Combat_Combatant&, const std::string& direction) {
+    Combat_Combatant* bearC = arena_.Opponent.get();
+    melee::StrikeHooks hooks;
+    hooks.onBlocked = zorv::Fn<void(const std::string&)>([this](const std::string& d) { onAttackBlocked(d); });
+    hooks.onDodgedCharge = zorv::Fn<void()>([this] { onDodgedChargeAttack(); });
+    hooks.onChargeLanded = zorv::Fn<void()>([bearC] {
+        if (auto* attack = stateAs<BoorAttackState>(*bearC, "attack")) attack->recover();
+    });
+    melee::strikeHero(arena_.runtime(), *arena_.Rezuze, *arena_.rules, *arena_.DefendIcon, direction, hooks);
+}
+
+void BearStage::onRezuzeAttack(Combat_Combatant&, const std::string& direction) { swingRule(direction); }
+
+bool BearStage::swingRule(const std::string& direction) {
+    Combat_Combatant& b = bear();
+    if (!boorIsDown(b)) return false;
+    if (didHitBoor(b, direction)) {
+        actions.stop();
+        hitBoor(arena_);
+        return true;
+    }
+    if (b.stateName() == "idle") {
+        auto defend = std::make_shared<BoorDefendState>(false);
+        b.changeState(defend);
+        defend->block(direction);
+        return true;
+    }
+    return false;
+}
+
+bool didHitBoor(Combat_Combatant& bear, const std::string& direction) {
+    if (!boorIsDown(bear)) return false;
+    if (auto* defend = stateAs<BoorDefendState>(bear, "defend")) return !defend->block(direction);
+    if (auto* attack = stateAs<BoorAttackState>(bear, "attack")) return attack->isVulnerable();
+    return bear.stateName() == "vulnerable";
+}
+
+void hitBoor(Arena& arena) {
+    Combat_Combatant& bear = *arena.Opponent;
+    melee::smashSparks(arena.runtime(), bear.getPosition() + zorv::Vector3{5, 10, -1});
+    if (bear.health > 1) {
+        auto wound = std::make_shared<BoorRecoverHitState>();
+        wound->nextState = NextState(CombatStateMaker([] { return std::make_shared<BoorWalkUp>(true); }));
+        bear.changeState(wound);
+    } else {
+        bear.changeState(std::make_shared<BoorCollapseFromHitState>());
+    }
+}
+
+// ------------------------------------------------------------ chain stages
+
+ChainAttackStage::ChainAttackStage(Arena& arena, int count) : BearStage(arena), chainCount(count) {
+    // Once the stage is gone (the death stage replaced it) the bear still
+    // takes the state, without the stage's timers.
+    startAttackMaker_ = CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
+        if (life.lock()) return startAttack();
+        return std::make_shared<BoorLRAttackState>();
+    });
+    walkBackMaker_ = CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
+        if (life.lock()) return walkBack();
+        return std::make_shared<BoorWalkUp>();
+    });
+    doAttack_ = TimerRoutine([this] { doAttack(); });
+}
+
+void ChainAttackStage::start() { actions.setNextAction("taunt", 0.8); }
+
+void ChainAttackStage::doAction(const std::string& action) {
+    Combat_Combatant& b = bear();
+    if (action == "taunt") {
+        actions.setNextAction("walkDown", 1.8);
+        b.changeState(std::make_shared<BoorTaunt>(chainCount));
+    } else if (action == "walkDown") {
+        attackIndex = 1;
+        auto walk = std::make_shared<BoorWalkDown>();
+        walk->nextState = NextState(startAttackMaker_);
+        b.changeState(walk);
+    } else if (action == "recover") {
+        if (b.stateName() == "vulnerable") {
+            static_cast<BoorVulnerable&>(*b.state()).recover();
+            b.state()->nextState = NextState(walkBackMaker_);
+        } else {
+            b.changeState(walkBack());
+        }
+    }
+}
+
+CombatStatePtr ChainAttackStage::startAttack() {
+    stageTimeout(doAttack_, 0.5);
+    return std::make_shared<BoorLRAttackState>();
+}
+
+CombatStatePtr ChainAttackStage::walkBack() {
+    actions.setNextAction("taunt", 1.0);
+    return std::make_shared<BoorWalkUp>();
+}
+
+void ChainAttackStage::doAttack() {
+    Combat_Combatant& b = bear();
+    if (auto* attack = stateAs<BoorLRAttackState>(b, "attackLR")) {
+        attack->attack();
+        attack->nextState = NextState(attackIndex < chainCount ? startAttackMaker_ : walkBackMaker_);
+    } else {
+        b.changeState(walkBack());
+    }
+    ++attackIndex;
+}
+
+void ChainAttackStage::onAttackBlocked(const std::string&) {
+    Combat_Combatant& b = bear();
+    if (attackIndex - 1 == chainCount) {
+        actions.setNextAction("recover", 1.0);
+        if (b.state()) b.state()->nextState = NextState(CombatStatePtr(std::make_shared<BoorVulnerable>(true)));
+    }
+    if (auto* attack = stateAs<BoorLRAttackState>(b, "attackLR")) attack->shouldBounce(true);
+}
+
+void ChainAttackStage::onRezuzeAttack(Combat_Combatant&, const std::string& direction) {
+    if (swingRule(direction) || !glances() || !boorIsDown(bear())) return;
+    Runtime& rt = arena_.runtime();
+    sceneEmitters(rt).setup("Sprite", {rt.scene().position("blockFX"), std::string(kSheet), std::string("blockedFX")});
+}
+
+std::shared_ptr<MeleeStage> BattleStage1(Arena& arena) { return std::make_shared<ChainAttackStage>(arena, 1); }
+std::shared_ptr<MeleeStage> BattleStage2(Arena& arena) { return std::make_shared<ChainAttackStage>(arena, 2); }
+std::shared_ptr<MeleeStage> BattleStage3(Arena& arena) { return std::make_shared<ChainAttackStage>(arena, 3); }
+
+// ---------------------------------------------------------------- stage 4
+
+BattleStage4::BattleStage4(Arena& arena) : BearStage(arena) {
+    walkUpMaker_ = CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
+        if (life.lock()) return walkUp();
+        return std::make_shared<BoorWalkUp>();
+    });
+}
+
+void BattleStage4::start() { actions.setNextAction("startChargedAttack", 0.8); }
+
+CombatStatePtr BattleStage4::walkUp() {
+    actions.setNextAction("startChargedAttack", 2.0);
+    return std::make_shared<BoorWalkUp>();
+}
+
+void BattleStage4::doAction(const std::string& action) {
+    Combat_Combatant& b = bear();
+    if (action == "startChargedAttack") {
+        actions.setNextAction("chargedAttack", 3.0);
+        b.changeState(std::make_shared<BoorAttackState>());
+    } else if (action == "chargedAttack") {
+        if (auto* attack = stateAs<BoorAttackState>(b, "attack")) {
+            attack->attack(false);
+            attack->nextState = NextState(walkUpMaker_);
+        }
+    } else if (action == "recover") {
+        const std::string& name = b.stateName();
+        if (name == "attack" || name == "vulnerable") {
+            if (name == "attack") static_cast<BoorAttackState&>(*b.state()).recover();
+            b.state()->nextState = NextState(walkUpMaker_);
+        } else {
+            b.changeState(walkUp());
+        }
+    }
+}
+
+void BattleStage4::onDodgedChargeAttack() { actions.setNextAction("recover", 4.0); }
+
+// ---------------------------------------------------------------- stage 5
+
+BattleStage5::BattleStage5(Arena& arena) : ChainAttackStage(arena, 2) {}
+
+void BattleStage5::doAction(const std::string& action) {
+    Combat_Combatant& b = bear();
+    if (action == "chargedAttack") {
+        if (auto* attack = stateAs<BoorAttackState>(b, "attack")) {
+            attack->attack(false);
+            attack->nextState = NextState(walkBackMaker_);
+        }
+    } else if (action == "recover") {
+        if (auto* attack = stateAs<BoorAttackState>(b, "attack")) {
+            attack->recover();
+            attack->nextState = NextState(walkBackMaker_);
+        } else {
+            b.changeState(walkBack());
+        }
+    } else {
+        ChainAttackStage::doAction(action);
+    }
+}
+
+void BattleStage5::onAttackBlocked(const std::string&) {
+    Combat_Combatant& b = bear();
+    if (attackIndex - 1 == chainCount && b.state()) {
+        auto up = std::make_shared<BoorWalkUp>();
+        up->endPattern = false;
+        up->nextState = NextState(CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
+            if (life.lock()) actions.setNextAction("chargedAttack", 3.0);
+            return std::make_shared<BoorAttackState>();
+        }));
+        b.state()->nextState = NextState(CombatStatePtr(up));
+    }
+    if (auto* attack = stateAs<BoorLRAttackState>(b, "attackLR")) attack->shouldBounce(true);
+}
+
+void BattleStage5::onDodgedChargeAttack() { actions.setNextAction("recover", 4.0); }
+
+// ---------------------------------------------------------- stage 6: kill
+
+BattleStage6::BattleStage6(Arena& arena) : MeleeStage(arena.runtime().timer()), arena_(arena) {}
+
+void BattleStage6::start() {
+    Combat_Combatant& bear = *arena_.Opponent;
+    if (bear.stateName() == "idle") {
+        bear.changeState(std::make_shared<BoorGrovel>());
+        killWalk();
+        return;
+    }
+    if (!bear.state()) return;
+    bear.state()->nextState = NextState(CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
+        if (life.lock()) killWalk();
+        return std::make_shared<BoorGrovel>();
+    }));
+}
+
+void BattleStage6::killWalk() {
+    Runtime& rt = arena_.runtime();
+    arena_.Rezuze->changeState(std::make_shared<Combat_RezuzeWalkUpState>(rt, zorv::Value("RezuzeCombatUp")));
+    mainCamera(rt).stop();
+    arena_.updateMusicParam();
+    zorv::CutsceneThread& move = rt.scene().cutscenes().createThread("CameraMove");
+    move.setCurrent("MoveCameraForTheKill");
+    Runtime* r = &rt;
+    move.onDead = zorv::Slot<void()>(zorv::Fn<void()>([this, r] {
+        if (zorv::CutsceneThread* t = r->scene().cutscenes().thread("CameraMove")) t->onDead.clear();
+        endScene();
+        zorv::Camera& camera = mainCamera(*r);
+        camera.start();
+        camera.stopUserControl();
+        camera.stopRubberband();
+    }));
+}
+
+// The stage is released by the arena half-way through; only locals are used
+// after that.
+void BattleStage6::endScene() {
+    Arena& arena = arena_;
+    Runtime& rt = arena.runtime();
+    rt.engine().audio().stopMusic();
+    arena.setState(nullptr);
+    arena.Rezuze->stop();
+    mainCamera(rt).stop();
+    Runtime* r = &rt;
+    rt.timer().setTimeout(TimerRoutine([r] {
+                              r->engine().persistence().root().set(kResultKey, "defeated");
+                              fadeToScene(*r, kNextScene, "White");
+                          }),
+                          1.5);
+}
+
+// -------------------------------------------------------------- the fall
+
+RezuzeDeathStage::RezuzeDeathStage(Arena& arena) : MeleeStage(arena.runtime().timer()), arena_(arena) {}
+
+void RezuzeDeathStage::start() {
+    Runtime& rt = arena_.runtime();
+    rt.scene().cutscenes().createThread("DeathFade").setCurrent("fadeInDeathOverlay");
+    rt.engine().audio().stopAllEvents();
+    rt.engine().audio().fadeOutMusic();
+    Runtime* r = &rt;
+    stageTimeout(TimerRoutine([r] {
+                     r->engine().persistence().root().set(kResultKey, "won");
+                     r->engine().takeScreenshotForSave();
+                     r->engine().switchScene(kNextScene);
+                 }),
+                 kSwitchAfter);
+}
+
+// ------------------------------------------------------------ constructors
+
+std::shared_ptr<MeleeStage> makeStage(const std::string& name, Arena& arena) {
+    using Make = std::shared_ptr<MeleeStage> (*)(Arena&);
+    struct Row {
+        const char* name;
+        Make make;
+    };
+    static const std::array<Row, 6> rows = {{
+        {"BattleStage1", &BattleStage1},
+        {"BattleStage2", &BattleStage2},
+        {"BattleStage3", &BattleStage3},
+        {"BattleStage4", [](Arena& a) -> std::shared_ptr<MeleeStage> { return std::make_shared<BattleStage4>(a); }},
+        {"BattleStage5", [](Arena& a) -> std::shared_ptr<MeleeStage> { return std::make_shared<BattleStage5>(a); }},
+        {"BattleStage6", [](Arena& a) -> std::shared_ptr<MeleeStage> { return std::make_shared<BattleStage6>(a); }},
+    }};
+    for (const auto& row : rows)
+        if (name == row.name) return row.make(arena);
+    throw zorv::MissingRoutineError(name);
+}
+
+}  // namespace lyrecast::bear

@@ -1,0 +1,218 @@
+// The bear duel (scene "bearbattle"): the bear family's arena, its stages and
+// its death stage, on the melee protocol (game/combat/MeleeArena.h,
+// MeleeStage.h, MeleeRules.h). The bear's states are in BoorStates.h.
+//
+// The fight is a cycle of five stages, each one pattern of the bear, and a
+// sixth, the kill:
+//   stage  pattern                                          ends
+//   1-3    taunt, walk down, 1 / 2 / 3 side strikes          the walk back up
+//   4      a charged top strike                             the walk back up
+//   5      2 side strikes; a blocked second one: the bear   the walk back up
+//          walks up (no stage change) and charges a top
+//          strike 3 s after it arrives
+//   6      the kill: grovel, the hero's walk, the camera    the fade to white
+// A walk-up whose endPattern is set moves the cycle on: 1, 2, 3, 4, 5, 1, ...;
+// stage 3 is skipped one time in ten (a uniform draw below 0.1 as the index
+// reaches 3). The bear's collapse starts stage 6; the hero's last heart starts
+// the death stage, after which no other stage is set.
+//
+// Stage timings: a chain stage taunts 0.8 s after its start, walks down 1.8 s
+// later, and strikes 0.5 s after each strike's wind-up began (the stage's own
+// timer, cancelled with the stage); a blocked last strike leaves the bear
+// dazed, with "recover" 1 s later. Stage 4 charges 0.8 s after its start and
+// strikes 3 s later. A dodged charged strike in stages 4 and 5 lets the bear
+// recover 4 s later ("recover").
+//
+// The hero's swings (every stage's onRezuzeAttack) count only while the bear
+// is "down": a swing wounds it (didHitBoor) when its shield is not up, while
+// its charged strike is open (isVulnerable) or while it is dazed; it raises
+// its shield when idle; in stages 1 to 3 a swing that glances off shows the
+// sprite "blockedFX" at "blockFX". Five wounds: four minor ones, each sending
+// the bear back up at once (its walk-up ends the stage), and the collapse.
+//
+// Outcome (the scene's own save branch, read as persistence.bearbattle):
+// battleResult "defeated" after the kill, "won" after the hero's fall; both
+// lead to "secret3_hollowtree". The music parameter "attackPattern" follows
+// the bear's health (5 gives 1 ... 0 gives 6); it is set at the arena's start
+// and at the start of the kill.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "game/combat/BattleCamera.h"
+#include "game/combat/BattleHud.h"
+#include "game/combat/MeleeArena.h"
+#include "game/combat/MeleeRules.h"
+#include "game/combat/MeleeStage.h"
+
+namespace lyrecast {
+
+class RezuzeHealth;
+
+namespace bear {
+
+inline constexpr const char* kScene = "bearbattle";
+inline constexpr const char* kNextScene = "secret3_hollowtree";
+inline constexpr const char* kResultKey = "battleResult";
+inline constexpr const char* kCue = "TheBoorCombat";
+inline constexpr int kBoorHealth = 5;
+
+using ActionManager = lyrecast::ActionManager;
+
+// "attackPattern" for a bear health of 5 to 0; zorv::GameError "Invalid Boor
+// health" for any other.
+int attackPatternFor(int boorHealth);
+
+class Arena : public MeleeArena {
+public:
+    explicit Arena(Runtime& rt);
+    ~Arena() override;
+
+    // The scene's arena, made at the first call (the scene's battleStart);
+    // of(rt) alone finds it, nullptr before it is made.
+    static std::shared_ptr<Arena> make(Runtime& rt);
+    static Arena* of(Runtime& rt);
+
+    void start();
+    // The next stage of the cycle.
+    void setNextState();
+    void updateMusicParam();
+    bool canDodge() const { return DefendIcon->canDodge; }
+
+    std::unique_ptr<bear::BattleCamera> Camera;
+    std::unique_ptr<bear::AttackIcon> AttackIcon;
+    std::unique_ptr<bear::DefendIcon> DefendIcon;
+    std::unique_ptr<bear::BloodOverlay> BloodOverlay;
+    // The bear's pieces.
+    std::unique_ptr<BoorStatusIcon> star;
+    std::unique_ptr<HealthHud> healthHud;
+    std::unique_ptr<Phantom> phantom;
+    std::unique_ptr<CombatShadow> shadow;
+    // The hero's pieces; her hearts are the saved RezuzeHealth.
+    std::shared_ptr<RezuzeHealth> rezuzeHealth;
+    std::unique_ptr<Phantom> rezuzePhantom;
+    std::unique_ptr<CombatShadow> rezuzeShadow;
+
+    std::unique_ptr<melee::HeroPressRules> rules;
+
+protected:
+    void onButton(Button button) override;
+    void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) override;
+    void onOpponentState(Combat_Combatant& bear, const CombatStatePtr& state) override;
+    void onOpponentStrike(Combat_Combatant& bear, const std::string& direction) override;
+};
+
+// What every bear stage shares: the hero's press rules, the strike rules with
+// the stage's reactions to a blocked strike and to a dodged charged strike,
+// and the swing rule.
+class BearStage : public MeleeStage {
+public:
+    explicit BearStage(Arena& arena);
+
+    void onUserStartAttack() override;
+    void onUserStartDefend() override;
+    void onUserStopDefend() override;
+    void onOpponentAttack(Combat_Combatant& bear, const std::string& direction) override;
+    void onRezuzeAttack(Combat_Combatant& hero, const std::string& direction) override;
+
+    // A side strike was blocked (the stage's onAttackBlocked); a charged
+    // strike was dodged. Both do nothing unless a stage says otherwise.
+    virtual void onAttackBlocked(const std::string& direction) { (void)direction; }
+    virtual void onDodgedChargeAttack() {}
+
+protected:
+    // The swing rule: true when it acted (a wound or the bear's shield).
+    bool swingRule(const std::string& direction);
+    Combat_Combatant& bear() const { return *arena_.Opponent; }
+    Arena& arena_;
+};
+
+// The chain pattern of stages 1 to 3 (and the start of stage 5).
+class ChainAttackStage : public BearStage {
+public:
+    ChainAttackStage(Arena& arena, int chainCount);
+    void doAction(const std::string& action) override;
+    void onAttackBlocked(const std::string& direction) override;
+    void onRezuzeAttack(Combat_Combatant& hero, const std::string& direction) override;
+
+    int chainCount;
+    int attackIndex = 0;
+
+protected:
+    void start() override;
+    // The routines the bear takes as its next states.
+    CombatStatePtr startAttack();
+    CombatStatePtr walkBack();
+    void doAttack();
+    // The glancing sprite in the chain stages; stage 5 has none.
+    virtual bool glances() const { return true; }
+
+    CombatStateMaker startAttackMaker_, walkBackMaker_;
+    TimerRoutine doAttack_;
+};
+
+class BattleStage4 : public BearStage {
+public:
+    explicit BattleStage4(Arena& arena);
+    void doAction(const std::string& action) override;
+    void onDodgedChargeAttack() override;
+
+protected:
+    void start() override;
+    CombatStatePtr walkUp();
+    CombatStateMaker walkUpMaker_;
+};
+
+class BattleStage5 : public ChainAttackStage {
+public:
+    explicit BattleStage5(Arena& arena);
+    void doAction(const std::string& action) override;
+    void onAttackBlocked(const std::string& direction) override;
+    void onDodgedChargeAttack() override;
+
+protected:
+    bool glances() const override { return false; }
+};
+
+class BattleStage6 : public MeleeStage {
+public:
+    explicit BattleStage6(Arena& arena);
+
+protected:
+    void start() override;
+
+private:
+    void killWalk();
+    void endScene();
+    Arena& arena_;
+};
+
+class RezuzeDeathStage : public MeleeStage {
+public:
+    static constexpr double kSwitchAfter = 5.0;
+    explicit RezuzeDeathStage(Arena& arena);
+    bool isFinal() const override { return true; }
+
+protected:
+    void start() override;
+
+private:
+    Arena& arena_;
+};
+
+// Stages 1 to 3 are chains of that many strikes.
+std::shared_ptr<MeleeStage> BattleStage1(Arena& arena);
+std::shared_ptr<MeleeStage> BattleStage2(Arena& arena);
+std::shared_ptr<MeleeStage> BattleStage3(Arena& arena);
+// The stage constructor named "BattleStage" followed by 1 to 6;
+// zorv::MissingRoutineError naming it for any other name.
+std::shared_ptr<MeleeStage> makeStage(const std::string& name, Arena& arena);
+
+// didHitBoor: whether a swing from the direction hurts the bear (testing a
+// bear whose shield is up plays its block). hitBoor wounds it.
+bool didHitBoor(Combat_Combatant& bear, const std::string& direction);
+void hitBoor(Arena& arena);
+
+}  // namespace bear
+}  // namespace lyrecast
