@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "game/adventure/AdventurePackages.h"
+#include "game/characters/CharacterPackages.h"
 #include "game/hero/ExplorationPackages.h"
 #include "game/hero/HeroBodyPackages.h"
 #include "game/hero/HeroPackages.h"
@@ -8,6 +9,7 @@
 #include "game/hero/PropPackages.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/RuntimePackages.h"
+#include "game/songmagic/SongMagicPackages.h"
 #include "scenes/emptytest/EmptyTest.h"
 #include "scenes/fixtureexit/FixtureExit.h"
 #include "scenes/fixturefade/FixtureFade.h"
@@ -38,6 +40,8 @@ void registerGame(GameRegistry& registry) {
     registerExplorationPackages(registry);
     registerPropPackages(registry);
     registerAdventurePackages(registry);
+    registerSongMagicPackages(registry);
+    registerCharacterPackages(registry);
     registerAllScenes(registry);
 }
 

@@ -1,0 +1,10 @@
+#include "game/characters/CharacterPackages.h"
+
+#include "game/characters/TravellerOldBones.h"
+#include "game/runtime/Registry.h"
+
+namespace lyrecast {
+
+void registerCharacterPackages(GameRegistry& registry) { registerTravellerOldBones(registry); }
+
+}  // namespace lyrecast
