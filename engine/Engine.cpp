@@ -11,6 +11,7 @@
 #include "Platform.h"
 #include "Scene.h"
 #include "SceneData.h"
+#include "Social.h"
 #include "Text.h"
 #include "Time.h"
 
@@ -26,6 +27,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
     platform_ = std::make_unique<Platform>(options_.platform, log_, index_.get());
     audio_ = std::make_unique<AudioDriver>(*this);
     input_ = std::make_unique<InputDriver>(*this);
+    social_ = std::make_unique<SocialService>(log_, *persistence_, *platform_);
     persistence_->load();
 }
 
@@ -40,6 +42,7 @@ void Engine::leaveScene() {
     script_.reset();
     input_->onSceneSwitch();
     audio_->onSceneSwitch();
+    social_->onSceneSwitch();
     scene_.reset();
 }
 
@@ -105,6 +108,14 @@ void Engine::applyPending() {
         }
     }
     loadScene(p.scene);
+}
+
+void Engine::saveGame() {
+    try {
+        persistence_->save();
+    } catch (const DataError& e) {
+        log_.write("save", std::string("save refused: ") + e.what());
+    }
 }
 
 void Engine::loadCommonPackage(const std::string& name) {

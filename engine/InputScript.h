@@ -7,6 +7,8 @@
 //   at T tilt DEG                       at T shake
 //   at T key esc|pause|back
 //   at T beat BAR BEAT                  at T segment start|end ID
+//   at T social ok | fail MESSAGE | connfail CODE   (the social service's reply)
+//   at T type ENTITY TEXT               at T return ENTITY   (a text field)
 //
 // Bars and beats are counted from 1, as the music clock counts them.
 // T is in seconds of game time and never goes below the time of the line
@@ -17,7 +19,9 @@
 // A tap is a press at T and its release one frame later; a double tap is two
 // taps, the second pressed 0.1 s after the first. An entity or node target is
 // turned into a screen position when the command is delivered, from where
-// that entity or node is then.
+// that entity or node is then. MESSAGE and TEXT are the rest of the line
+// (its words joined by single spaces); a text field named by "type" or
+// "return" must exist and be a text field when the line falls due.
 #pragma once
 
 #include <string>
@@ -36,7 +40,8 @@ struct InputTarget {
 };
 
 struct InputCommand {
-    enum class Kind { Tap, DoubleTap, Press, Release, Tilt, Shake, Key, Beat, SegmentStart, SegmentEnd };
+    enum class Kind { Tap, DoubleTap, Press, Release, Tilt, Shake, Key, Beat, SegmentStart, SegmentEnd,
+                      SocialOk, SocialFail, SocialConnFail, Type, Return };
     Kind kind = Kind::Tap;
     double time = 0;
     int line = 0;          // line number in the script, from 1
@@ -46,6 +51,7 @@ struct InputCommand {
     std::string key;       // Key: "esc", "pause" or "back"
     int bar = 0, beat = 0; // Beat
     int segment = 0;       // SegmentStart, SegmentEnd
+    std::string text;      // SocialFail: message; SocialConnFail: code; Type: text; Type, Return: entity in target
 };
 
 class InputScript {

@@ -7,7 +7,8 @@
 //   common()           shared by every scene;
 //   volatileScene()    the current scene's "volatile" table: lasts the launch;
 //   commonVolatile()   common's "volatile" table: lasts the launch;
-//   engineBranch()     the engine's own keys ("theScene": the scene to resume in).
+//   engineBranch()     the engine's own keys ("theScene": the scene to resume in);
+//   twitter()          the social service's keys ("username": the account signed in).
 // The volatile tables are the "volatile" fields of their branch (so a game that
 // reads root().get("volatile") finds the same table); they are never written.
 //
@@ -52,6 +53,7 @@ public:
     Value volatileScene();
     Value commonVolatile();
     Value engineBranch();
+    Value twitter();
 
     // Empties the whole tree (volatile parts too) and allows saving again.
     void reset();
@@ -88,6 +90,7 @@ private:
         std::map<std::string, TablePtr> scenes;
         TablePtr common;
         TablePtr engine;
+        TablePtr twitter;
     };
     static void checkSceneName(const std::string& name);
     Tree parse(const std::string& text, const std::string& source) const;

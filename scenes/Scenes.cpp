@@ -10,11 +10,13 @@
 #include "game/runtime/Registry.h"
 #include "game/runtime/RuntimePackages.h"
 #include "game/songmagic/SongMagicPackages.h"
+#include "game/story/StoryPackages.h"
 #include "scenes/emptytest/EmptyTest.h"
 #include "scenes/fixtureexit/FixtureExit.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
 #include "scenes/fixturequest/FixtureQuest.h"
+#include "scenes/fixturestory/FixtureStory.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
 #include "scenes/warpzone/WarpZone.h"
@@ -26,6 +28,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerFixtureQuest(registry);
     registerFixtureFade(registry);
     registerFixtureExit(registry);
+    registerFixtureStory(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);
@@ -40,6 +43,7 @@ void registerGame(GameRegistry& registry) {
     registerExplorationPackages(registry);
     registerPropPackages(registry);
     registerAdventurePackages(registry);
+    registerStoryPackages(registry);
     registerSongMagicPackages(registry);
     registerCharacterPackages(registry);
     registerAllScenes(registry);
