@@ -12,11 +12,13 @@
 #include "game/songmagic/SongMagicPackages.h"
 #include "game/story/StoryPackages.h"
 #include "scenes/emptytest/EmptyTest.h"
+#include "scenes/fixturedawn/FixtureDawn.h"
 #include "scenes/fixtureexit/FixtureExit.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
 #include "scenes/fixturequest/FixtureQuest.h"
 #include "scenes/fixturestory/FixtureStory.h"
+#include "scenes/fixturetalk/FixtureTalk.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
 #include "scenes/warpzone/WarpZone.h"
@@ -28,6 +30,8 @@ void registerAllScenes(GameRegistry& registry) {
     registerFixtureQuest(registry);
     registerFixtureFade(registry);
     registerFixtureExit(registry);
+    registerFixtureTalk(registry);
+    registerFixtureDawn(registry);
     registerFixtureStory(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);

@@ -27,6 +27,12 @@ TravellerOldBones::TravellerOldBones(Runtime& runtime, TravellerRezuze& hero, In
         runtime, std::move(me), [this]() -> zorv::Entity* { return &hero_.getEntity(); }, std::move(instructions),
         &thread_);
     director_->snapToFirstNode();
+    arrival_ = zorv::Fn<void(int, int)>([this](int node, int from) { arrived(node, from); });
+    direction_ = zorv::Fn<void(const std::string&)>([this](const std::string& d) { updateTravelAnimation(d); });
+    inRange_ = zorv::Fn<void(const std::string&, const zorv::Vector3&)>(
+        [this](const std::string& range, const zorv::Vector3& d) { director_->onInRange(range, d); });
+    outOfRange_ = zorv::Fn<void(const std::string&, const zorv::Vector3&)>(
+        [this](const std::string& range, const zorv::Vector3& d) { director_->onOutOfRange(range, d); });
     hero_.setFollowedTraveller(kEntity, this);
 }
 
@@ -38,12 +44,12 @@ TravellerOldBones::~TravellerOldBones() {
 void TravellerOldBones::start() {
     walker_.setSlowToStop(false);
     director_->start();
-    walker_.onArrivedAt = [this](int node, int from) { arrived(node, from); };
-    walker_.onTravelDirectionChanged = [this](const std::string& direction) { updateTravelAnimation(direction); };
-    walker_.onInRange = [this](const std::string& range, const zorv::Vector3& d) { director_->onInRange(range, d); };
-    walker_.onOutOfRange = [this](const std::string& range, const zorv::Vector3& d) {
-        director_->onOutOfRange(range, d);
-    };
+    if (!started_) {
+        walker_.onArrivedAt = hookFunction(walker_.onArrivedAt, arrival_);
+        walker_.onTravelDirectionChanged = hookFunction(walker_.onTravelDirectionChanged, direction_);
+        walker_.onInRange = hookFunction(walker_.onInRange, inRange_);
+        walker_.onOutOfRange = hookFunction(walker_.onOutOfRange, outOfRange_);
+    }
     started_ = true;
 }
 
@@ -52,10 +58,10 @@ void TravellerOldBones::stop() {
     started_ = false;
     director_->stop();
     unsetRedundantTravelFlag();
-    walker_.onArrivedAt.clear();
-    walker_.onTravelDirectionChanged.clear();
-    walker_.onInRange.clear();
-    walker_.onOutOfRange.clear();
+    walker_.onArrivedAt = unhookFunction(walker_.onArrivedAt, arrival_);
+    walker_.onTravelDirectionChanged = unhookFunction(walker_.onTravelDirectionChanged, direction_);
+    walker_.onInRange = unhookFunction(walker_.onInRange, inRange_);
+    walker_.onOutOfRange = unhookFunction(walker_.onOutOfRange, outOfRange_);
 }
 
 void TravellerOldBones::setInstructions(InstructionList instructions) {

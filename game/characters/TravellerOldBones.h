@@ -9,7 +9,8 @@
 //   start()       slow-to-stop off, the director runs the rest of the list,
 //                 and the walker's arrivals, direction changes and range
 //                 entries and exits come to this object
-//   stop()        the director stops, the walker's four slots are cleared
+//   stop()        the director stops, its handlers leave the walker's four
+//                 slots (listeners others hooked there stay)
 //
 // At every arrival the director hears it first, then currentNode becomes the
 // node, then onNode(node, from) is raised. So currentNode always names the
@@ -80,6 +81,9 @@ private:
     std::unique_ptr<TravellerDirector> director_;
     int currentNode_ = -1;
     bool started_ = false;
+    zorv::Fn<void(int, int)> arrival_;
+    zorv::Fn<void(const std::string&)> direction_;
+    zorv::Fn<void(const std::string&, const zorv::Vector3&)> inRange_, outOfRange_;
 };
 
 // Registers "TravellerOldBones" (TravellerRezuze* hero, InstructionList).
