@@ -57,6 +57,7 @@ public:
         done_ = zorv::Fn<void()>([this] { safeCall(ghost_.onStoryDone); });
     }
     ~TalkableState() override { link_->ghost = nullptr; }
+    DialogStarter* starter() const { return starter_.get(); }
 
     void start() override {
         starter_->start();
@@ -149,6 +150,11 @@ void ArchetypeGhost::unblockNode() {
 
 void ArchetypeGhost::setStateWithName(const std::string& key, const zorv::ScriptArgs& args) {
     machine_.setStateWithName(key, args);
+}
+
+DialogStarter* ArchetypeGhost::talkStarter() const {
+    const auto* talkable = dynamic_cast<const TalkableState*>(machine_.currentState().get());
+    return talkable ? talkable->starter() : nullptr;
 }
 
 bool ArchetypeGhost::redirects(int node) const {

@@ -36,6 +36,7 @@ class Entity;
 
 namespace lyrecast {
 
+class DialogStarter;
 class GameRegistry;
 class Runtime;
 class TravelCamera;
@@ -65,6 +66,8 @@ public:
     std::optional<int> blockingNode;
     std::optional<std::vector<int>> blockedNodes;
     const StatePtr& currentState() const { return machine_.currentState(); }
+    // The talk starter of the current TalkableState (nullptr in any other state).
+    DialogStarter* talkStarter() const;
     const std::string& entityName() const { return entity_; }
     zorv::CutsceneThread& thread() const { return thread_; }
 
