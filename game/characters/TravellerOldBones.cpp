@@ -31,6 +31,7 @@ TravellerOldBones::TravellerOldBones(Runtime& runtime, TravellerRezuze& hero, In
     direction_ = zorv::Fn<void(const std::string&)>([this](const std::string& d) { updateTravelAnimation(d); });
     inRange_ = zorv::Fn<void(const std::string&, const zorv::Vector3&)>(
         [this](const std::string& range, const zorv::Vector3& d) { director_->onInRange(range, d); });
+    click_ = zorv::Fn<void()>([this] { safeCall(onClick); });
     outOfRange_ = zorv::Fn<void(const std::string&, const zorv::Vector3&)>(
         [this](const std::string& range, const zorv::Vector3& d) { director_->onOutOfRange(range, d); });
     hero_.setFollowedTraveller(kEntity, this);
@@ -49,6 +50,7 @@ void TravellerOldBones::start() {
         walker_.onTravelDirectionChanged = hookFunction(walker_.onTravelDirectionChanged, direction_);
         walker_.onInRange = hookFunction(walker_.onInRange, inRange_);
         walker_.onOutOfRange = hookFunction(walker_.onOutOfRange, outOfRange_);
+        walker_.onClick = hookFunction(walker_.onClick, click_);
     }
     started_ = true;
 }
@@ -62,6 +64,7 @@ void TravellerOldBones::stop() {
     walker_.onTravelDirectionChanged = unhookFunction(walker_.onTravelDirectionChanged, direction_);
     walker_.onInRange = unhookFunction(walker_.onInRange, inRange_);
     walker_.onOutOfRange = unhookFunction(walker_.onOutOfRange, outOfRange_);
+    walker_.onClick = unhookFunction(walker_.onClick, click_);
 }
 
 void TravellerOldBones::setInstructions(InstructionList instructions) {

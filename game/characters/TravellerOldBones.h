@@ -70,6 +70,9 @@ public:
 
     // Raised at every arrival, after currentNode is set.
     zorv::Slot<void(int, int)> onNode;
+    // A press on it while started. Listening to its presses is what makes the
+    // walker take touches, so the hero's double tap finds it to follow.
+    zorv::Slot<void()> onClick;
 
 private:
     void arrived(int node, int from);
@@ -84,6 +87,7 @@ private:
     zorv::Fn<void(int, int)> arrival_;
     zorv::Fn<void(const std::string&)> direction_;
     zorv::Fn<void(const std::string&, const zorv::Vector3&)> inRange_, outOfRange_;
+    zorv::Fn<void()> click_;
 };
 
 // Registers "TravellerOldBones" (TravellerRezuze* hero, InstructionList).
