@@ -4,12 +4,18 @@
 // is signed out signs in through the panel of the device first.
 #pragma once
 
+#include <memory>
+
 namespace lyrecast {
 
 class GameRegistry;
+class Runtime;
+class Storyteller;
 
 inline constexpr const char* kFixtureStoryDialog = "FIXTURE_STORY";
 
 void registerFixtureStory(GameRegistry& registry);
+// The story the scene's start showed (GameError outside fixturestory).
+std::shared_ptr<Storyteller> fixtureStory(Runtime& rt);
 
 }  // namespace lyrecast

@@ -11,29 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "apps/RunnerRig.h"
+
 namespace {
 
-std::string runRunner(const std::string& args) {
-    const std::string cmd = std::string("'") + LYRECAST_BINARY + "' --data '" + LYRECAST_DATA_DIR + "' " + args;
-    std::string out;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    ::pclose(pipe);
-    return out;
-}
-
-// Every step stands in the output, each after the one before it.
-void expectInOrder(const std::string& out, const std::vector<std::string>& road) {
-    std::size_t at = 0;
-    for (const auto& step : road) {
-        const std::size_t found = out.find(step, at);
-        ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << step << "\n" << out;
-        at = found + step.size();
-    }
-}
+using runnertest::expectInOrder;
+using runnertest::runRunner;
 
 TEST(ExitRoad, TheRunnersLogShowsTheRoadInOrder) {
     const std::string out = runRunner(std::string("--scene fixtureexita --seconds 15 --input '") + LYRECAST_DATA_DIR +
