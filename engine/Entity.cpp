@@ -71,12 +71,17 @@ void Entity::doFade(double alpha, double seconds) {
     fade_ = Fade{alpha_, target, seconds, 0};
 }
 
+const AnimationData* Entity::findAnimation(const std::string& sheet, const std::string& name) const {
+    auto it = animations_.find(name);
+    if (it != animations_.end()) return &it->second;
+    return scene_.data().sheetAnimation(sheet, name);
+}
+
 void Entity::setAnimation(const std::string& name) {
     animation_ = name;
     animationTime_ = 0;
     animationEnded_ = false;
-    auto it = animations_.find(name);
-    if (it != animations_.end()) animationLoop_ = it->second.loop;
+    if (const AnimationData* a = findAnimation(sheet_, name)) animationLoop_ = a->loop;
 }
 
 void Entity::setAnimation(const std::string& sheet, const std::string& name) {
@@ -84,9 +89,11 @@ void Entity::setAnimation(const std::string& sheet, const std::string& name) {
     setAnimation(name);
 }
 
-double Entity::animationLength(const std::string& name) const {
-    auto it = animations_.find(name);
-    return it == animations_.end() ? 0 : it->second.duration;
+double Entity::animationLength(const std::string& name) const { return animationLength(sheet_, name); }
+
+double Entity::animationLength(const std::string& sheet, const std::string& name) const {
+    const AnimationData* a = findAnimation(sheet, name);
+    return a ? a->duration : 0;
 }
 
 bool Entity::animationFinished() const { return !animationLoop_ && animationEnded_; }

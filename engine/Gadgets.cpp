@@ -31,6 +31,7 @@ constexpr GadgetRow kGadgets[] = {
     {"touchhum", &make<TouchHum>},
     {"fingerfollower", &make<FingerFollower>},
     {"textfield", &make<TextField>},
+    {"phantom", &make<Phantom>},
 };
 
 }  // namespace
@@ -162,5 +163,11 @@ bool TextField::pressReturn() {
     onPressedReturn();
     return true;
 }
+
+// ---------------------------------------------------------------- Phantom
+
+Phantom::Phantom(Scene& scene, const EntityData& data) : Entity(scene, data) {}
+
+void Phantom::setBloodSettings(double a, double b, std::optional<double> c) { blood_ = BloodSettings{a, b, c}; }
 
 }  // namespace zorv

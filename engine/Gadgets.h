@@ -11,6 +11,8 @@
 //                    (startFollow, stopFollow).
 //   "textfield"      TextField: a one-line text entry with the device keyboard;
 //                    its entity data's "secret": true makes it a password field.
+//   "phantom"        Phantom: a battle's health ghost that shows a health value
+//                    and its blood settings (setHealth, setBloodSettings).
 //
 // The gadgets read the device from the engine's input driver in their update
 // (Scene::update, after the frame's input has been delivered).
@@ -137,6 +139,28 @@ private:
     bool focused_ = false;
     bool keyboard_ = false;
     std::string hint_;
+};
+
+// A fighter's health ghost in a battle: it shows a health value and draws
+// with blood settings of two or three numbers. Only recorded (nothing is
+// logged); it moves, fades and follows like any entity.
+class Phantom : public Entity {
+public:
+    Phantom(Scene& scene, const EntityData& data);
+
+    void setHealth(double health) { health_ = health; }
+    std::optional<double> getHealth() const { return health_; }  // none until set
+
+    struct BloodSettings {
+        double a = 0, b = 0;
+        std::optional<double> c;
+    };
+    void setBloodSettings(double a, double b, std::optional<double> c = std::nullopt);
+    std::optional<BloodSettings> bloodSettings() const { return blood_; }  // none until set
+
+private:
+    std::optional<double> health_;
+    std::optional<BloodSettings> blood_;
 };
 
 }  // namespace zorv

@@ -2,6 +2,7 @@
 
 #include "game/adventure/AdventurePackages.h"
 #include "game/characters/CharacterPackages.h"
+#include "game/combat/Combat.h"
 #include "game/hero/ExplorationPackages.h"
 #include "game/hero/HeroBodyPackages.h"
 #include "game/hero/HeroPackages.h"
@@ -50,6 +51,7 @@ void registerGame(GameRegistry& registry) {
     registerStoryPackages(registry);
     registerSongMagicPackages(registry);
     registerCharacterPackages(registry);
+    registerCombat(registry);
     registerAllScenes(registry);
 }
 
