@@ -58,7 +58,17 @@ Dialog_RezuzeTalkIdle::Dialog_RezuzeTalkIdle(Runtime& runtime, TravellerRezuze& 
 
 Dialog_RezuzeTalkIdle::~Dialog_RezuzeTalkIdle() { stop(); }
 
-void Dialog_RezuzeTalkIdle::start(zorv::CutsceneThread&) { ring_ = &findShortestTurn(hero_.currentDirection, target_); }
+void Dialog_RezuzeTalkIdle::start(zorv::CutsceneThread&) { ring_ = &ringFor(hero_.currentDirection); }
+
+const std::vector<std::string>& Dialog_RezuzeTalkIdle::ringFor(const std::string& from) const {
+    return findShortestTurn(from, target_);
+}
+
+const std::vector<std::string>& ST_RezuzeTalkIdle::ringFor(const std::string& from) const {
+    for (const char* east : {"S", "SE", "E", "NE"})
+        if (from == east) return kAnticlockwise;
+    return kClockwise;
+}
 
 void Dialog_RezuzeTalkIdle::stop() { runtime_.timer().clearTimer(step_); }
 

@@ -66,6 +66,8 @@ public:
 
     Dialog_RezuzeTalkIdle(Runtime& runtime, TravellerRezuze& hero, std::string targetDirection);
     ~Dialog_RezuzeTalkIdle() override;
+    Dialog_RezuzeTalkIdle(const Dialog_RezuzeTalkIdle&) = delete;
+    Dialog_RezuzeTalkIdle& operator=(const Dialog_RezuzeTalkIdle&) = delete;
 
     void start(zorv::CutsceneThread& thread) override;
     void stop() override;
@@ -76,6 +78,10 @@ public:
     const std::string& shown() const { return shown_; }
     bool turning() const;
 
+protected:
+    // The ring to turn through from `from` to the target (findShortestTurn here).
+    virtual const std::vector<std::string>& ringFor(const std::string& from) const;
+
 private:
     void step();
     void show(const std::string& direction);
@@ -85,6 +91,17 @@ private:
     std::string target_, shown_;
     const std::vector<std::string>* ring_;
     zorv::Fn<void()> step_;
+};
+
+// The story overlay's own talk idle: she turns one step every 0.5 s to face
+// "N", from the east side (S, SE, E, NE) through the east, from the west side
+// (SW, W, NW) through the west.
+class ST_RezuzeTalkIdle : public Dialog_RezuzeTalkIdle {
+public:
+    ST_RezuzeTalkIdle(Runtime& runtime, TravellerRezuze& hero) : Dialog_RezuzeTalkIdle(runtime, hero, "N") {}
+
+protected:
+    const std::vector<std::string>& ringFor(const std::string& from) const override;
 };
 
 struct DialogStarterSetup {

@@ -135,6 +135,30 @@ TEST_F(Talker, SheTurnsStepByStepInRingOrderToFaceTheTalker) {
     EXPECT_EQ(heroWalker().getAnimation(), "travelstandingN");
 }
 
+TEST_F(Talker, TheOverlaysTalkIdleTurnsHerToTheNorthByHerSide) {
+    struct Case {
+        const char* from;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {{"S", {"SE", "E", "NE", "N"}}, {"NE", {"N"}}, {"SW", {"W", "NW", "N"}}, {"N", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        standHeroOn(node("centre"), c.from);
+        auto idle = std::make_shared<lyrecast::ST_RezuzeTalkIdle>(rt(), hero());
+        hero().setCustomIdle(idle);
+        idle->onStopped();
+        if (c.steps.empty()) {
+            EXPECT_EQ(heroWalker().getAnimation(), "travelstandingN");
+        }
+        for (const std::string& step : c.steps) {
+            run(0.5);
+            EXPECT_EQ(heroWalker().getAnimation(), "travelstanding" + step);
+        }
+        EXPECT_FALSE(idle->turning());
+        hero().setCustomIdle(nullptr);
+    }
+}
+
 TEST_F(Talker, OnStoryDoneFollowsItsDelayAndHerControlReturns) {
     struct Case {
         double delay;

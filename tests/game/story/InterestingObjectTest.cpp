@@ -62,7 +62,9 @@ TEST_F(Sign, ADoubleTapIsRefusedWithoutControlInSongModeOrOnInterruptsOnly) {
         EXPECT_EQ(signStories(), before);
         EXPECT_EQ(told, 1);  // the owner hears of the attempt all the same
         EXPECT_EQ(hero().userControl, control);
-        if (std::string(c.what) == "song mode") EXPECT_TRUE(mode.active());
+        if (std::string(c.what) == "song mode") {
+            EXPECT_TRUE(mode.active());
+        }
     }
 }
 
