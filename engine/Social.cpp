@@ -102,20 +102,18 @@ bool SocialService::replySucceeded() {
     return true;
 }
 
-bool SocialService::replyFailed(const std::string& message) {
+bool SocialService::replyFailure(const std::string& reply, const FailureSlot& slot, const std::string& message) {
     Request r;
-    if (!take(r, "fail")) return false;
-    log_.write("platform", "social reply fail to " + describe(r) + ": " + message);
-    onRequestFailed(kNetwork, message);
+    if (!take(r, reply)) return false;
+    log_.write("platform", "social reply " + reply + " to " + describe(r) + ": " + message);
+    slot(kNetwork, message);
     return true;
 }
 
+bool SocialService::replyFailed(const std::string& message) { return replyFailure("fail", onRequestFailed, message); }
+
 bool SocialService::replyConnectionFailed(const std::string& code) {
-    Request r;
-    if (!take(r, "connfail")) return false;
-    log_.write("platform", "social reply connfail to " + describe(r) + ": " + code);
-    onConnectionFailed(kNetwork, code);
-    return true;
+    return replyFailure("connfail", onConnectionFailed, code);
 }
 
 }  // namespace zorv

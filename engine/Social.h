@@ -92,8 +92,9 @@ public:
     void onSceneSwitch();
 
     Slot<void()> onRequestSucceeded;
-    Slot<void(const std::string& network, const std::string& message)> onRequestFailed;
-    Slot<void(const std::string& network, const std::string& message)> onConnectionFailed;
+    using FailureSlot = Slot<void(const std::string& network, const std::string& message)>;
+    FailureSlot onRequestFailed;
+    FailureSlot onConnectionFailed;
 
 private:
     enum class Kind { Login, Publish, AccountsAccess, StoreAccount };
@@ -104,6 +105,7 @@ private:
     static std::string describe(const Request& r);
     void ask(Request r, const std::string& line);
     bool take(Request& out, const std::string& reply);
+    bool replyFailure(const std::string& reply, const FailureSlot& slot, const std::string& message);
 
     EventLog& log_;
     Persistence& persistence_;
