@@ -3,6 +3,8 @@
 // reads the story to its end. The password is in neither the log nor the save.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -37,7 +39,7 @@ TEST(StoryShareRoad, ThePlayerSignsInSharesAPageAndTheStoryEnds) {
     };
     expectInOrder(out, road);
     EXPECT_EQ(out.find("s3cret-pass"), std::string::npos) << "the password reached the log";
-    EXPECT_NE(saved.str().find("\"username\": \"reader\""), std::string::npos) << saved.str();
+    EXPECT_EQ(nlohmann::json::parse(saved.str())["twitter"]["username"], "reader") << saved.str();
     EXPECT_EQ(saved.str().find("s3cret-pass"), std::string::npos) << "the password reached the save";
 }
 

@@ -3,6 +3,8 @@
 // save tree by its user name only, secret fields kept out of the log.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
@@ -108,7 +110,7 @@ TEST_F(SocialFixture, ASignInIsSavedByItsNameOnlyAndOutlastsARelaunch) {
     engine->saveGame();
     EXPECT_TRUE(engine->log().contains("save", "saved"));
     const std::string saved = testutil::TempDir::read(dir.file("save.json"));
-    EXPECT_NE(saved.find("\"username\": \"reader\""), std::string::npos) << saved;
+    EXPECT_EQ(nlohmann::json::parse(saved)["twitter"]["username"], "reader") << saved;
     EXPECT_EQ(saved.find("s3cret"), std::string::npos);
     make();
     EXPECT_TRUE(engine->social().isLoggedInSocial()) << "the relaunched game is still signed in";
