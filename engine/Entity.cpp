@@ -37,6 +37,8 @@ Entity::Entity(Scene& scene, const EntityData& d)
       allTouches_(d.allTouches),
       hitBox_(d.hitBox) {
     if (!d.animation.empty()) setAnimation(d.animation);
+    if (d.followAlpha) enableFollowAlpha(*d.followAlpha);
+    followAlphaScale_ = d.followAlphaScale;
 }
 
 Entity::~Entity() = default;
@@ -102,6 +104,11 @@ void Entity::setFollow(const std::string& entityName, const Vector3& offset) {
     followOffset_ = offset;
 }
 
+void Entity::enableFollowAlpha(const std::string& leaderName) {
+    followAlpha_ = true;
+    alphaLeader_ = leaderName;
+}
+
 void Entity::doPulse(double lowScale, double highScale, double period) {
     pulsing_ = true;
     pulse_ = {lowScale, highScale, period};
@@ -153,6 +160,13 @@ void Entity::update(double dt) {
         if (const Entity* target = scene_.find(follow_); target && target != this) {
             Vector3 want = target->worldPosition() + followOffset_;
             position_ += want - worldPosition();
+        }
+    }
+    if (followAlpha_) {
+        const std::string& leaderName = alphaLeader_.empty() ? follow_ : alphaLeader_;
+        if (!leaderName.empty()) {
+            if (const Entity* leader = scene_.find(leaderName); leader && leader != this)
+                alpha_ = clampUnit(leader->alpha_ * followAlphaScale_ * baseAlpha_);
         }
     }
     if (!animation_.empty() && !animationEnded_) {

@@ -123,6 +123,28 @@ public:
     // A new offset for the entity followed now (or the next one followed).
     void setFollowOffset(const Vector3& offset) { followOffset_ = offset; }
 
+    // Following another entity's opacity: while on, at every update (after
+    // the entity's own fade and its position following) its alpha becomes the
+    // leader's alpha times the follow-opacity scale times its base opacity,
+    // held within 0 to 1. The leader is the entity named here, or, for the
+    // empty name, the entity it follows (setFollow). A leader that is gone or
+    // not named leaves the alpha as it is. setAlpha and doFade still act, but
+    // the next update replaces what they set.
+    void enableFollowAlpha(const std::string& leaderName = {});
+    void disableFollowAlpha() { followAlpha_ = false; }
+    bool followsAlpha() const { return followAlpha_; }
+    const std::string& alphaLeader() const { return alphaLeader_; }
+    void setFollowAlphaScale(double scale) { followAlphaScale_ = scale; }
+    double followAlphaScale() const { return followAlphaScale_; }
+    // The entity's base opacity (1 at first): the factor its opacity following
+    // multiplies in; otherwise only recorded.
+    void setBaseAlpha(double a) { baseAlpha_ = clampBase(a); }
+    double baseAlpha() const { return baseAlpha_; }
+    // Fading when the hero comes near; only recorded.
+    void enableFadeNear() { fadeNear_ = true; }
+    void disableFadeNear() { fadeNear_ = false; }
+    bool fadesNear() const { return fadeNear_; }
+
     // Texture filtering of the sprite ("POINT" or "LINEAR"; empty until set); only recorded.
     void setFilter(const std::string& filter) { filter_ = filter; }
     const std::string& getFilter() const { return filter_; }
@@ -193,6 +215,7 @@ protected:
     Scene& scene_;
 
 private:
+    static double clampBase(double a) { return a < 0 ? 0 : (a > 1 ? 1 : a); }
     const AnimationData* findAnimation(const std::string& sheet, const std::string& name) const;
 
     struct Fade {
@@ -219,6 +242,10 @@ private:
     std::string follow_;
     Vector3 followOffset_;
     std::string parent_;
+    bool followAlpha_ = false;
+    std::string alphaLeader_;
+    double followAlphaScale_ = 1, baseAlpha_ = 1;
+    bool fadeNear_ = false;
     bool pulsing_ = false;
     Pulse pulse_;
     double flicker_ = 0, shakeIntensity_ = 0, shakeSeconds_ = 0;

@@ -140,7 +140,7 @@ public:
         onlyKeys(j, where,
                  {"name", "kind", "gadget", "position", "alpha", "scale", "rotation", "colour", "sheet", "animation",
                   "animations", "text", "hitBox", "drawOrder", "blocking", "screenSpace", "allTouches", "parent",
-                  "speed", "locks", "startNode", "data"});
+                  "speed", "locks", "startNode", "followAlpha", "followAlphaScale", "data"});
         if (!j.contains("kind")) fail(where, "has no \"kind\"");
         e.kind = string(j["kind"], where + " kind");
         if (!known(kKnownKinds, e.kind))
@@ -184,6 +184,16 @@ public:
             for (const auto& l : array(j["locks"], where + " locks")) e.locks.push_back(integer(l, where + " locks"));
         }
         if (j.contains("startNode")) e.startNode = integer(j["startNode"], where + " startNode");
+        if (j.contains("followAlpha")) {
+            const json& f = j["followAlpha"];
+            if (f.is_boolean()) {
+                if (f.get<bool>()) e.followAlpha = std::string();
+            } else {
+                e.followAlpha = string(f, where + " followAlpha");
+                if (e.followAlpha->empty()) fail(where + " followAlpha", "names no entity (use true for the followed one)");
+            }
+        }
+        if (j.contains("followAlphaScale")) e.followAlphaScale = number(j["followAlphaScale"], where + " followAlphaScale");
         e.data = j.contains("data") ? table(j["data"], where + " data") : Value::table();
         return e;
     }
@@ -372,6 +382,8 @@ void validateReferences(const SceneData& d, const std::string& file) {
         if (e.startNode >= 0 && !nodes.count(e.startNode))
             fail(where, "the start node " + std::to_string(e.startNode) + " is missing");
         if (e.startNode < -1) fail(where, "the start node must be a node id or -1");
+        if (e.followAlpha && !e.followAlpha->empty() && !entity(*e.followAlpha))
+            fail(where, "the opacity leader '" + *e.followAlpha + "' is missing");
         if (!e.parent.empty() && !entity(e.parent)) fail(where, "the parent '" + e.parent + "' is missing");
     }
     // Parent chains: each entity is walked once; a chain that comes back to an

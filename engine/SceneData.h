@@ -25,7 +25,9 @@
 //   "drawOrder": number, "blocking": bool, "screenSpace": bool,
 //   "allTouches": bool (its touch slots see every touch of the screen),
 //   "parent": entity name, "speed": number, "locks": [int, ...],
-//   "startNode": node id, "data": { ... }.
+//   "startNode": node id, "followAlpha": entity name or true (follows the
+//   opacity of that entity, or of the entity it follows), "followAlphaScale":
+//   number, "data": { ... }.
 // An action object:
 //   "subject", "duration", "after": action name,
 //   "elements": [ {"type" (one of kKnownActionElements), "subject", "start",
@@ -83,6 +85,10 @@ struct EntityData {
     double speed = 0;      // walkers: travel speed in world units per second
     std::vector<int> locks;  // walkers: lock groups held
     int startNode = -1;      // walkers: node to stand on at load, -1 for none
+    // Follows a leader's opacity from the load on (Entity::enableFollowAlpha):
+    // the leader's name, or the empty name for the entity it follows.
+    std::optional<std::string> followAlpha;
+    double followAlphaScale = 1;
     Value data;            // the per-entity data table (theme data, quality data, ...)
 };
 

@@ -120,8 +120,6 @@ public:
     bool sendsPosition() const { return sendPosition_; }
     void setSoundFolderSuffix(const std::string& s) { soundFolderSuffix_ = s; }
     const std::string& soundFolderSuffix() const { return soundFolderSuffix_; }
-    void setBaseAlpha(double a) { baseAlpha_ = a; }
-    double baseAlpha() const { return baseAlpha_; }
 
     Slot<void(int, int)> onArrivedAt;  // node, node it came from
     Slot<void(int)> onMoveToNode;      // the next node of the way
@@ -170,7 +168,6 @@ private:
     bool cursorSpeed_ = false, sendPosition_ = false;
     Vector3 forwardOffset_;
     std::string soundFolderSuffix_;
-    double baseAlpha_ = 1;
 };
 
 }  // namespace zorv

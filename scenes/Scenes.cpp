@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "game/adventure/AdventurePackages.h"
+#include "game/characters/CharacterPackages.h"
 #include "game/combat/Combat.h"
 #include "game/hero/ExplorationPackages.h"
 #include "game/hero/HeroBodyPackages.h"
@@ -9,15 +10,18 @@
 #include "game/hero/PropPackages.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/RuntimePackages.h"
+#include "game/songmagic/SongMagicPackages.h"
 #include "game/story/StoryPackages.h"
 #include "scenes/bearbattle/BearBattle.h"
 #include "scenes/emptytest/EmptyTest.h"
 #include "scenes/fixturebear/FixtureBear.h"
+#include "scenes/fixturedawn/FixtureDawn.h"
 #include "scenes/fixtureexit/FixtureExit.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
 #include "scenes/fixturequest/FixtureQuest.h"
 #include "scenes/fixturestory/FixtureStory.h"
+#include "scenes/fixturetalk/FixtureTalk.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
 #include "scenes/warpzone/WarpZone.h"
@@ -29,6 +33,8 @@ void registerAllScenes(GameRegistry& registry) {
     registerFixtureQuest(registry);
     registerFixtureFade(registry);
     registerFixtureExit(registry);
+    registerFixtureTalk(registry);
+    registerFixtureDawn(registry);
     registerFixtureStory(registry);
     registerFixtureBear(registry);
     registerBearBattle(registry);
@@ -47,6 +53,8 @@ void registerGame(GameRegistry& registry) {
     registerPropPackages(registry);
     registerAdventurePackages(registry);
     registerStoryPackages(registry);
+    registerSongMagicPackages(registry);
+    registerCharacterPackages(registry);
     registerCombat(registry);
     registerAllScenes(registry);
 }

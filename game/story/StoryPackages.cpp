@@ -1,6 +1,8 @@
 #include "game/story/StoryPackages.h"
 
 #include "game/runtime/Registry.h"
+#include "game/story/DialogStarter.h"
+#include "game/story/InterestingObject.h"
 #include "game/story/Storyteller.h"
 #include "game/story/TwitterLogin.h"
 #include "game/story/TwitterLoginPortrait.h"
@@ -11,6 +13,8 @@ void registerStoryPackages(GameRegistry& registry) {
     registerStoryteller(registry);
     registerTwitterLogin(registry);
     registerTwitterLoginPortrait(registry);
+    registerDialogStarter(registry);
+    registerInterestingObject(registry);
 }
 
 }  // namespace lyrecast

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -202,6 +203,76 @@ TEST_F(EntityFixture, FollowTracksTheTargetWithOffsetThroughAParent) {
     EXPECT_EQ(knob.worldPosition(), Vector3(50, 57, 0));
     knob.setFollow("");
     EXPECT_EQ(knob.getFollow(), "");
+}
+
+TEST_F(EntityFixture, FollowAlphaTakesTheLeadersOpacityTimesScaleAndBase) {
+    Entity& door = scene->get("Door");
+    Entity& bird = scene->get("Bird");
+    Entity& knob = scene->get("Knob");
+    struct Case {
+        std::string leader;  // "" : the entity followed
+        double scale, base, leaderAlpha, expected;
+    };
+    const Case cases[] = {
+        {"Door", 1, 1, 0.5, 0.5},
+        {"Door", 0.5, 1, 0.8, 0.4},
+        {"Door", 1, 0.5, 0.8, 0.4},
+        {"", 2, 1, 0.8, 1.0},  // held within 0 to 1
+        {"", 0.25, 1, 1, 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leader + " scale " + std::to_string(c.scale));
+        bird.setFollow("Door");
+        bird.enableFollowAlpha(c.leader);
+        bird.setFollowAlphaScale(c.scale);
+        bird.setBaseAlpha(c.base);
+        door.setAlpha(c.leaderAlpha);
+        bird.setAlpha(0.9);  // replaced at the next update
+        advance(0.1);
+        EXPECT_DOUBLE_EQ(bird.getAlpha(), c.expected);
+    }
+    // A fading leader carries the follower along; switched off, the follower keeps its last value.
+    door.setAlpha(1);
+    door.doFade(0, 1);
+    bird.setFollowAlphaScale(1);
+    bird.setBaseAlpha(1);
+    advance(0.5);
+    EXPECT_NEAR(bird.getAlpha(), door.getAlpha(), 1e-9);
+    bird.disableFollowAlpha();
+    advance(0.5);
+    EXPECT_NEAR(door.getAlpha(), 0, 1e-9);
+    EXPECT_NEAR(bird.getAlpha(), 0.5, 1e-9);
+    // No leader: nothing followed and no name leaves the opacity alone.
+    knob.enableFollowAlpha();
+    knob.setAlpha(0.3);
+    advance(0.1);
+    EXPECT_DOUBLE_EQ(knob.getAlpha(), 0.3);
+}
+
+TEST(EntityDataFollowAlpha, ReadFromTheSceneFileAndALeaderMustExist) {
+    testutil::TempDir dir;
+    const auto write = [&](const std::string& text) {
+        const auto path = dir.path() / "s.json";
+        std::ofstream(path) << text;
+        return path.string();
+    };
+    SceneData d = loadSceneFile(write(R"({"entities": [
+        {"name": "A", "kind": "sprite"},
+        {"name": "B", "kind": "sprite", "followAlpha": "A", "followAlphaScale": 0.5},
+        {"name": "C", "kind": "sprite", "followAlpha": true},
+        {"name": "D", "kind": "sprite", "followAlpha": false}]})"), "s");
+    ASSERT_TRUE(d.entity("B")->followAlpha);
+    EXPECT_EQ(*d.entity("B")->followAlpha, "A");
+    EXPECT_DOUBLE_EQ(d.entity("B")->followAlphaScale, 0.5);
+    ASSERT_TRUE(d.entity("C")->followAlpha);
+    EXPECT_EQ(*d.entity("C")->followAlpha, "");
+    EXPECT_FALSE(d.entity("D")->followAlpha);
+    try {
+        loadSceneFile(write(R"({"entities": [{"name": "B", "kind": "sprite", "followAlpha": "Gone"}]})"), "s");
+        FAIL() << "a missing leader was accepted";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("opacity leader 'Gone' is missing"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(EntityFixture, DeleteRaisesOnDeleteOnceAndRemovesByName) {

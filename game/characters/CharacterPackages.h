@@ -1,0 +1,11 @@
+// Registration of the characters' packages: the old bones (and, as they come,
+// the companions, foes and talking ghosts). registerGame calls it once per launch.
+#pragma once
+
+namespace lyrecast {
+
+class GameRegistry;
+
+void registerCharacterPackages(GameRegistry& registry);
+
+}  // namespace lyrecast
