@@ -22,9 +22,9 @@
 // T either side of the target, D1 apart along x; they spread (or close) frame
 // by frame, one move of each finger a frame, until they are D2 apart S seconds
 // later (kPinchTime when no time is given), and both lift a frame after that.
-// D1 and D2 are screen units and positive; D2 above D1 zooms in. An entity or node target is
-// turned into a screen position when the command is delivered, from where
-// that entity or node is then.
+// D1 and D2 are screen units and positive; D2 above D1 zooms in. An entity
+// or node target is turned into a screen position when the command is
+// delivered, from where that entity or node is then.
 #pragma once
 
 #include <string>
