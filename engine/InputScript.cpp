@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -11,6 +10,7 @@
 #include "Engine.h"
 #include "Entity.h"
 #include "Errors.h"
+#include "Files.h"
 #include "Input.h"
 #include "NodeGraph.h"
 #include "Scene.h"
@@ -203,7 +203,7 @@ Vector3 resolveTarget(Engine& engine, const InputTarget& t, const std::string& s
 void tapNow(Engine& engine, int finger, const Vector3& at) {
     InputDriver& input = engine.input();
     input.press(finger, at);
-    input.queueRelease(engine.time().getRunningTimeInSeconds() + engine.time().frameLength(), finger, at);
+    input.queueRelease(engine.time().getPlayedTimeInSeconds() + engine.time().frameLength(), finger, at);
 }
 
 // A pinch about the centre: fingers 0 and 1 pressed now, spread over the
@@ -245,7 +245,7 @@ void InputScript::schedule(Engine& engine) const {
             input.queueCall(c.time, [eng, c, src] {
                 const Vector3 at = resolveTarget(*eng, c.target, src, c.line);
                 tapNow(*eng, 0, at);
-                const double released = eng->time().getRunningTimeInSeconds() + eng->time().frameLength();
+                const double released = eng->time().getPlayedTimeInSeconds() + eng->time().frameLength();
                 eng->input().queueCall(std::max(c.time + kDoubleTapGap, released), [eng, at] { tapNow(*eng, 0, at); });
             });
             break;
@@ -315,12 +315,13 @@ InputScript InputScript::parse(const std::string& text, const std::string& sourc
 }
 
 InputScript InputScript::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DataError(path + ": cannot read the input script");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw DataError(path + ": cannot read the input script");
-    return parse(text.str(), path);
+    std::string text;
+    try {
+        text = readRegularFile(path);
+    } catch (const FileError& e) {
+        throw DataError(path + ": cannot read the input script: " + e.reason());
+    }
+    return parse(text, path);
 }
 
 }  // namespace zorv

@@ -14,9 +14,13 @@
 // The volatile tables are the "volatile" fields of their branch (so a game that
 // reads root().get("volatile") finds the same table); they are never written.
 //
-// save() writes one JSON file atomically: a temporary file in the same folder,
-// flushed to disk, then renamed over the save file. Without a save path the
-// saved form is kept in memory, so relaunch() works the same way.
+// save() writes one compact JSON file atomically (writeFileAtomically in
+// Files.h: a uniquely named temporary file beside the save's final target,
+// created exclusively, flushed to disk and renamed over it; a save that is a
+// link keeps the link, the file keeps its mode). Without a save path the
+// saved form is kept in memory, so relaunch() works the same way. A tree
+// nested deeper than the JSON depth limit (Json.h) is refused, naming the
+// entry, so a save that is written can always be read back.
 // load() of a file that cannot be read throws a DataError naming the file and
 // the fault and leaves the file as it was; saving is then refused (DataError)
 // until reset() or a successful load(), so a broken save is never overwritten.
