@@ -98,6 +98,25 @@ TEST_F(TransitionNodeTest, BlockClosesTheExitNodeAndHidesTheMarker) {
     EXPECT_TRUE(east->markerRunning());
 }
 
+// Blocked while she already walks towards it, the exit node is never entered:
+// she stops on the edge and the scene stays.
+TEST_F(TransitionNodeTest, AnExitBlockedWhileSheWalksToItIsNeverEntered) {
+    common().set(lyrecast::kEnterNodeKey, 99);
+    build();
+    hero->snapToNode(4);
+    hero->doAutowalkToNode(5, nullptr);
+    run(0.3);
+    ASSERT_TRUE(walker().isMoving());
+    east->block(true);
+    run(3);
+    EXPECT_FALSE(walker().isMoving());
+    EXPECT_EQ(hero->currentNode, 4);
+    EXPECT_LT(walker().getPosition().x, scene().splineMap().getPosition(5).x);
+    EXPECT_FALSE(engine->hasPendingSwitch());
+    EXPECT_EQ(engine->sceneName(), "fixtureexita");
+    EXPECT_EQ(engine->screenshotsTaken(), 0);
+}
+
 TEST_F(TransitionNodeTest, ADisabledEntranceNeitherMovesNorGivesControl) {
     common().set(lyrecast::kEnterNodeKey, 6);
     build(false);
