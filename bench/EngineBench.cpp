@@ -5,9 +5,15 @@
 //   BM_BusySceneLoadStart  loading the scene file and starting its script
 //   BM_GridShortestPath    one path across the grid round closed nodes
 //   BM_WalkersOnly         the walkers' own update for one frame
+//   BM_FixtureLoadStart    loading and starting the largest fixture scene of
+//                          the game's data (fixtureexitb, with its packages)
+// The frame reports its heap allocations ("allocs/frame"): none once the scene
+// runs.
 // The scene file is written to a fresh copy of the data folder under the
 // system's temporary directory, so the project's data index stays as it is.
 #include <benchmark/benchmark.h>
+
+#include "CountingNew.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -24,7 +30,10 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Walker.h"
+#include "game/runtime/Registry.h"
+#include "game/runtime/Runtime.h"
 #include "game/runtime/Timer.h"
+#include "scenes/Scenes.h"
 
 namespace {
 
@@ -184,7 +193,10 @@ void BM_BusySceneFrame(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) engine->frame();  // everything under way
     if (!engine->audio().isCueActive(kCue)) state.SkipWithError("the cue is not playing");
     const long before = script->arrivals();
+    const std::uint64_t allocsBefore = bench::allocations();
     for (auto _ : state) engine->frame();
+    state.counters["allocs/frame"] =
+        static_cast<double>(bench::allocations() - allocsBefore) / static_cast<double>(state.iterations());
     state.counters["entities"] = static_cast<double>(engine->scene()->entities().size());
     state.counters["arrivals/frame"] =
         static_cast<double>(script->arrivals() - before) / static_cast<double>(state.iterations());
@@ -234,5 +246,21 @@ void BM_WalkersOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(leg);
 }
 BENCHMARK(BM_WalkersOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_FixtureLoadStart(benchmark::State& state) {
+    lyrecast::GameRegistry registry;
+    lyrecast::registerGame(registry);
+    zorv::EngineOptions options;
+    options.dataDir = LYRECAST_DATA_DIR;
+    zorv::Engine engine(options);
+    engine.log().setKeep(false);
+    engine.setScriptFactory(lyrecast::makeScriptFactory(registry));
+    for (auto _ : state) {
+        engine.loadScene("fixtureexitb");
+        benchmark::DoNotOptimize(engine.scene());
+    }
+    state.counters["entities"] = static_cast<double>(engine.scene()->entities().size());
+}
+BENCHMARK(BM_FixtureLoadStart)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
