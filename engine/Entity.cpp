@@ -74,6 +74,7 @@ void Entity::setAnimation(const std::string& name) {
     animationTime_ = 0;
     animationEnded_ = false;
     auto it = animations_.find(name);
+    animationLength_ = it == animations_.end() ? 0 : it->second.duration;
     if (it != animations_.end()) animationLoop_ = it->second.loop;
 }
 
@@ -149,7 +150,7 @@ void Entity::update(double dt) {
     }
     if (!animation_.empty() && !animationEnded_) {
         animationTime_ += dt;
-        double length = animationLength(animation_);
+        const double length = animationLength_;
         if (animationLoop_) {
             if (length > 0)
                 while (animationTime_ >= length) animationTime_ -= length;

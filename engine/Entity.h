@@ -191,6 +191,7 @@ private:
     std::optional<Fade> fade_;
     std::string sheet_, animation_;
     std::map<std::string, AnimationData> animations_;
+    double animationLength_ = 0;  // of the animation playing, found when it was set
     bool animationLoop_ = true;
     double animationSpeed_ = 1;
     bool muted_ = false;

@@ -41,6 +41,7 @@ Entity& Scene::addEntity(const EntityData& d) {
     Entity& ref = *e;
     entities_.push_back(std::move(e));
     byName_[d.name] = &ref;
+    ++entityEpoch_;
     if (!camera_)
         if (auto* cam = dynamic_cast<Camera*>(&ref)) camera_ = cam;
     return ref;
@@ -139,8 +140,12 @@ int Scene::namedNode(const std::string& name) const {
 
 void Scene::update(double dt) {
     time_ += dt;
-    for (Entity* e : entities())
-        if (!e->isDeleted()) e->update(dt);
+    // The entities there when the update began, in load order: one spawned by
+    // a handler meanwhile is added at the end and waits for the next frame;
+    // nothing leaves the list before purgeDeleted.
+    const std::size_t count = entities_.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (Entity* e = entities_[i].get(); !e->isDeleted()) e->update(dt);
     cutscenes_->update(dt);
     ranges_->update();
     particles_->update(dt);
@@ -157,6 +162,7 @@ void Scene::purgeDeleted() {
             ++it;
     }
     if (camera_ && camera_->isDeleted()) camera_ = nullptr;
+    ++entityEpoch_;
     entities_.erase(std::remove_if(entities_.begin(), entities_.end(), gone), entities_.end());
 }
 
