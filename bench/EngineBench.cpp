@@ -190,7 +190,9 @@ void BM_BusySceneFrame(benchmark::State& state) {
     BusyScript* script = nullptr;
     auto engine = makeEngine(data, &script);
     engine->loadScene(kSceneName);
-    for (int i = 0; i < 30; ++i) engine->frame();  // everything under way
+    // Everything under way, and every list grown to the size it keeps: the
+    // walkers have walked their longest ways.
+    for (int i = 0; i < 1800; ++i) engine->frame();
     if (!engine->audio().isCueActive(kCue)) state.SkipWithError("the cue is not playing");
     const long before = script->arrivals();
     const std::uint64_t allocsBefore = bench::allocations();

@@ -70,6 +70,11 @@ NodeGraph::NodeGraph(const SceneData& data) {
     }
     for (Node& n : nodes_)
         for (int id : n.neighbours) n.near.push_back(indexOf(id));
+    // The search pushes each start and each improvement along an edge at most
+    // once, and a way visits each node at most once.
+    std::size_t degrees = 0;
+    for (const Node& n : nodes_) degrees += n.near.size();
+    open_.reserve(degrees + 2);
     dist_.assign(nodes_.size(), 0);
     prev_.assign(nodes_.size(), -1);
     seen_.assign(nodes_.size(), 0);
@@ -183,6 +188,7 @@ bool NodeGraph::findPath(std::span<const PathStart> starts, int to, const LockSe
 
     out.length = dist_[static_cast<std::size_t>(target)];
     out.nodes.clear();
+    if (out.nodes.capacity() < nodes_.size()) out.nodes.reserve(nodes_.size());
     for (int at = target; at != -1; at = prev_[static_cast<std::size_t>(at)]) out.nodes.push_back(ids_[static_cast<std::size_t>(at)]);
     std::reverse(out.nodes.begin(), out.nodes.end());
     return true;

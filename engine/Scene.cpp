@@ -100,16 +100,42 @@ bool Scene::mergePackage(const SceneData& package) {
         if (data_.actions.count(name)) fail("action '" + name + "'", "the scene already has an action of that name");
     for (const auto& [name, p] : package.positions)
         if (data_.positions.count(name)) fail("position '" + name + "'", "the scene already has a position of that name");
-    SceneData merged = data_;
-    merged.entities.clear();
+    // The references are checked on stand-ins: only the names, parents, start
+    // nodes and "after" actions that the check reads, not copies of the data.
+    SceneData merged;
+    merged.name = data_.name;
+    merged.file = data_.file;
+    merged.nodes = data_.nodes;
+    merged.entities.reserve(entities_.size() + package.entities.size());
     for (const auto& e : entities_) {
         EntityData stand;  // what the references need of the live entities
         stand.name = e->name();
         stand.kind = e->kind();
         merged.entities.push_back(std::move(stand));
     }
-    for (const auto& e : package.entities) merged.entities.push_back(e);
-    for (const auto& [name, a] : package.actions) merged.actions[name] = a;
+    for (const auto& e : package.entities) {
+        EntityData stand;
+        stand.name = e.name;
+        stand.kind = e.kind;
+        stand.parent = e.parent;
+        stand.startNode = e.startNode;
+        merged.entities.push_back(std::move(stand));
+    }
+    auto standIn = [](const ActionData& a) {
+        ActionData stand;
+        stand.name = a.name;
+        stand.after = a.after;
+        return stand;
+    };
+    // The scene's own actions passed this check when they came in and none has
+    // gone since, so only the package's are checked again: against the
+    // package's and the actions their "after" names in the scene.
+    for (const auto& [name, a] : package.actions) {
+        merged.actions[name] = standIn(a);
+        if (!a.after.empty())
+            if (auto it = data_.actions.find(a.after); it != data_.actions.end())
+                if (!merged.actions.count(it->first)) merged.actions[it->first].name = it->first;
+    }
     merged.ranges = package.ranges;
     validateReferences(merged, file);
 

@@ -108,6 +108,8 @@ void Walker::moveToNode(int node, double speedScale) {
         halt(StopKind::Slow);
         return;
     }
+    // Room for the longest way the graph has, so walking allocates no more.
+    if (path_.capacity() < graph().size()) path_.reserve(graph().size());
     path_.assign(nodes.begin() + static_cast<std::ptrdiff_t>(first), nodes.end());
     destination_ = node;
     scale_ = speedScale;

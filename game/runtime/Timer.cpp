@@ -222,7 +222,7 @@ void Timer::update(double frameDuration) {
             }
         }
         left[i] -= frameDuration;
-        if (left[i] <= kDueTolerance) fire(i);
+        if (!(left[i] > kDueTolerance)) fire(i);  // a NaN time is due
         ++i;
     }
     finishPass();
@@ -270,6 +270,14 @@ void Timer::finishPass() {
         pendingOf_.clear();
     pending_.clear();
     compact();
+    // Room for every timer to be set again in one pass, so a steady set of
+    // timers stops allocating once it has run a pass with its count.
+    const std::size_t n = entries_.size();
+    if (entries_.capacity() < 2 * n) {
+        entries_.reserve(2 * n);
+        left_.reserve(2 * n);
+    }
+    if (pending_.capacity() < n) pending_.reserve(n);
 }
 
 }  // namespace lyrecast
