@@ -174,7 +174,11 @@ std::shared_ptr<CutsceneThread::Play> CutsceneThread::makePlay(ActionData action
         e.ease = easeFrom(d.params.get("ease"));
         if (d.type == "animation" && e.duration <= 0) {
             // Without a duration of its own the element lasts the animation.
-            if (Entity* ent = scene.find(e.subject)) e.duration = ent->animationLength(d.params.get("state").stringOr(""));
+            if (Entity* ent = scene.find(e.subject)) {
+                const std::string state = d.params.get("state").stringOr("");
+                const Value view = d.params.get("view");
+                e.duration = view.isString() ? ent->animationLength(view.asString(), state) : ent->animationLength(state);
+            }
         }
         end = std::max(end, e.start + e.duration);
         play->elements.push_back(std::move(e));

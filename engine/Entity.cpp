@@ -69,13 +69,20 @@ void Entity::doFade(double alpha, double seconds) {
     fade_ = Fade{alpha_, target, seconds, 0};
 }
 
+const AnimationData* Entity::findAnimation(const std::string& sheet, const std::string& name) const {
+    auto it = animations_.find(name);
+    if (it != animations_.end()) return &it->second;
+    return scene_.data().sheetAnimation(sheet, name);
+}
+
 void Entity::setAnimation(const std::string& name) {
     animation_ = name;
     animationTime_ = 0;
     animationEnded_ = false;
-    auto it = animations_.find(name);
-    animationLength_ = it == animations_.end() ? 0 : it->second.duration;
-    if (it != animations_.end()) animationLoop_ = it->second.loop;
+    const AnimationData* a = findAnimation(sheet_, name);
+    animationLength_ = a ? a->duration : 0;
+    lengthEpoch_ = scene_.dataEpoch();
+    if (a) animationLoop_ = a->loop;
 }
 
 void Entity::setAnimation(const std::string& sheet, const std::string& name) {
@@ -83,9 +90,11 @@ void Entity::setAnimation(const std::string& sheet, const std::string& name) {
     setAnimation(name);
 }
 
-double Entity::animationLength(const std::string& name) const {
-    auto it = animations_.find(name);
-    return it == animations_.end() ? 0 : it->second.duration;
+double Entity::animationLength(const std::string& name) const { return animationLength(sheet_, name); }
+
+double Entity::animationLength(const std::string& sheet, const std::string& name) const {
+    const AnimationData* a = findAnimation(sheet, name);
+    return a ? a->duration : 0;
 }
 
 bool Entity::animationFinished() const { return !animationLoop_ && animationEnded_; }
@@ -150,6 +159,12 @@ void Entity::update(double dt) {
     }
     if (!animation_.empty() && !animationEnded_) {
         animationTime_ += dt;
+        // The length found when the animation was set holds until a package
+        // brings the scene more sheets.
+        if (lengthEpoch_ != scene_.dataEpoch()) {
+            animationLength_ = animationLength(animation_);
+            lengthEpoch_ = scene_.dataEpoch();
+        }
         const double length = animationLength_;
         if (animationLoop_) {
             if (length > 0)

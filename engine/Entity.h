@@ -3,6 +3,7 @@
 // Specialised entities (walkers, the camera, gadgets) derive from it.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -68,9 +69,10 @@ public:
     double drawOrder() const { return drawOrder_; }
     void setDrawOrder(double d) { drawOrder_ = d; }
 
-    // Animation: the sheet and the state playing, with its length from the data.
-    // Setting an animation restarts its time; when the data knows the state,
-    // its loop flag is taken from the data (setAnimationLoop afterwards
+    // Animation: the sheet and the state playing, with its length from the data
+    // (the entity's own animations, else the scene's sheet table, see
+    // SceneData.h). Setting an animation restarts its time; when the data knows
+    // the state, its loop flag is taken from the data (setAnimationLoop afterwards
     // overrides it). A non-looping animation ends when its time reaches its
     // length (at the first update when the data gives no length) and then
     // raises onAnimationEnd once with the state's name.
@@ -87,8 +89,11 @@ public:
     void mute() { muted_ = true; }
     void unMute() { muted_ = false; }
     bool isMuted() const { return muted_; }
-    // Length of an animation state in seconds (0 when the data has none).
+    // Length of an animation state in seconds (0 when the data has none): the
+    // entity's own "animations" first, then the scene's table of the sheet
+    // (the current sheet, or the one given).
     double animationLength(const std::string& name) const;
+    double animationLength(const std::string& sheet, const std::string& name) const;
     double animationTime() const { return animationTime_; }  // seconds into the current animation
     bool animationFinished() const;  // a non-looping animation that has played to its end
     Slot<void(const std::string&)> onAnimationEnd;  // raised when a non-looping animation ends
@@ -142,6 +147,11 @@ public:
     double shakeIntensity() const { return shakeIntensity_; }
     double shakeSeconds() const { return shakeSeconds_; }
 
+    // The pressed look of a button (only recorded, nothing logged).
+    void pressed() { pressed_ = true; }
+    void unpressed() { pressed_ = false; }
+    bool isPressed() const { return pressed_; }
+
     // Touch.
     void setListenerIsBlocking(bool b) { blocking_ = b; }
     bool isListenerBlocking() const { return blocking_; }
@@ -179,6 +189,8 @@ protected:
     Scene& scene_;
 
 private:
+    const AnimationData* findAnimation(const std::string& sheet, const std::string& name) const;
+
     struct Fade {
         double from, to, duration, elapsed;
     };
@@ -192,6 +204,7 @@ private:
     std::string sheet_, animation_;
     std::map<std::string, AnimationData> animations_;
     double animationLength_ = 0;  // of the animation playing, found when it was set
+    std::uint64_t lengthEpoch_ = 0;  // the scene's data epoch it was found at
     bool animationLoop_ = true;
     double animationSpeed_ = 1;
     bool muted_ = false;
@@ -210,6 +223,7 @@ private:
     Flicker flickerArgs_;
     std::string filter_;
     bool blocking_ = false;
+    bool pressed_ = false;
     bool screenSpace_ = false;
     bool allTouches_ = false;
     std::optional<Rect> hitBox_;

@@ -30,6 +30,7 @@ constexpr GadgetRow kGadgets[] = {
     {"gravitygroup", &make<GravityGroup>},
     {"touchhum", &make<TouchHum>},
     {"fingerfollower", &make<FingerFollower>},
+    {"phantom", &make<Phantom>},
 };
 
 }  // namespace
@@ -118,5 +119,11 @@ void FingerFollower::update(double dt) {
     const InputDriver& input = scene_.engine().input();
     if (following_ && !isDeleted() && input.isTouching(0)) setPosition(input.getCursorInWorldSpace(0) + offset_);
 }
+
+// ---------------------------------------------------------------- Phantom
+
+Phantom::Phantom(Scene& scene, const EntityData& data) : Entity(scene, data) {}
+
+void Phantom::setBloodSettings(double a, double b, std::optional<double> c) { blood_ = BloodSettings{a, b, c}; }
 
 }  // namespace zorv

@@ -9,6 +9,8 @@
 //   "touchhum"       TouchHum: the sound source of the touch hum (startHum, stopHum).
 //   "fingerfollower" FingerFollower: an entity that can follow the first finger
 //                    (startFollow, stopFollow).
+//   "phantom"        Phantom: a battle's health ghost that shows a health value
+//                    and its blood settings (setHealth, setBloodSettings).
 //
 // The gadgets read the device from the engine's input driver in their update
 // (Scene::update, after the frame's input has been delivered).
@@ -98,6 +100,28 @@ public:
 private:
     bool following_ = false;
     Vector3 offset_;
+};
+
+// A fighter's health ghost in a battle: it shows a health value and draws
+// with blood settings of two or three numbers. Only recorded (nothing is
+// logged); it moves, fades and follows like any entity.
+class Phantom : public Entity {
+public:
+    Phantom(Scene& scene, const EntityData& data);
+
+    void setHealth(double health) { health_ = health; }
+    std::optional<double> getHealth() const { return health_; }  // none until set
+
+    struct BloodSettings {
+        double a = 0, b = 0;
+        std::optional<double> c;
+    };
+    void setBloodSettings(double a, double b, std::optional<double> c = std::nullopt);
+    std::optional<BloodSettings> bloodSettings() const { return blood_; }  // none until set
+
+private:
+    std::optional<double> health_;
+    std::optional<BloodSettings> blood_;
 };
 
 }  // namespace zorv

@@ -143,6 +143,10 @@ bool Scene::mergePackage(const SceneData& package) {
     for (const auto& e : package.entities) data_.entities.push_back(e);
     for (const auto& [name, a] : package.actions) data_.actions[name] = a;
     for (const auto& [name, p] : package.positions) data_.positions[name] = p;
+    // A sheet's states the scene gives itself keep the scene's values.
+    for (const auto& [sheet, states] : package.sheets)
+        for (const auto& [state, a] : states) data_.sheets[sheet].emplace(state, a);
+    ++dataEpoch_;
     for (const auto& r : package.ranges) data_.ranges.push_back(r);
     for (const auto& e : package.entities) addEntity(e);
     for (const auto& e : package.entities)

@@ -48,6 +48,9 @@ public:
     // a lookup by name may be kept while it stays the same (a kept entity may
     // still have been deleted since: check isDeleted()).
     std::uint64_t entityEpoch() const { return entityEpoch_; }
+    // Changes whenever a package is merged into the scene's data (its sheets
+    // may then know more animations).
+    std::uint64_t dataEpoch() const { return dataEpoch_; }
     // Creates an entity at run time (the name must be unique in the scene).
     Entity& spawn(const EntityData& data);
 
@@ -83,6 +86,7 @@ private:
     std::vector<std::unique_ptr<Entity>> entities_;
     std::unordered_map<std::string, Entity*> byName_;
     std::uint64_t entityEpoch_ = 1;
+    std::uint64_t dataEpoch_ = 1;
     std::vector<std::string> packages_;
     std::unique_ptr<NodeGraph> graph_;
     std::unique_ptr<RangeManager> ranges_;

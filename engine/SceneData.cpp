@@ -21,6 +21,13 @@ const EntityData* SceneData::entity(const std::string& n) const {
     return nullptr;
 }
 
+const AnimationData* SceneData::sheetAnimation(const std::string& sheet, const std::string& state) const {
+    auto s = sheets.find(sheet);
+    if (s == sheets.end()) return nullptr;
+    auto a = s->second.find(state);
+    return a == s->second.end() ? nullptr : &a->second;
+}
+
 const NodeData* SceneData::node(int id) const {
     for (const auto& n : nodes)
         if (n.id == id) return &n;
@@ -160,20 +167,7 @@ public:
         if (j.contains("colour")) e.colour = colour(j["colour"], where + " colour");
         if (j.contains("sheet")) e.sheet = string(j["sheet"], where + " sheet");
         if (j.contains("animation")) e.animation = string(j["animation"], where + " animation");
-        if (j.contains("animations")) {
-            const json& anims = object(j["animations"], where + " animations");
-            for (const auto& [state, a] : anims.items()) {
-                std::string aw = where + " animation '" + state + "'";
-                object(a, aw);
-                onlyKeys(a, aw, {"duration", "loop"});
-                AnimationData ad;
-                ad.name = state;
-                if (a.contains("duration")) ad.duration = number(a["duration"], aw + " duration");
-                if (ad.duration < 0) fail(aw, "the duration must not be negative");
-                if (a.contains("loop")) ad.loop = boolean(a["loop"], aw + " loop");
-                e.animations[state] = ad;
-            }
-        }
+        if (j.contains("animations")) e.animations = animations(j["animations"], where);
         if (j.contains("text")) e.text = string(j["text"], where + " text");
         if (j.contains("hitBox")) e.hitBox = rect(j["hitBox"], where + " hitBox");
         if (j.contains("drawOrder")) e.drawOrder = number(j["drawOrder"], where + " drawOrder");
@@ -189,6 +183,22 @@ public:
         if (j.contains("startNode")) e.startNode = integer(j["startNode"], where + " startNode");
         e.data = j.contains("data") ? table(j["data"], where + " data") : Value::table();
         return e;
+    }
+
+    std::map<std::string, AnimationData> animations(const json& j, const std::string& where) const {
+        std::map<std::string, AnimationData> out;
+        for (const auto& [state, a] : object(j, where + " animations").items()) {
+            std::string aw = where + " animation '" + state + "'";
+            object(a, aw);
+            onlyKeys(a, aw, {"duration", "loop"});
+            AnimationData ad;
+            ad.name = state;
+            if (a.contains("duration")) ad.duration = number(a["duration"], aw + " duration");
+            if (ad.duration < 0) fail(aw, "the duration must not be negative");
+            if (a.contains("loop")) ad.loop = boolean(a["loop"], aw + " loop");
+            out[state] = ad;
+        }
+        return out;
     }
 
     ActionData action(const std::string& name, const json& j) const {
@@ -243,10 +253,11 @@ public:
         d.name = name;
         d.file = file_;
         if (package)
-            onlyKeys(root, "the package", {"entities", "positions", "ranges", "actions", "data"});
+            onlyKeys(root, "the package", {"entities", "positions", "ranges", "actions", "sheets", "data"});
         else
             onlyKeys(root, "the scene",
-                     {"entities", "nodes", "edges", "namedNodes", "positions", "ranges", "actions", "music", "data"});
+                     {"entities", "nodes", "edges", "namedNodes", "positions", "ranges", "actions", "sheets", "music",
+                      "data"});
 
         if (root.contains("nodes")) {
             std::size_t i = 0;
@@ -321,6 +332,10 @@ public:
         }
         if (root.contains("actions")) {
             for (const auto& [k, v] : object(root["actions"], "actions").items()) d.actions[k] = action(k, v);
+        }
+        if (root.contains("sheets")) {
+            for (const auto& [sheet, anims] : object(root["sheets"], "sheets").items())
+                d.sheets[sheet] = animations(anims, "sheet '" + sheet + "'");
         }
         if (root.contains("music")) d.music = string(root["music"], "music");
         d.extra = root.contains("data") ? table(root["data"], "data") : Value::table();

@@ -10,6 +10,9 @@
 //   "positions":  { name: vec, ... }          named positions
 //   "ranges":     [ {"name", "owner", "watched", "radius"}, ... ]
 //   "actions":    { name: action, ... }
+//   "sheets":     { sheet: { state: {"duration": seconds, "loop": bool}, ... }, ... }
+//                 the animations of a sprite sheet, for every entity showing
+//                 that sheet (an entity's own "animations" come first)
 //   "music":      cue name begun when the scene loads
 //   "data":       any table kept as SceneData::extra
 // An entity object:
@@ -37,8 +40,8 @@
 // missing entity, a parent chain that loops, an action element of an unknown
 // type, an `after` naming a missing action.
 //
-// A package file holds entities, actions, positions and ranges only (no node
-// graph). Its references to entities and actions may point into the scene it
+// A package file holds entities, actions, positions, ranges and sheets only (no
+// node graph). Its references to entities and actions may point into the scene it
 // is merged into, so those are checked when it is merged (Scene::mergePackage).
 #pragma once
 
@@ -128,10 +131,14 @@ struct SceneData {
     std::map<std::string, Vector3> positions;
     std::vector<RangeData> ranges;
     std::map<std::string, ActionData> actions;
+    // Animations by sprite sheet, then by state name.
+    std::map<std::string, std::map<std::string, AnimationData>> sheets;
     std::string music;     // cue begun at load, empty for none
     Value extra;           // any further top-level table ("data") of the file
 
     const EntityData* entity(const std::string& name) const;
+    // The sheet's animation of that state; nullptr when the sheets lack it.
+    const AnimationData* sheetAnimation(const std::string& sheet, const std::string& state) const;
     const NodeData* node(int id) const;
 };
 

@@ -1,5 +1,7 @@
 #include "scenes/Scenes.h"
 
+#include "game/adventure/AdventurePackages.h"
+#include "game/combat/Combat.h"
 #include "game/hero/ExplorationPackages.h"
 #include "game/hero/HeroBodyPackages.h"
 #include "game/hero/HeroPackages.h"
@@ -7,11 +9,11 @@
 #include "game/hero/PropPackages.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/RuntimePackages.h"
+#include "scenes/emptytest/EmptyTest.h"
 #include "scenes/fixtureexit/FixtureExit.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
 #include "scenes/fixturequest/FixtureQuest.h"
-#include "scenes/emptytest/EmptyTest.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
 #include "scenes/warpzone/WarpZone.h"
@@ -36,6 +38,8 @@ void registerGame(GameRegistry& registry) {
     registerHeroBodyPackages(registry);
     registerExplorationPackages(registry);
     registerPropPackages(registry);
+    registerAdventurePackages(registry);
+    registerCombat(registry);
     registerAllScenes(registry);
 }
 

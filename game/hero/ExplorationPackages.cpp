@@ -4,7 +4,6 @@
 #include "game/hero/BattleNode.h"
 #include "game/hero/TransitionNode.h"
 #include "game/hero/TravelCamera.h"
-#include "game/runtime/AdventureSetup.h"
 #include "game/runtime/Registry.h"
 
 namespace lyrecast {
@@ -14,7 +13,6 @@ void registerExplorationPackages(GameRegistry& registry) {
     registerTransitionNode(registry);
     registerAdventureSword(registry);
     registerBattleNode(registry);
-    registerAdventureSetup(registry);
 }
 
 }  // namespace lyrecast

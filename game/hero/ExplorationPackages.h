@@ -1,7 +1,6 @@
 // Registration of the objects an explorable scene is built from after the
-// hero: the travel camera, the exits, the sword, the battle marker, and the
-// adventure set-up with the touch feedback. The runner and the test fixtures
-// call it next to registerHeroPackages.
+// hero: the travel camera, the exits, the sword and the battle marker. The
+// runner and the test fixtures call it next to registerHeroPackages.
 #pragma once
 
 namespace lyrecast {

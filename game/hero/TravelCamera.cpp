@@ -14,9 +14,9 @@
 #include "engine/Scene.h"
 #include "engine/Walker.h"
 #include "game/runtime/Callbacks.h"
+#include "game/runtime/FingerShadow.h"
 #include "game/runtime/Runtime.h"
 #include "game/runtime/SceneHelpers.h"
-#include "game/runtime/TouchShadow.h"
 
 namespace lyrecast {
 
@@ -337,7 +337,7 @@ void TravelCamera::startLyrecastMoveableMode() { mode_ = Mode::MovableSong; }
 // ------------------------------------------------------------------ touches
 
 void TravelCamera::setShadowCameraMode() {
-    if (TouchShadow* shadow = fingerShadow(rt_)) shadow->setControlMode("Camera");
+    if (FingerShadow* shadow = fingerShadow(rt_)) shadow->setControlMode("Camera");
 }
 
 void TravelCamera::inputPress() {

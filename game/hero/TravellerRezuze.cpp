@@ -18,6 +18,7 @@
 #include "game/hero/RezuzeHealth.h"
 #include "game/particles/ParticleEmitters.h"
 #include "game/runtime/Callbacks.h"
+#include "game/runtime/FingerShadow.h"
 #include "game/runtime/LyrecastMode.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"

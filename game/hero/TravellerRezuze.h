@@ -87,6 +87,7 @@ class RezuzeHealth;
 class TravellerRezuze_Line;
 class IdleController;
 class Emitter;
+class FingerShadow;
 
 // The travel camera as the hero uses it (it calls setTravelCamera when it starts).
 class HeroCamera {
@@ -119,13 +120,6 @@ public:
     virtual bool advSwordActive() const = 0;
     // What the sword restores when it closes: whether she was to be active.
     virtual void setOwnerWasActive(bool wasActive) = 0;
-};
-
-// The touch shadow of the adventure set-up.
-class HeroTouchShadow {
-public:
-    virtual ~HeroTouchShadow() = default;
-    virtual void setControlMode(const std::string& mode) = 0;
 };
 
 // A traveller the hero can follow by a double tap on its entity.
@@ -238,7 +232,7 @@ public:
     std::shared_ptr<TravellerRezuze_Line> interestLine;
     HeroInventory* inventory = nullptr;
     HeroSword* advSword = nullptr;
-    HeroTouchShadow* fingerShadow = nullptr;
+    FingerShadow* fingerShadow = nullptr;
     std::shared_ptr<IdleController> idles;  // nullptr: the default idle is current
     int currentNode = -1;
     int destinationNode = -1;

@@ -6,13 +6,11 @@
 #include "game/runtime/ScreenPackages.h"
 #include "game/runtime/StatefulEntity.h"
 #include "game/runtime/UnifiedScript.h"
-#include "game/runtime/WorldTextPackages.h"
 
 namespace lyrecast {
 
 void registerRuntimePackages(GameRegistry& registry) {
     registerScreenPackages(registry);
-    registerWorldTextPackages(registry);
     registerStatefulEntity(registry);
     registerPersistentTimer(registry);
     registerUnifiedScript(registry);

@@ -1,6 +1,5 @@
 // Registers every package of the runtime with the game's registry: the
-// screen objects, the texts in the world and interstitial screens, the state
-// machine, persistent timer, waiting sequence, song-magic mode switch and the
+// screen objects, the state machine, persistent timer, waiting sequence, song-magic mode switch and the
 // quest manager with its base quest.
 #pragma once
 

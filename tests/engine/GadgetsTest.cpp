@@ -171,3 +171,33 @@ TEST_F(GadgetFixture, FingerFollowerFollowsTheFirstFingerWhileStarted) {
     frames(1);
     EXPECT_EQ(shadow.getPosition(), left);
 }
+TEST_F(GadgetFixture, PhantomKeepsItsHealthAndBloodSettingsAndFollowsLikeAnyEntity) {
+    auto made = makeGadget(*scene, gadget("BoorPhantom", "phantom"));
+    auto* phantom = dynamic_cast<Phantom*>(made.get());
+    ASSERT_NE(phantom, nullptr);
+    EXPECT_FALSE(phantom->getHealth().has_value());
+    EXPECT_FALSE(phantom->bloodSettings().has_value());
+    phantom->setHealth(3);
+    phantom->setBloodSettings(0.5, 2);
+    EXPECT_EQ(phantom->getHealth(), 3);
+    EXPECT_EQ(phantom->bloodSettings()->a, 0.5);
+    EXPECT_EQ(phantom->bloodSettings()->b, 2);
+    EXPECT_FALSE(phantom->bloodSettings()->c.has_value());
+    phantom->setBloodSettings(1, 2, 3);
+    EXPECT_EQ(phantom->bloodSettings()->c, 3);
+
+    phantom->setFollow("TouchHum_Hum", {0, 10, 0});
+    scene->get("TouchHum_Hum").setPosition({5, 5, 0});
+    phantom->update(1.0 / 30);
+    EXPECT_EQ(phantom->getPosition(), (Vector3{5, 15, 0}));
+}
+
+TEST_F(GadgetFixture, AButtonKeepsItsPressedLook) {
+    Entity& e = scene->get("TouchHum_Hum");
+    EXPECT_FALSE(e.isPressed());
+    e.pressed();
+    e.pressed();
+    EXPECT_TRUE(e.isPressed());
+    e.unpressed();
+    EXPECT_FALSE(e.isPressed());
+}

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Cutscene.h"
 #include "Engine.h"
+#include "Entity.h"
 #include "Errors.h"
 #include "Scene.h"
 #include "TempDir.h"
@@ -44,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"broken json", R"({"entities": [)", {"not valid JSON"}},
         BadFile{"top level not an object", R"([1, 2])", {"expected an object"}},
         BadFile{"unknown top-level key", R"({"entitys": []})", {"unknown key 'entitys'"}},
+        BadFile{"sheet state of the wrong shape", R"({"sheets": {"Hero": {"walk": {"duration": -1}}}})",
+                {"sheet 'Hero' animation 'walk'", "must not be negative"}},
+        BadFile{"sheet not an object", R"({"sheets": {"Hero": 3}})", {"sheet 'Hero' animations"}},
         BadFile{"unknown kind", R"({"entities": [{"name": "Dragon", "kind": "dragon"}]})",
                 {"entity 'Dragon'", "unknown kind 'dragon'"}},
         BadFile{"missing kind", R"({"entities": [{"name": "A"}]})", {"entity 'A'", "\"kind\""}},
@@ -263,6 +268,43 @@ TEST_F(PackageMerge, RefusedPackageLeavesTheSceneAsItWas) {
     }
     EXPECT_EQ(scene.entities().size(), 2u);
     EXPECT_EQ(scene.find("Bush"), nullptr);
+}
+
+TEST_F(PackageMerge, SheetsGiveEveryEntityOfTheSheetItsLengthsOwnDataFirst) {
+    SceneData data = loadSceneFile(dir.write("scenes/sheets.json", R"({
+      "entities": [{"name": "Hero", "kind": "sprite", "sheet": "HeroFight",
+                    "animations": {"swing": {"duration": 0.2, "loop": true}}},
+                   {"name": "Other", "kind": "sprite", "sheet": "Plain"}],
+      "sheets": {"HeroFight": {"block": {"duration": 0.7, "loop": true}}},
+      "actions": {"Play": {"subject": "Other", "elements": [{"type": "animation", "params": {"view": "HeroFight", "state": "dodge"}}]}}
+    })"),
+                                   "sheets");
+    Scene scene(engine, data);
+    SceneData pkg = loadPackageFile(dir.write("packages/Fight.json", R"({
+      "sheets": {"HeroFight": {"swing": {"duration": 9}, "dodge": {"duration": 0.5, "loop": false},
+                               "block": {"duration": 9}}}
+    })"),
+                                    "Fight");
+    ASSERT_TRUE(scene.mergePackage(pkg));
+    Entity& hero = scene.get("Hero");
+    EXPECT_EQ(hero.animationLength("swing"), 0.2);  // its own data comes first
+    EXPECT_EQ(hero.animationLength("block"), 0.7);  // the scene keeps its own sheet state
+    EXPECT_EQ(hero.animationLength("dodge"), 0.5);  // the package adds what the scene lacks
+    Entity& other = scene.get("Other");
+    EXPECT_EQ(other.animationLength("dodge"), 0);    // another sheet
+    EXPECT_EQ(other.animationLength("HeroFight", "dodge"), 0.5);
+    other.setAnimation("HeroFight", "dodge");
+    EXPECT_FALSE(other.getAnimationLoop());
+
+    // An animation element naming the sheet lasts that sheet's length.
+    CutsceneThread& t = scene.cutscenes().createThread("t");
+    int dead = 0;
+    t.onDead = Fn<void()>([&] { ++dead; });
+    t.setCurrent("Play");
+    for (int i = 0; i < 14; ++i) scene.update(1.0 / 30);
+    EXPECT_EQ(dead, 0);
+    for (int i = 0; i < 2; ++i) scene.update(1.0 / 30);
+    EXPECT_EQ(dead, 1);
 }
 
 TEST_F(PackageMerge, PackageMayNotHoldAGraph) {

@@ -18,6 +18,7 @@
 #include "engine/Persistence.h"
 #include "engine/Scene.h"
 #include "engine/Walker.h"
+#include "game/adventure/AdventurePackages.h"
 #include "game/hero/ExplorationPackages.h"
 #include "game/hero/HeroPackages.h"
 #include "game/hero/TravelCamera.h"
@@ -37,6 +38,7 @@ struct FlowRig : ::testing::Test {
     void makeEngine() {
         lyrecast::registerHeroPackages(registry);
         lyrecast::registerExplorationPackages(registry);
+        lyrecast::registerAdventurePackages(registry);
         for (const char* name : {"fixtureexita", "fixtureexitb"})
             registry.addScene(name, [this](lyrecast::Runtime& r) {
                 rt = &r;

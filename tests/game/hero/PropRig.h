@@ -19,6 +19,7 @@
 #include "engine/NodeGraph.h"
 #include "engine/Scene.h"
 #include "engine/Walker.h"
+#include "game/adventure/AdventurePackages.h"
 #include "game/hero/HeroPackages.h"
 #include "game/hero/PickupableItem.h"
 #include "game/hero/PickupableMushroom.h"
@@ -26,7 +27,6 @@
 #include "game/hero/TravellerRezuze.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"
-#include "game/runtime/WorldTextPackages.h"
 
 namespace proptest {
 
@@ -86,7 +86,7 @@ struct PropScene : ::testing::Test {
                     std::make_shared<herotest::RecordingIdle>("default", journal));
             });
         lyrecast::registerPropPackages(registry);
-        lyrecast::registerWorldTextPackages(registry);
+        lyrecast::registerAdventurePackages(registry);
         registry.addScene(kScene, [this](lyrecast::Runtime& r) {
             rt = &r;
             hero = r.setupObject<lyrecast::TravellerRezuze>(lyrecast::TravellerRezuze::kPackage,

@@ -15,6 +15,7 @@
 #include "engine/Persistence.h"
 #include "engine/Scene.h"
 #include "engine/Walker.h"
+#include "game/adventure/AdventurePackages.h"
 #include "game/hero/ExplorationPackages.h"
 #include "game/hero/HeroPackages.h"
 #include "game/runtime/QuestManager.h"
@@ -32,6 +33,7 @@ struct SceneFlow : ::testing::Test {
     void SetUp() override {
         lyrecast::registerHeroPackages(registry);
         lyrecast::registerExplorationPackages(registry);
+        lyrecast::registerAdventurePackages(registry);
         lyrecast::registerScreenPackages(registry);
         lyrecast::registerQuestManager(registry);
         lyrecast::registerFixtureExit(registry);

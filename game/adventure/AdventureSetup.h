@@ -8,7 +8,7 @@
 // do not belong to the device's quality level, loads the sound bank
 // "QOV/MountainLakeDynamic", sets the clear colour (105, 122, 117, 255) and
 // merges the package "AdventureSky". Then it makes the shadow the scene's
-// fingerShadow (TouchShadow.h) and hands it to the hero and the pause menu
+// fingerShadow (game/runtime/FingerShadow.h) and hands it to the hero and the pause menu
 // when the arguments name them.
 //
 // Ambiance: with a pair (group, event) the path is "QOV/<group>/<event>"; the

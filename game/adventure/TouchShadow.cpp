@@ -1,4 +1,4 @@
-#include "game/runtime/TouchShadow.h"
+#include "game/adventure/TouchShadow.h"
 
 #include "engine/Audio.h"
 #include "engine/Cutscene.h"
@@ -24,23 +24,7 @@ constexpr const char* kRingIn = "TouchShadow_RingIn";
 constexpr const char* kRingRotate = "TouchShadow_RingRotate";
 constexpr const char* kRingOut = "TouchShadow_RingOut";
 
-// The scene's shadow, kept as the runtime's one object of this type.
-struct SceneFingerShadow {
-    TouchShadow* shadow = nullptr;
-};
-
-SceneFingerShadow& holder(Runtime& rt) {
-    return *rt.sceneObject<SceneFingerShadow>([] { return std::make_shared<SceneFingerShadow>(); });
-}
-
 }  // namespace
-
-TouchShadow* fingerShadow(Runtime& rt) {
-    if (!rt.hasSceneObject<SceneFingerShadow>()) return nullptr;
-    return holder(rt).shadow;
-}
-
-void setFingerShadow(Runtime& rt, TouchShadow* shadow) { holder(rt).shadow = shadow; }
 
 // ------------------------------------------------------------------ TouchShadow
 

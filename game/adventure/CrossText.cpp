@@ -1,4 +1,4 @@
-#include "game/runtime/CrossText.h"
+#include "game/adventure/CrossText.h"
 
 #include "engine/Camera.h"
 #include "engine/Cutscene.h"

@@ -1,4 +1,4 @@
-#include "game/runtime/SideTransitionScreen.h"
+#include "game/adventure/SideTransitionScreen.h"
 
 #include "engine/Audio.h"
 #include "engine/Cutscene.h"

@@ -14,13 +14,13 @@
 #include "engine/Cutscene.h"
 #include "engine/Errors.h"
 #include "engine/Persistence.h"
+#include "game/adventure/CollectTriangleScreen.h"
+#include "game/adventure/CrossText.h"
+#include "game/adventure/SideTransitionScreen.h"
+#include "game/adventure/TextEcho.h"
+#include "game/adventure/TutorialText.h"
 #include "game/runtime/Callbacks.h"
-#include "game/runtime/CollectTriangleScreen.h"
-#include "game/runtime/CrossText.h"
-#include "game/runtime/SideTransitionScreen.h"
 #include "game/runtime/StoryOverlay.h"
-#include "game/runtime/TextEcho.h"
-#include "game/runtime/TutorialText.h"
 
 using namespace lyrecast;
 using proptest::PropScene;

@@ -1,4 +1,4 @@
-#include "game/runtime/AdventureSetup.h"
+#include "game/adventure/AdventureSetup.h"
 
 #include <array>
 
@@ -9,12 +9,12 @@
 #include "engine/Persistence.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
+#include "game/adventure/TouchShadow.h"
 #include "game/hero/MushroomController.h"
 #include "game/hero/TravellerRezuze.h"
 #include "game/runtime/QuitHandler.h"
 #include "game/runtime/Runtime.h"
 #include "game/runtime/Themes.h"
-#include "game/runtime/TouchShadow.h"
 
 namespace lyrecast {
 

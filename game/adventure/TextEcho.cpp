@@ -1,4 +1,4 @@
-#include "game/runtime/TextEcho.h"
+#include "game/adventure/TextEcho.h"
 
 #include "engine/Audio.h"
 #include "engine/Cutscene.h"

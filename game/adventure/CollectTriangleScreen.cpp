@@ -1,4 +1,4 @@
-#include "game/runtime/CollectTriangleScreen.h"
+#include "game/adventure/CollectTriangleScreen.h"
 
 #include "engine/Audio.h"
 #include "engine/Cutscene.h"

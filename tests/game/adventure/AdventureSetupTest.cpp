@@ -6,11 +6,11 @@
 #include "engine/Audio.h"
 #include "engine/Cutscene.h"
 #include "engine/Gadgets.h"
+#include "game/adventure/AdventureSetup.h"
+#include "game/adventure/TouchShadow.h"
 #include "game/hero/MushroomController.h"
 #include "game/particles/ParticleEmitters.h"
-#include "game/runtime/AdventureSetup.h"
 #include "game/runtime/LyrecastMode.h"
-#include "game/runtime/TouchShadow.h"
 #include "tests/game/hero/FlowRig.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/runtime/TutorialText.h"
+#include "game/adventure/TutorialText.h"
 
 #include "engine/Cutscene.h"
 #include "engine/Entity.h"

@@ -13,9 +13,9 @@
 // "TouchShadow_Ring", and the actions above plus "TouchShadow_RingIn" (going
 // on with "TouchShadow_RingRotate") and "TouchShadow_RingOut".
 //
-// The scene's shadow of the adventure set-up is kept per scene (fingerShadow /
-// setFingerShadow below): the hero, the camera and the pause menu reach it
-// from handlers of the running scene. It is nullptr until the set-up has run.
+// The adventure set-up publishes its shadow as the scene's fingerShadow
+// (game/runtime/FingerShadow.h); a shadow that is destroyed while published
+// unpublishes itself.
 //
 // The camera-mode loop sound ("QOV/other/input/inputAnywhereTouching") is
 // started at most once per press: showing the "Camera" ring again over the
@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "engine/Callback.h"
-#include "game/hero/TravellerRezuze.h"
+#include "game/runtime/FingerShadow.h"
 
 namespace zorv {
 class CutsceneThread;
@@ -45,7 +45,7 @@ class Emitter;
 
 inline constexpr const char* kTouchShadowPackage = "TouchShadow";
 
-class TouchShadow : public HeroTouchShadow {
+class TouchShadow : public FingerShadow {
 public:
     static constexpr const char* kThread = "TouchShadow_main";
     static constexpr const char* kTouch = "TouchShadow_Touch";
@@ -105,10 +105,6 @@ private:
     bool started_ = false;
     zorv::Fn<void()> press_, release_, grown_, modeStart_, modeStop_;
 };
-
-// The scene's touch shadow (nullptr until set).
-TouchShadow* fingerShadow(Runtime& rt);
-void setFingerShadow(Runtime& rt, TouchShadow* shadow);
 
 // The sound of a held touch, wired to the hum source "TouchHum_Hum" (a
 // "touchhum" gadget that sees every touch): a press plays
