@@ -7,6 +7,7 @@
 //   BM_WalkersOnly         the walkers' own update for one frame
 //   BM_FixtureLoadStart    loading and starting the largest fixture scene of
 //                          the game's data (fixtureexitb, with its packages)
+//   BM_FixtureFrame        one frame of that scene once it stands
 // The frame reports its heap allocations ("allocs/frame"): none once the scene
 // runs.
 // The scene file is written to a fresh copy of the data folder under the
@@ -264,5 +265,24 @@ void BM_FixtureLoadStart(benchmark::State& state) {
     state.counters["entities"] = static_cast<double>(engine.scene()->entities().size());
 }
 BENCHMARK(BM_FixtureLoadStart)->Unit(benchmark::kMicrosecond);
+
+// One frame of that fixture scene once its entrance walk is over (for
+// reference: the game's own objects run in it; nothing is asked of it).
+void BM_FixtureFrame(benchmark::State& state) {
+    lyrecast::GameRegistry registry;
+    lyrecast::registerGame(registry);
+    zorv::EngineOptions options;
+    options.dataDir = LYRECAST_DATA_DIR;
+    zorv::Engine engine(options);
+    engine.log().setKeep(false);
+    engine.setScriptFactory(lyrecast::makeScriptFactory(registry));
+    engine.loadScene("fixtureexitb");
+    for (int i = 0; i < 600; ++i) engine.frame();
+    const std::uint64_t allocsBefore = bench::allocations();
+    for (auto _ : state) engine.frame();
+    state.counters["allocs/frame"] =
+        static_cast<double>(bench::allocations() - allocsBefore) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FixtureFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
