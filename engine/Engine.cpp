@@ -128,9 +128,9 @@ void Engine::frame() {
     ++frame_;
     time_->advance();                               // 1
     const double dt = time_->getFrameTimeInSeconds();
-    input_->deliver();                              // 2
-    audio_->update(dt);                             // 3
-    if (!gamePaused_ && script_) script_->timerUpdate();  // 4
+    if (!gamePaused_ && script_) script_->timerUpdate();  // 2
+    input_->deliver();                              // 3
+    audio_->update(dt);                             // 4
     if (scene_) scene_->update(dt);                 // 5
     applyPending();                                 // 6
 }

@@ -3,9 +3,12 @@
 //
 // One frame (Engine::frame):
 //   1. the time manager advances by the frame's duration (1/fps times the time scale);
-//   2. input due by the new time is delivered (touches, keys, tilt, shake);
-//   3. the music clock raises the beats and segment events that are due;
-//   4. the script's timerUpdate() runs (skipped while the game logic is paused);
+//   2. the script's timerUpdate() runs (skipped while the game logic is paused),
+//      before anything of the frame raises an event, so a timer set by an event
+//      handler (a zero-second timeout included) waits for the next frame's pass;
+//   3. input due by the frames played is delivered (touches, keys, tilt, shake;
+//      TimeManager's played clock, so a paused game still gets them);
+//   4. the music clock raises the beats and segment events that are due;
 //   5. the scene advances what the engine moves itself (Scene::update);
 //   6. a scene switch or reload asked for during the frame is applied (the first
 //      request of the frame wins): the old scene and its script are destroyed,

@@ -51,7 +51,8 @@ void sortTopmostFirst(std::vector<std::pair<std::size_t, Entity*>>& v) {
 
 InputDriver::InputDriver(Engine& engine) : engine_(engine), hands_(engine.platform().hands()) {}
 
-double InputDriver::now() const { return engine_.time().getRunningTimeInSeconds(); }
+// The player's clock: frames played, whatever the time scale.
+double InputDriver::now() const { return engine_.time().getPlayedTimeInSeconds(); }
 
 void InputDriver::log(const std::string& text) const { engine_.log().write("input", text); }
 
@@ -87,7 +88,7 @@ void InputDriver::queueCall(double t, std::function<void()> routine) {
 
 void InputDriver::deliver() {
     // A small allowance so that events queued at a frame's time are not held
-    // back by rounding of the running time.
+    // back by rounding of the played time.
     const double due = now() + 1e-9;
     while (!queue_.empty() && queue_.begin()->first.first <= due) {
         Event e = std::move(queue_.begin()->second);

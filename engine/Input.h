@@ -12,14 +12,16 @@
 //     zoom (getZoomX, when positive) and added to the camera's world position;
 //     without a camera, the screen-space point itself.
 //
-// Touches. Events are queued with a game time (queuePress ...) and delivered by
-// deliver() once the engine's running time has reached them, in time order
-// (equal times in the order queued); the immediate forms (press ...) deliver at
+// Touches. Events are queued with a time on the played clock (queuePress ...;
+// TimeManager::getPlayedTimeInSeconds, the frames played whatever the time
+// scale) and delivered by deliver() once that clock has reached them, in time
+// order (equal times in the order queued); so a paused game (time scale 0)
+// still gets its touches and keys. The immediate forms (press ...) deliver at
 // once. Fingers are numbered from 0.
 //
-// Tap count: a press counts 2 when it comes within kDoubleTapTime seconds and
-// kDoubleTapDistance screen units of the previous release of the same finger
-// and that release ended a single tap; otherwise 1. tapCount() reads the count
+// Tap count: a press counts 2 when it comes within kDoubleTapTime seconds of
+// played time and kDoubleTapDistance screen units of the previous release of
+// the same finger and that release ended a single tap; otherwise 1. tapCount() reads the count
 // of the latest press or release: during a press it already counts that press,
 // at the release it is 1 for a single and 2 for a double tap.
 //
@@ -87,7 +89,7 @@ public:
     // it to resolve targets that depend on the scene at that time).
     void queueCall(double t, std::function<void()> routine);
     std::size_t queuedEvents() const { return queue_.size(); }
-    // Delivers every queued event due by the engine's running time.
+    // Delivers every queued event due by the played time.
     void deliver();
 
     // --- Immediate input (tests).

@@ -173,7 +173,7 @@ Vector3 resolveTarget(Engine& engine, const InputTarget& t, const std::string& s
 void tapNow(Engine& engine, int finger, const Vector3& at) {
     InputDriver& input = engine.input();
     input.press(finger, at);
-    input.queueRelease(engine.time().getRunningTimeInSeconds() + engine.time().frameLength(), finger, at);
+    input.queueRelease(engine.time().getPlayedTimeInSeconds() + engine.time().frameLength(), finger, at);
 }
 
 }  // namespace
@@ -194,7 +194,7 @@ void InputScript::schedule(Engine& engine) const {
             input.queueCall(c.time, [eng, c, src] {
                 const Vector3 at = resolveTarget(*eng, c.target, src, c.line);
                 tapNow(*eng, 0, at);
-                const double released = eng->time().getRunningTimeInSeconds() + eng->time().frameLength();
+                const double released = eng->time().getPlayedTimeInSeconds() + eng->time().frameLength();
                 eng->input().queueCall(std::max(c.time + kDoubleTapGap, released), [eng, at] { tapNow(*eng, 0, at); });
             });
             break;

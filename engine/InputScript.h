@@ -9,7 +9,9 @@
 //   at T beat BAR BEAT                  at T segment start|end ID
 //
 // Bars and beats are counted from 1, as the music clock counts them.
-// T is in seconds of game time and never goes below the time of the line
+// T is in seconds of frames played (the played clock of TimeManager: the
+// unscaled frame length at every frame, whatever the time scale, so a script
+// goes on while the game is paused) and never goes below the time of the line
 // before it. Blank lines and lines whose first non-blank character is '#' are
 // skipped. A line that cannot be used is refused with a DataError
 // "<file>:<line>: <what is wrong>".

@@ -186,6 +186,7 @@ void TravellerRezuze::stop() {
     cancelMove();
     animThread_->clear();
     interestLine->stop();
+    if (stopBloodDrip) stopBloodDrip();
     stopUserInteraction();
     stopIdle();
     // Arrivals and slow-to-stop stay heard: scripted walks while she is

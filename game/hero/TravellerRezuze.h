@@ -268,6 +268,10 @@ public:
     // The trail of her health look (set by the body effects; may be null): it
     // runs while she walks and stops when she stops or hides.
     std::shared_ptr<Emitter> damageTrail;
+    // Stops the blood drips of her health look (set by the body effects; may be
+    // empty); stop() calls it. Her next start() brings them back through her
+    // health, when it still calls for them.
+    zorv::Fn<void()> stopBloodDrip;
 
     // ---- hooks she raises
     zorv::Slot<void(int, int)> onNode;

@@ -15,7 +15,9 @@
 //           and dripBlood repeating every r s (r drawn once in [5, 25])
 // The trail ("SpriteTrail" on her entity, scale 1, length 1) is her
 // damageTrail: it runs while she walks (started at once when she walks at the
-// change) and stops when she stops or hides.
+// change) and stops when she stops or hides. The drips stop when she is
+// stopped (her stopBloodDrip, set here) and come back at her next start, when
+// her health object's start reports a count that calls for them.
 // dripBlood (field routine): one "Sprite" particle at her position, sheet
 // "Rezuze", animation "bloodDrip", scale 1, duration scale 10.
 //
@@ -181,7 +183,7 @@ private:
     std::optional<std::string> thought_;
     ThoughtStories* stories_ = nullptr;
 
-    zorv::Fn<void()> flowerTimer_, mushroomTimer_, loopTimer_, dripTimer_, unhookFitSpeed_;
+    zorv::Fn<void()> flowerTimer_, mushroomTimer_, loopTimer_, dripTimer_, unhookFitSpeed_, stopDrip_;
     zorv::Fn<void(int)> healthListener_;
     zorv::Fn<void(double)> fitSpeed_;
     zorv::Fn<void(std::optional<std::string>)> fitRoutine_;

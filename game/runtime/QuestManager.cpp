@@ -252,11 +252,11 @@ void* QuestManager::lookup(const std::string& name, const void* type, bool mayFa
 
 void QuestManager::store(const std::string& name, std::shared_ptr<void> object, const void* type) {
     auto it = entities_.find(name);
+    if (it != entities_.end()) print("QuestManager warning: replacing entity " + quoted(name));
     if (!object) {
         if (it != entities_.end()) entities_.erase(it);
         return;
     }
-    if (it != entities_.end()) print("QuestManager warning: replacing entity " + quoted(name));
     entities_[name] = Entry{std::move(object), type};
 }
 

@@ -55,7 +55,7 @@ Built buildAdventure(Runtime& rt) {
         sword->buttonsDisabled = locked;
     });
     b.manager->pauseHero = pause;
-    b.manager->pauseCamera = b.camera->pauseCamera();
+    lendCameraTo(*b.manager, b.camera);
     b.manager->set("AdvSword", b.sword);
     b.manager->start();
     return b;
@@ -65,7 +65,6 @@ void finish(Runtime& rt, Built& b) {
     AdventureSetupArgs args;
     args.ambiance = b.manager->ambiance();
     args.hero = b.hero.get();
-    args.pauseMenu = b.manager->pauseMenu();
     adventureSetup(rt, args);
     transitionScene(rt);
 }

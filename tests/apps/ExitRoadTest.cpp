@@ -1,6 +1,7 @@
-// The runner plays the exit road of data/input/exitroad.txt: out of
-// fixtureexita through its east exit, into fixtureexitb on its entry walk, the
-// sword drawn on the battle marker, and the white fade back.
+// The runner plays the roads of data/input/: the exit road of exitroad.txt
+// (out of fixtureexita through its east exit, into fixtureexitb on its entry
+// walk, the sword drawn on the battle marker, and the white fade back), and the
+// pause road of pauseroad.txt.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -81,6 +82,37 @@ TEST(ExitRoad, AHoldOnTheHeroEntersSongModeAndADoubleTapLeavesIt) {
         " music volume 1",
     };
     expectInOrder(out, road);
+}
+
+// The pause key opens the menu and, once its box is in, pauses the game; the
+// script's tap on No still reaches the box two seconds of frames later while
+// game time stands still, and the game runs on: the hero walks out by the east exit.
+TEST(PauseRoad, TheTapOnNoReachesThePausedGameAndItRunsOn) {
+    const std::string out = runRunner(std::string("--scene fixtureexita --seconds 10 --input '") + LYRECAST_DATA_DIR +
+                                      "/input/pauseroad.txt'");
+    const std::vector<std::string> road = {
+        "3.000 input key pause",
+        " music pause",
+        " sound pause effects",
+        " input press 0 392 444 -> entity MessageBox_Button_Left",
+        " input release 0 392 444 -> entity MessageBox_Button_Left",
+        " music resume",
+        " sound resume effects",
+        " sound play QOV/UI/selectExit",
+        " walker TU_Rezuze arrived 5",
+        " scene switch fixtureexita -> fixtureexitb",
+    };
+    expectInOrder(out, road);
+    // Game time stood still from the pause to the tap on No.
+    const std::size_t paused = out.find(" music pause");
+    const std::size_t no = out.find(" input release 0 392 444 -> entity MessageBox_Button_Left");
+    ASSERT_NE(paused, std::string::npos);
+    ASSERT_NE(no, std::string::npos);
+    const auto timeOf = [&out](std::size_t at) {
+        const std::size_t start = out.rfind('\n', at) + 1;  // 0 on the first line
+        return out.substr(start, out.find(' ', start) - start);
+    };
+    EXPECT_EQ(timeOf(paused), timeOf(no));
 }
 
 }  // namespace

@@ -128,7 +128,9 @@ TEST_F(EngineFixture, SceneRunsWithoutAScript) {
     EXPECT_EQ(e.frameNumber(), 15u);
 }
 
-TEST_F(EngineFixture, FrameRunsInputThenTimerThenScene) {
+// The timer pass comes before the frame's input and music, so whatever their
+// handlers set on the timer waits for the next frame's pass.
+TEST_F(EngineFixture, FrameRunsTimerThenInputThenScene) {
     auto e = make();
     e->loadScene("alpha");
     traceSceneUpdate(*e);
@@ -137,7 +139,7 @@ TEST_F(EngineFixture, FrameRunsInputThenTimerThenScene) {
     e->input().addScreenListener(l);
     e->input().queuePress(0.05, 0, {0, 0, 0});
     e->frame();
-    EXPECT_EQ(trace.lines, (std::vector<std::string>{"start alpha", "input", "timer alpha", "scene update"}));
+    EXPECT_EQ(trace.lines, (std::vector<std::string>{"start alpha", "timer alpha", "input", "scene update"}));
     EXPECT_DOUBLE_EQ(e->time().getRunningTimeInSeconds(), 0.05);
     EXPECT_EQ(e->frameNumber(), 1u);
 }

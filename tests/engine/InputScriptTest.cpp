@@ -253,6 +253,29 @@ TEST_F(InputScriptSchedule, TapsReleaseOneFrameAfterThePressAndDoubleTapsCountTw
     EXPECT_EQ(std::get<2>(seen[5]), 2);
 }
 
+// A script plays by the frames played: with the game's time frozen (a paused
+// game) or slowed, every line still falls due in the frame it would at full
+// speed, a tap still releases one frame after its press and a double tap counts two.
+TEST_F(InputScriptSchedule, AScriptPlaysByFramesWhateverTheTimeScale) {
+    for (const double scale : {0.0, 0.5}) {
+        SCOPED_TRACE(scale);
+        TearDown();
+        SetUp();
+        engine_->time().setTimeScale(scale);
+        InputDriver& input = engine_->input();
+        std::vector<std::string> got;
+        auto stamp = [&](const std::string& s) {
+            got.push_back(std::to_string(engine_->frameNumber()) + " " + s + " " + std::to_string(input.tapCount()));
+        };
+        input.addScreenListener({InputDriver::TouchRoutine([&](int) { stamp("press"); }),
+                                 InputDriver::TouchRoutine([&](int) { stamp("release"); }), {}});
+        input.onKey = [&](const std::string& k) { got.push_back(std::to_string(engine_->frameNumber()) + " key " + k); };
+        play("at 0.2 tap 500 300\nat 1 doubletap 500 300\nat 1.5 key pause\n", 2);
+        EXPECT_EQ(got, (std::vector<std::string>{"6 press 1", "7 release 1", "30 press 1", "31 release 1",
+                                                 "33 press 2", "34 release 2", "45 key pause"}));
+    }
+}
+
 TEST_F(InputScriptSchedule, DevicesKeysAndMusicEventsArriveAtTheirTimes) {
     std::vector<std::string> got;
     auto stamp = [this](const std::string& s) {

@@ -12,6 +12,7 @@
 #include "Platform.h"
 #include "Scene.h"
 #include "TempDir.h"
+#include "Time.h"
 
 namespace zorv {
 namespace {
@@ -41,11 +42,16 @@ protected:
             {"name": "Spot", "kind": "sprite", "position": [150, 75], "hitBox": [-5, -5, 10, 10]},
             {"name": "Ui", "kind": "sprite", "position": [400, 300], "screenSpace": true, "hitBox": [-10, -10, 20, 20], "drawOrder": 50}
         ]})");
+        engine = freshEngine();
+    }
+    // An engine of its own on the fixture's data, at 20 frames a second, in "touches".
+    std::unique_ptr<Engine> freshEngine() const {
         EngineOptions o;
         o.dataDir = dir.path().string();
         o.fps = 20;
-        engine = std::make_unique<Engine>(o);
-        engine->loadScene("touches");
+        auto e = std::make_unique<Engine>(o);
+        e->loadScene("touches");
+        return e;
     }
     InputDriver& input() { return engine->input(); }
     Scene& scene() { return *engine->scene(); }
@@ -179,11 +185,8 @@ TEST_F(InputFixture, TapCountDuringThePressAndAtTheRelease) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        EngineOptions o;
-        o.dataDir = dir.path().string();
-        o.fps = 20;
-        Engine e(o);
-        e.loadScene("touches");
+        const std::unique_ptr<Engine> fresh = freshEngine();
+        Engine& e = *fresh;
         std::vector<int> seen;
         InputDriver::ScreenListener l;
         l.press = [&](int) { seen.push_back(e.input().tapCount()); };
@@ -220,6 +223,40 @@ TEST_F(InputFixture, QueuedEventsWaitForTheirTimeAndKeepTheirOrder) {
     input().key("esc");
     input().key("back");
     EXPECT_EQ(got.back(), "key back");
+}
+
+// Queued input falls due by the frames played, whatever the time scale: a
+// paused game (scale 0) still gets its keys and touches, a slowed one gets them
+// after as many frames as at full speed, and the double tap is timed the same way.
+TEST_F(InputFixture, QueuedInputFallsDueByFramesPlayedWhateverTheTimeScale) {
+    struct Case {
+        const char* label;
+        double scale;
+    };
+    for (const Case& c : {Case{"paused", 0}, Case{"slowed", 0.25}, Case{"full speed", 1}, Case{"hurried", 3}}) {
+        SCOPED_TRACE(c.label);
+        const std::unique_ptr<Engine> fresh = freshEngine();
+        Engine& e = *fresh;
+        e.time().setTimeScale(c.scale);
+        std::vector<std::string> got;
+        e.input().onKey = [&](const std::string& k) {
+            got.push_back("key " + k + " at frame " + std::to_string(e.frameNumber()));
+        };
+        InputDriver::ScreenListener l;
+        l.press = [&](int) {
+            got.push_back("press " + std::to_string(e.input().tapCount()) + " at frame " + std::to_string(e.frameNumber()));
+        };
+        e.input().addScreenListener(l);
+        e.input().queueKey(0.1, "pause");
+        const Vector3 p = at(-400, 0);
+        e.input().queuePress(0.2, 0, p);
+        e.input().queueRelease(0.25, 0, p);
+        e.input().queuePress(0.4, 0, p);  // 0.15 s of frames after the release: a double tap
+        e.runFor(0.5);
+        EXPECT_EQ(got, (std::vector<std::string>{"key pause at frame 2", "press 1 at frame 4", "press 2 at frame 8"}));
+        EXPECT_EQ(e.input().queuedEvents(), 0u);
+        EXPECT_DOUBLE_EQ(e.time().getPlayedTimeInSeconds(), 0.5);
+    }
 }
 
 TEST_F(InputFixture, ScreenListenersAreRemovedByIdentity) {

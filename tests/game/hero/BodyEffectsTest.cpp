@@ -222,6 +222,26 @@ TEST_F(BodyEffectsTest, BloodDripsWhileShIsNearlyDeadAndAMushroomEndsThem) {
     EXPECT_FALSE(hero->getEntity().isFlickering());
 }
 
+// Stopping her stops the drips; starting her again brings them back while her
+// health still calls for them, and not once she is healthier.
+TEST_F(BodyEffectsTest, StoppingHerStopsTheDripsAndStartingHerBringsThemBack) {
+    loadWithEffects();
+    hero->health->setHealth(1);
+    ASSERT_TRUE(effects->bloodDripping());
+    hero->stop();
+    EXPECT_FALSE(effects->bloodDripping());
+    const std::size_t drops = bloodDrops(scene());
+    run(30);
+    EXPECT_EQ(bloodDrops(scene()), drops) << "no drip while she is stopped";
+    hero->start();
+    EXPECT_TRUE(effects->bloodDripping());
+
+    hero->stop();
+    hero->health->setHealth(3);
+    hero->start();
+    EXPECT_FALSE(effects->bloodDripping());
+}
+
 TEST_F(BodyEffectsTest, ADripIsOneBloodParticleWhereSheStands) {
     loadWithEffects();
     effects->dripBlood();
