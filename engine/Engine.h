@@ -75,6 +75,14 @@ public:
 };
 using ScriptFactory = std::function<std::unique_ptr<SceneScript>(Engine&, Scene&)>;
 
+// The most frames one runFor may run: 1,000,000 (over nine hours of game
+// time at 30 frames a second). Longer runs are refused.
+inline constexpr std::uint64_t kMaxRunFrames = 1'000'000;
+// The frames a run of `seconds` takes at the frame length given (rounded up);
+// nothing when that is more than kMaxRunFrames or cannot be counted (a frame
+// length of 0, a time that is not finite).
+std::optional<std::uint64_t> framesToRun(double seconds, double frameLength);
+
 struct EngineOptions {
     std::string dataDir = "data";
     std::string savePath;      // empty: the save tree is kept in memory only
@@ -125,7 +133,8 @@ public:
     // Runs one frame (see the top of this file).
     void frame();
     // Runs as many frames as the seconds give at the frame length (rounded up),
-    // so a game that set the time scale to 0 still ends the run.
+    // so a game that set the time scale to 0 still ends the run. A GameError,
+    // before any frame runs, for more than kMaxRunFrames frames.
     void runFor(double seconds);
 
     // Pause of the game logic: timerUpdate() is not called; input still arrives.
