@@ -5,9 +5,16 @@
 //   BM_BusySceneLoadStart  loading the scene file and starting its script
 //   BM_GridShortestPath    one path across the grid round closed nodes
 //   BM_WalkersOnly         the walkers' own update for one frame
+//   BM_FixtureLoadStart    loading and starting the largest fixture scene of
+//                          the game's data (fixtureexitb, with its packages)
+//   BM_FixtureFrame        one frame of that scene once it stands
+// The frame reports its heap allocations ("allocs/frame"): none once the scene
+// runs.
 // The scene file is written to a fresh copy of the data folder under the
 // system's temporary directory, so the project's data index stays as it is.
 #include <benchmark/benchmark.h>
+
+#include "CountingNew.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -24,7 +31,10 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Walker.h"
+#include "game/runtime/Registry.h"
+#include "game/runtime/Runtime.h"
 #include "game/runtime/Timer.h"
+#include "scenes/Scenes.h"
 
 namespace {
 
@@ -181,10 +191,15 @@ void BM_BusySceneFrame(benchmark::State& state) {
     BusyScript* script = nullptr;
     auto engine = makeEngine(data, &script);
     engine->loadScene(kSceneName);
-    for (int i = 0; i < 30; ++i) engine->frame();  // everything under way
+    // Everything under way, and every list grown to the size it keeps: the
+    // walkers have walked their longest ways.
+    for (int i = 0; i < 1800; ++i) engine->frame();
     if (!engine->audio().isCueActive(kCue)) state.SkipWithError("the cue is not playing");
     const long before = script->arrivals();
+    const std::uint64_t allocsBefore = bench::allocations();
     for (auto _ : state) engine->frame();
+    state.counters["allocs/frame"] =
+        static_cast<double>(bench::allocations() - allocsBefore) / static_cast<double>(state.iterations());
     state.counters["entities"] = static_cast<double>(engine->scene()->entities().size());
     state.counters["arrivals/frame"] =
         static_cast<double>(script->arrivals() - before) / static_cast<double>(state.iterations());
@@ -234,5 +249,40 @@ void BM_WalkersOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(leg);
 }
 BENCHMARK(BM_WalkersOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_FixtureLoadStart(benchmark::State& state) {
+    lyrecast::GameRegistry registry;
+    lyrecast::registerGame(registry);
+    zorv::EngineOptions options;
+    options.dataDir = LYRECAST_DATA_DIR;
+    zorv::Engine engine(options);
+    engine.log().setKeep(false);
+    engine.setScriptFactory(lyrecast::makeScriptFactory(registry));
+    for (auto _ : state) {
+        engine.loadScene("fixtureexitb");
+        benchmark::DoNotOptimize(engine.scene());
+    }
+    state.counters["entities"] = static_cast<double>(engine.scene()->entities().size());
+}
+BENCHMARK(BM_FixtureLoadStart)->Unit(benchmark::kMicrosecond);
+
+// One frame of that fixture scene once its entrance walk is over (for
+// reference: the game's own objects run in it; nothing is asked of it).
+void BM_FixtureFrame(benchmark::State& state) {
+    lyrecast::GameRegistry registry;
+    lyrecast::registerGame(registry);
+    zorv::EngineOptions options;
+    options.dataDir = LYRECAST_DATA_DIR;
+    zorv::Engine engine(options);
+    engine.log().setKeep(false);
+    engine.setScriptFactory(lyrecast::makeScriptFactory(registry));
+    engine.loadScene("fixtureexitb");
+    for (int i = 0; i < 600; ++i) engine.frame();
+    const std::uint64_t allocsBefore = bench::allocations();
+    for (auto _ : state) engine.frame();
+    state.counters["allocs/frame"] =
+        static_cast<double>(bench::allocations() - allocsBefore) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FixtureFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -43,6 +43,10 @@ public:
         const auto keep = f_;
         return (*keep)(std::forward<A>(a)...);
     }
+    // The call without that extra reference, for a caller that itself keeps
+    // this very handle alive and in place until the call returns (a timer
+    // pass, a dispatch, which change their lists only afterwards).
+    R callHeld(A... a) const { return (*f_)(std::forward<A>(a)...); }
     explicit operator bool() const { return f_ != nullptr; }
     bool operator==(const Fn& o) const { return f_ == o.f_; }
     bool operator!=(const Fn& o) const { return f_ != o.f_; }
@@ -92,8 +96,12 @@ public:
             CallbackDispatcher* d;
             ~Restore() { d->endDispatch(); }
         } restore{this};
-        const std::vector<Listener> snapshot = listeners_;
-        for (const auto& l : snapshot) l(a...);
+        // Hooks and unhooks made by the listeners wait in frames_ until the
+        // outermost dispatch has finished, so the list stays as it is while
+        // it is walked and needs no copy. The count is taken first all the
+        // same: the list is walked by place, never by a kept iterator.
+        const std::size_t count = listeners_.size();
+        for (std::size_t i = 0; i < count; ++i) listeners_[i].callHeld(a...);
     }
 
     const std::vector<Listener>& listeners() const { return listeners_; }
@@ -172,7 +180,7 @@ public:
         if constexpr (std::is_void_v<R>) {
             if (holdsRoutine()) {
                 const Routine f = std::get<1>(v_);
-                f(a...);
+                f.callHeld(a...);
             } else if (holdsDispatcher()) {
                 const DispatcherPtr d = std::get<2>(v_);
                 (*d)(a...);
@@ -181,7 +189,7 @@ public:
             std::optional<R> out;
             if (holdsRoutine()) {
                 const Routine f = std::get<1>(v_);
-                out = f(a...);
+                out = f.callHeld(a...);
             } else if (holdsDispatcher()) {
                 const DispatcherPtr d = std::get<2>(v_);
                 (*d)(a...);

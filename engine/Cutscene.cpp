@@ -500,6 +500,7 @@ void CutsceneManager::destroyThread(CutsceneThread& t) {
 void CutsceneManager::retire(CutsceneThread& t) {
     for (auto it = dying_.begin(); it != dying_.end(); ++it) {
         if (it->get() == &t) {
+            t.retired_ = true;
             retired_.push_back(std::move(*it));
             dying_.erase(it);
             break;
@@ -528,14 +529,19 @@ void CutsceneManager::update(double dt) {
             if (--m->updating_ == 0) m->retired_.clear();
         }
     } done{this};
-    std::vector<CutsceneThread*> order = threads();
+    // The outermost update reuses one list; an update from inside a thread's
+    // handler makes its own.
+    std::vector<CutsceneThread*> nested;
+    std::vector<CutsceneThread*>& order = updating_ == 1 ? order_ : nested;
+    order.clear();
+    for (const auto& [n, t] : threads_) order.push_back(t.get());
     for (const auto& t : dying_) order.push_back(t.get());
-    for (CutsceneThread* t : order) {
-        // Skip threads freed earlier in this pass (retired ones are still alive).
-        bool alive = false;
-        for (const auto& [n, live] : threads_) alive = alive || live.get() == t;
-        for (const auto& d : dying_) alive = alive || d.get() == t;
-        if (alive) t->update(dt);
+    // By place: order_ is not touched again before this loop ends.
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        // Skip threads whose end came earlier in this pass: they are kept
+        // alive in retired_ until the outermost update ends, but not updated.
+        CutsceneThread* t = order[i];
+        if (!t->retired_) t->update(dt);
     }
 }
 

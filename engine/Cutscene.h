@@ -156,6 +156,7 @@ private:
     std::map<std::string, Command> commands_;
     bool paused_ = false;
     bool dying_ = false;
+    bool retired_ = false;       // its end has come: the manager no longer updates it
     unsigned replacements_ = 0;  // counts clear() and replacing plays
 };
 
@@ -210,6 +211,8 @@ private:
     // so that references and running callbacks stay valid.
     std::vector<std::unique_ptr<CutsceneThread>> retired_;
     int updating_ = 0;
+    // The outermost update's list of threads to visit, kept for the next frame.
+    std::vector<CutsceneThread*> order_;
 };
 
 }  // namespace zorv

@@ -122,9 +122,17 @@ void Engine::saveGame() {
 void Engine::loadCommonPackage(const std::string& name) {
     if (!scene_) throw GameError("package '" + name + "' asked for with no scene loaded");
     if (scene_->hasPackage(name)) return;
-    const std::string& path = index_->packagePath(name);
-    SceneData package = loadPackageFile(path, name);
-    scene_->mergePackage(package);
+    std::shared_ptr<const SceneData>& package = packageData_[name];
+    if (!package) {
+        const std::string& path = index_->packagePath(name);
+        try {
+            package = std::make_shared<const SceneData>(loadPackageFile(path, name));
+        } catch (...) {
+            packageData_.erase(name);  // a broken file is read again when asked for again
+            throw;
+        }
+    }
+    scene_->mergePackage(*package);
     log_.write("scene", "package " + name);
 }
 

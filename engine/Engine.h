@@ -41,6 +41,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,7 @@ namespace zorv {
 
 class Engine;
 class Scene;
+struct SceneData;
 class DataIndex;
 class Persistence;
 class ConfigFile;
@@ -172,6 +174,9 @@ private:
     EventLog log_;
     Random random_;
     std::unique_ptr<DataIndex> index_;
+    // Package data parsed once per launch and shared by every scene that
+    // merges it (read-only: entities and actions copy what they change).
+    std::map<std::string, std::shared_ptr<const SceneData>> packageData_;
     std::unique_ptr<Persistence> persistence_;
     std::unique_ptr<ConfigFile> config_;
     std::unique_ptr<LocaleStrings> locale_;

@@ -82,7 +82,10 @@ void Entity::setAnimation(const std::string& name) {
     animation_ = name;
     animationTime_ = 0;
     animationEnded_ = false;
-    if (const AnimationData* a = findAnimation(sheet_, name)) animationLoop_ = a->loop;
+    const AnimationData* a = findAnimation(sheet_, name);
+    animationLength_ = a ? a->duration : 0;
+    lengthEpoch_ = scene_.dataEpoch();
+    if (a) animationLoop_ = a->loop;
 }
 
 void Entity::setAnimation(const std::string& sheet, const std::string& name) {
@@ -171,7 +174,13 @@ void Entity::update(double dt) {
     }
     if (!animation_.empty() && !animationEnded_) {
         animationTime_ += dt;
-        double length = animationLength(animation_);
+        // The length found when the animation was set holds until a package
+        // brings the scene more sheets.
+        if (lengthEpoch_ != scene_.dataEpoch()) {
+            animationLength_ = animationLength(animation_);
+            lengthEpoch_ = scene_.dataEpoch();
+        }
+        const double length = animationLength_;
         if (animationLoop_) {
             if (length > 0)
                 while (animationTime_ >= length) animationTime_ -= length;

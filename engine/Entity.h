@@ -3,6 +3,7 @@
 // Specialised entities (walkers, the camera, gadgets) derive from it.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -230,6 +231,8 @@ private:
     std::optional<Fade> fade_;
     std::string sheet_, animation_;
     std::map<std::string, AnimationData> animations_;
+    double animationLength_ = 0;  // of the animation playing, found when it was set
+    std::uint64_t lengthEpoch_ = 0;  // the scene's data epoch it was found at
     bool animationLoop_ = true;
     double animationSpeed_ = 1;
     bool muted_ = false;

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace zorv {
 
@@ -51,6 +52,17 @@ public:
 
 inline void check(bool condition, const std::string& what) {
     if (!condition) throw AssertionFailure(what);
+}
+// As above for a fixed text: no string is built unless the check fails.
+inline void check(bool condition, const char* what) {
+    if (!condition) throw AssertionFailure(what);
+}
+// As above with the message made by a routine, called only when the check
+// fails, so checks on per-frame paths cost no string: check(ok, [&] { return ...; }).
+template <class MakeMessage>
+    requires std::is_invocable_r_v<std::string, MakeMessage&>
+void check(bool condition, MakeMessage&& what) {
+    if (!condition) throw AssertionFailure(what());
 }
 
 }  // namespace zorv

@@ -8,9 +8,12 @@
 // order of (distance, node id) wins.
 #pragma once
 
-#include <map>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <set>
+#include <span>
+#include <tuple>
 #include <vector>
 
 #include "Math.h"
@@ -35,10 +38,10 @@ class NodeGraph {
 public:
     explicit NodeGraph(const SceneData& data);
 
-    bool has(int node) const { return nodes_.count(node) != 0; }
+    bool has(int node) const { return indexOf(node) >= 0; }
     // The node ids in ascending order.
-    std::vector<int> nodes() const;
-    std::size_t size() const { return nodes_.size(); }
+    std::vector<int> nodes() const { return ids_; }
+    std::size_t size() const { return ids_.size(); }
 
     // A node's position; a GameError for an unknown node.
     Vector3 getPosition(int node) const;
@@ -64,8 +67,15 @@ public:
     // a positive cost is entered, so it must be open; a start with cost 0 is
     // where the walker stands and may be closed. The returned path begins with
     // the start used.
-    std::optional<GraphPath> shortestPath(const std::vector<PathStart>& starts, int to,
-                                          const LockSet& locks = {}) const;
+    std::optional<GraphPath> shortestPath(std::span<const PathStart> starts, int to, const LockSet& locks = {}) const;
+    std::optional<GraphPath> shortestPath(std::initializer_list<PathStart> starts, int to,
+                                          const LockSet& locks = {}) const {
+        return shortestPath(std::span<const PathStart>(starts.begin(), starts.size()), to, locks);
+    }
+    // As shortestPath, writing the way into out (its storage is reused, so a
+    // walker that keeps one GraphPath allocates nothing once it has walked);
+    // false, with out left as it was, when no way exists.
+    bool findPath(std::span<const PathStart> starts, int to, const LockSet& locks, GraphPath& out) const;
 
     // The node nearest the point within maxDistance (inclusive, x-y plane),
     // nodes closed to the locks left out when locks are given; ties go to the
@@ -73,14 +83,32 @@ public:
     int closestNode(const Vector3& point, double maxDistance, const LockSet* locks = nullptr) const;
 
 private:
+    // Nodes live in dense arrays by place (ascending id); ids map to places
+    // through a table over the id range, or by binary search when the ids are
+    // spread too thin for one.
     struct Node {
         Vector3 position;
         int lockGroup = 0;
-        std::vector<int> neighbours;
+        std::vector<int> neighbours;  // ids, ascending
+        std::vector<int> near;        // the neighbours' places, same order
     };
-    const Node& node(int id) const;
+    int indexOf(int id) const;
+    int placeOf(int id) const;  // as indexOf, GameError for an unknown node
+    bool closedAt(int place, const LockSet& locks) const;
 
-    std::map<int, Node> nodes_;
+    std::vector<int> ids_;
+    std::vector<Node> nodes_;
+    int lowId_ = 0;
+    std::vector<int> table_;  // place of id lowId_ + i, -1 for none; empty when not used
+
+    // The search's working memory, kept from one search to the next. A place's
+    // distance and way back count only when its stamp is the running search's.
+    using Open = std::tuple<double, int, int>;  // distance, id, place
+    mutable std::vector<double> dist_;
+    mutable std::vector<int> prev_;  // the place before, -1: a start
+    mutable std::vector<std::uint32_t> seen_, settled_;
+    mutable std::uint32_t stamp_ = 0;
+    mutable std::vector<Open> open_;
 };
 
 }  // namespace zorv

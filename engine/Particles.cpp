@@ -54,6 +54,7 @@ SpriteFrame spriteOf(const Entity& entity) {
 ParticleManager::ParticleManager(Random& random, std::size_t capacity) : random_(random), pool_(capacity) {
     free_.reserve(capacity);
     live_.reserve(capacity);
+    kept_.reserve(capacity);
     for (std::size_t i = capacity; i-- > 0;) free_.push_back(i);
 }
 
@@ -105,8 +106,8 @@ Particle* ParticleManager::createParticleFromSprite(const Entity& entity, bool f
 
 void ParticleManager::update(double dt) {
     if (dt < 0) dt = 0;
-    std::vector<std::size_t> kept;
-    kept.reserve(live_.size());
+    std::vector<std::size_t>& kept = kept_;
+    kept.clear();
     for (std::size_t i : live_) {
         Particle& p = pool_[i];
         p.age_ += dt;
@@ -124,7 +125,7 @@ void ParticleManager::update(double dt) {
         p.fAngle += p.fDeltaAngle * dt;
         kept.push_back(i);
     }
-    live_ = std::move(kept);
+    live_.swap(kept);
 }
 
 void ParticleManager::clear() {

@@ -37,6 +37,7 @@ void RangeManager::addRange(const std::string& name, const std::string& owner, d
     if (!(radius >= 0))
         throw GameError("addRange '" + name + "' of '" + owner + "': negative radius " + std::to_string(radius));
     std::string w = watched.empty() ? rangeListener(owner) : watched;
+    ++change_;
     if (Range* old = findMutable(owner, name)) {
         old->watched = w;
         old->radius = radius;
@@ -48,6 +49,7 @@ void RangeManager::addRange(const std::string& name, const std::string& owner, d
 void RangeManager::addRange(const RangeData& data) { addRange(data.name, data.owner, data.radius, data.watched); }
 
 bool RangeManager::removeRange(const std::string& owner, const std::string& name) {
+    ++change_;
     for (auto it = ranges_.begin(); it != ranges_.end(); ++it) {
         if (it->owner == owner && it->name == name) {
             ranges_.erase(it);
@@ -58,6 +60,7 @@ bool RangeManager::removeRange(const std::string& owner, const std::string& name
 }
 
 void RangeManager::setRangeListenerEntityName(const std::string& owner, const std::string& entityName) {
+    ++change_;
     listeners_[owner] = entityName;
     for (Range& r : ranges_)
         if (r.owner == owner) r.watched = entityName;
@@ -69,6 +72,7 @@ void RangeManager::setRangeListenerEntityName(const std::string& owner, const st
     if (!r)
         throw GameError("setRangeListenerEntityName: entity '" + owner + "' of scene '" + scene_.name() +
                         "' has no range '" + rangeName + "'");
+    ++change_;
     r->watched = entityName;
 }
 
@@ -98,19 +102,33 @@ bool RangeManager::isInRange(const std::string& owner, const std::string& name) 
     return r && r->inside;
 }
 
+void RangeManager::resolve(Range& r) {
+    if (r.seenEpoch != scene_.entityEpoch() || r.seenChange != change_) {
+        r.ownerSeen = scene_.find(r.owner);
+        r.watchedSeen = r.watched.empty() ? nullptr : scene_.find(r.watched);
+        r.seenEpoch = scene_.entityEpoch();
+        r.seenChange = change_;
+    }
+}
+
 void RangeManager::update() {
     // By index: handlers may add, remove or renotify ranges while this runs.
     for (std::size_t i = 0; i < ranges_.size(); ++i) {
-        const std::string name = ranges_[i].name;
-        Entity* owner = scene_.find(ranges_[i].owner);
+        resolve(ranges_[i]);
+        // find() gives nothing for a deleted entity; one kept from before may
+        // have been deleted since.
+        Entity* owner = ranges_[i].ownerSeen;
+        if (owner && owner->isDeleted()) owner = nullptr;
         if (!owner) {
             ranges_[i].inside = false;
             continue;
         }
-        Entity* watched = ranges_[i].watched.empty() ? nullptr : scene_.find(ranges_[i].watched);
+        Entity* watched = ranges_[i].watchedSeen;
+        if (watched && watched->isDeleted()) watched = nullptr;
         if (!watched) {
             if (ranges_[i].inside) {
                 ranges_[i].inside = false;
+                const std::string name = ranges_[i].name;
                 auto slot = owner->onOutOfRange;
                 slot(name, ranges_[i].lastDifference);
             }
@@ -121,6 +139,8 @@ void RangeManager::update() {
         ranges_[i].lastDifference = diff;
         if (in == ranges_[i].inside) continue;
         ranges_[i].inside = in;
+        // The handler may change the ranges: it gets its own copy of the name.
+        const std::string name = ranges_[i].name;
         auto slot = in ? owner->onInRange : owner->onOutOfRange;
         slot(name, diff);
     }

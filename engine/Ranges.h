@@ -19,6 +19,7 @@
 // last difference measured); a range whose owner is gone is not tested.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 
 namespace zorv {
 
+class Entity;
 class Scene;
 
 struct Range {
@@ -37,6 +39,11 @@ struct Range {
     double radius = 0;
     bool inside = false;
     Vector3 lastDifference;
+    // The owner and watched entities as last found by name, with the scene's
+    // entity epoch and the manager's change count they were found at.
+    Entity* ownerSeen = nullptr;
+    Entity* watchedSeen = nullptr;
+    std::uint64_t seenEpoch = 0, seenChange = 0;
 };
 
 class RangeManager {
@@ -79,10 +86,14 @@ public:
 
 private:
     Range* findMutable(const std::string& owner, const std::string& name);
+    // Finds the range's owner and watched entity, by name only when the scene's
+    // entities or the ranges changed since the last time.
+    void resolve(Range& r);
 
     Scene& scene_;
     std::vector<Range> ranges_;
     std::map<std::string, std::string> listeners_;
+    std::uint64_t change_ = 1;  // counts changes of owners and watched entities
 };
 
 }  // namespace zorv

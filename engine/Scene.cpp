@@ -42,6 +42,7 @@ Entity& Scene::addEntity(const EntityData& d) {
     Entity& ref = *e;
     entities_.push_back(std::move(e));
     byName_[d.name] = &ref;
+    ++entityEpoch_;
     if (!camera_)
         if (auto* cam = dynamic_cast<Camera*>(&ref)) camera_ = cam;
     return ref;
@@ -100,16 +101,42 @@ bool Scene::mergePackage(const SceneData& package) {
         if (data_.actions.count(name)) fail("action '" + name + "'", "the scene already has an action of that name");
     for (const auto& [name, p] : package.positions)
         if (data_.positions.count(name)) fail("position '" + name + "'", "the scene already has a position of that name");
-    SceneData merged = data_;
-    merged.entities.clear();
+    // The references are checked on stand-ins: only the names, parents, start
+    // nodes and "after" actions that the check reads, not copies of the data.
+    SceneData merged;
+    merged.name = data_.name;
+    merged.file = data_.file;
+    merged.nodes = data_.nodes;
+    merged.entities.reserve(entities_.size() + package.entities.size());
     for (const auto& e : entities_) {
         EntityData stand;  // what the references need of the live entities
         stand.name = e->name();
         stand.kind = e->kind();
         merged.entities.push_back(std::move(stand));
     }
-    for (const auto& e : package.entities) merged.entities.push_back(e);
-    for (const auto& [name, a] : package.actions) merged.actions[name] = a;
+    for (const auto& e : package.entities) {
+        EntityData stand;
+        stand.name = e.name;
+        stand.kind = e.kind;
+        stand.parent = e.parent;
+        stand.startNode = e.startNode;
+        merged.entities.push_back(std::move(stand));
+    }
+    auto standIn = [](const ActionData& a) {
+        ActionData stand;
+        stand.name = a.name;
+        stand.after = a.after;
+        return stand;
+    };
+    // The scene's own actions passed this check when they came in and none has
+    // gone since, so only the package's are checked again: against the
+    // package's and the actions their "after" names in the scene.
+    for (const auto& [name, a] : package.actions) {
+        merged.actions[name] = standIn(a);
+        if (!a.after.empty())
+            if (auto it = data_.actions.find(a.after); it != data_.actions.end())
+                if (!merged.actions.count(it->first)) merged.actions[it->first].name = it->first;
+    }
     merged.ranges = package.ranges;
     validateReferences(merged, file);
 
@@ -120,6 +147,7 @@ bool Scene::mergePackage(const SceneData& package) {
     // A sheet's states the scene gives itself keep the scene's values.
     for (const auto& [sheet, states] : package.sheets)
         for (const auto& [state, a] : states) data_.sheets[sheet].emplace(state, a);
+    ++dataEpoch_;
     for (const auto& r : package.ranges) data_.ranges.push_back(r);
     for (const auto& e : package.entities) addEntity(e);
     for (const auto& e : package.entities)
@@ -143,8 +171,12 @@ int Scene::namedNode(const std::string& name) const {
 
 void Scene::update(double dt) {
     time_ += dt;
-    for (Entity* e : entities())
-        if (!e->isDeleted()) e->update(dt);
+    // The entities there when the update began, in load order: one spawned by
+    // a handler meanwhile is added at the end and waits for the next frame;
+    // nothing leaves the list before purgeDeleted.
+    const std::size_t count = entities_.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (Entity* e = entities_[i].get(); !e->isDeleted()) e->update(dt);
     cutscenes_->update(dt);
     ranges_->update();
     particles_->update(dt);
@@ -161,6 +193,7 @@ void Scene::purgeDeleted() {
             ++it;
     }
     if (camera_ && camera_->isDeleted()) camera_ = nullptr;
+    ++entityEpoch_;
     // Out of the scene, but kept until the scene ends: a game object still
     // holding one reads a dead entity, never freed memory.
     for (auto& e : entities_)

@@ -3,9 +3,11 @@
 // A Scene lives from its load to the next scene switch; nothing in it survives.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Entity.h"
@@ -42,6 +44,13 @@ public:
     T& getAs(const std::string& name) const;
     // The live entities in load order (a snapshot: deleting while walking is safe).
     std::vector<Entity*> entities() const;
+    // Changes whenever an entity is added to the scene or taken out of it, so
+    // a lookup by name may be kept while it stays the same (a kept entity may
+    // still have been deleted since: check isDeleted()).
+    std::uint64_t entityEpoch() const { return entityEpoch_; }
+    // Changes whenever a package is merged into the scene's data (its sheets
+    // may then know more animations).
+    std::uint64_t dataEpoch() const { return dataEpoch_; }
     // Creates an entity at run time (the name must be unique in the scene).
     Entity& spawn(const EntityData& data);
 
@@ -79,7 +88,9 @@ private:
     SceneData data_;
     std::vector<std::unique_ptr<Entity>> entities_;
     std::vector<std::unique_ptr<Entity>> dropped_;  // deleted entities, kept to the scene's end
-    std::map<std::string, Entity*> byName_;
+    std::unordered_map<std::string, Entity*> byName_;
+    std::uint64_t entityEpoch_ = 1;
+    std::uint64_t dataEpoch_ = 1;
     std::vector<std::string> packages_;
     std::unique_ptr<NodeGraph> graph_;
     std::unique_ptr<RangeManager> ranges_;

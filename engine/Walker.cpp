@@ -54,14 +54,14 @@ Walker::Origin Walker::locate() const {
     const bool onGraph = placedValid_ && pos == placed_;
     if (onGraph && standNode_ != -1) {
         o.standing = standNode_;
-        o.starts.push_back({standNode_, 0});
+        o.add({standNode_, 0});
         return o;
     }
     if (onGraph && edgeA_ != -1 && edgeB_ != -1) {
         o.edgeA = edgeA_;
         o.edgeB = edgeB_;
-        o.starts.push_back({edgeA_, (g.getPosition(edgeA_) - pos).magnitude2d()});
-        o.starts.push_back({edgeB_, (g.getPosition(edgeB_) - pos).magnitude2d()});
+        o.add({edgeA_, (g.getPosition(edgeA_) - pos).magnitude2d()});
+        o.add({edgeB_, (g.getPosition(edgeB_) - pos).magnitude2d()});
         return o;
     }
     // Off the graph: join it at the nearest node open to the walker.
@@ -69,13 +69,13 @@ Walker::Origin Walker::locate() const {
     if (entry == -1) return o;
     double d = (g.getPosition(entry) - pos).magnitude2d();
     if (d == 0) o.standing = entry;
-    o.starts.push_back({entry, d});
+    o.add({entry, d});
     return o;
 }
 
-std::optional<GraphPath> Walker::findWay(const Origin& o, int target) const {
-    if (o.starts.empty()) return std::nullopt;
-    return graph().shortestPath(o.starts, target, locks_);
+bool Walker::findWay(const Origin& o, int target) const {
+    if (o.count == 0) return false;
+    return graph().findPath(std::span<const PathStart>(o.starts, o.count), target, locks_, way_);
 }
 
 void Walker::moveToNode(int node, double speedScale) {
@@ -87,16 +87,16 @@ void Walker::moveToNode(int node, double speedScale) {
                         std::to_string(speedScale) + ")");
     const Origin o = locate();
     if (!isMoving() && o.standing == node) return;
-    auto way = findWay(o, node);
-    if (!way) return;
+    if (!findWay(o, node)) return;
 
-    std::vector<int> nodes = std::move(way->nodes);
+    const std::vector<int>& nodes = way_.nodes;
+    std::size_t first = 0;  // the first node of the way still to walk
     if (o.standing != -1) {
         // The way begins where the walker stands.
         standNode_ = o.standing;
         edgeA_ = edgeB_ = -1;
         legFrom_ = o.standing;
-        nodes.erase(nodes.begin());
+        first = 1;
     } else if (o.edgeA != -1) {
         legFrom_ = nodes.front() == o.edgeA ? o.edgeB : o.edgeA;
     } else {
@@ -105,12 +105,14 @@ void Walker::moveToNode(int node, double speedScale) {
         legFrom_ = -1;
     }
     place(getPosition());
-    if (nodes.empty()) {
+    if (nodes.size() == first) {
         // Asked back to the node it has not left yet.
         halt(StopKind::Slow);
         return;
     }
-    path_ = std::move(nodes);
+    // Room for the longest way the graph has, so walking allocates no more.
+    if (path_.capacity() < graph().size()) path_.reserve(graph().size());
+    path_.assign(nodes.begin() + static_cast<std::ptrdiff_t>(first), nodes.end());
     destination_ = node;
     scale_ = speedScale;
     slowRaised_ = false;
@@ -169,12 +171,19 @@ void Walker::addLock(int group) {
 
 void Walker::removeLock(int group) { locks_.erase(group); }
 
-double Walker::remainingLength() const {
-    if (path_.empty()) return 0;
+bool Walker::remainingWithin(double limit) const {
+    if (path_.empty()) return 0 <= limit;
+    // The length is summed leg by leg from here; the legs are never negative,
+    // so once a partial sum is past the limit the whole is too, and the rest
+    // need not be added. The answer is the one the full sum gives.
     const NodeGraph& g = graph();
     double len = (g.getPosition(path_.front()) - getPosition()).magnitude2d();
-    for (std::size_t i = 1; i < path_.size(); ++i) len += g.distance(path_[i - 1], path_[i]);
-    return len;
+    if (!(len <= limit)) return false;
+    for (std::size_t i = 1; i < path_.size(); ++i) {
+        len += g.distance(path_[i - 1], path_[i]);
+        if (!(len <= limit)) return false;
+    }
+    return true;
 }
 
 void Walker::checkAhead() {
@@ -182,13 +191,13 @@ void Walker::checkAhead() {
     bool closed = false;
     for (int n : path_) closed = closed || g.isClosed(n, locks_);
     if (!closed) return;
-    auto way = g.shortestPath(standNode_, destination_, locks_);
-    if (!way || way->nodes.size() < 2) {
+    const PathStart here{standNode_, 0.0};
+    if (!g.findPath(std::span<const PathStart>(&here, 1), destination_, locks_, way_) || way_.nodes.size() < 2) {
         path_.clear();
         stopKind_ = StopKind::Slow;
         return;
     }
-    path_.assign(way->nodes.begin() + 1, way->nodes.end());
+    path_.assign(way_.nodes.begin() + 1, way_.nodes.end());
 }
 
 void Walker::update(double dt) {
@@ -242,7 +251,7 @@ void Walker::update(double dt) {
                 if (plan != plan_) continue;
             }
         }
-        if (slowToStop_ && !slowRaised_ && sp > 0 && remainingLength() <= sp * kSlowDownTime) {
+        if (slowToStop_ && !slowRaised_ && sp > 0 && remainingWithin(sp * kSlowDownTime)) {
             slowRaised_ = true;
             raise(onSlowToStop);
             if (plan != plan_) continue;

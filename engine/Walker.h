@@ -132,23 +132,28 @@ public:
 private:
     enum class StopKind { Slow, Abrupt };
     struct Origin {
-        std::vector<PathStart> starts;
+        PathStart starts[2];
+        std::size_t count = 0;  // starts in use
         int standing = -1;     // the node it stands on, -1 when between nodes or off the graph
         int edgeA = -1, edgeB = -1;  // the edge it is on, when between nodes
+        void add(PathStart s) { starts[count++] = s; }
     };
 
     NodeGraph& graph() const;
     Origin locate() const;
-    std::optional<GraphPath> findWay(const Origin& o, int target) const;
+    // Finds the way into way_; false when there is none.
+    bool findWay(const Origin& o, int target) const;
     void place(const Vector3& p);
     void halt(StopKind kind);
     void checkAhead();
-    double remainingLength() const;
+    // True when what is left of the way is no longer than the limit.
+    bool remainingWithin(double limit) const;
     std::string where() const;
 
     double travelSpeed_ = 0, scale_ = 1;
     LockSet locks_;
     std::vector<int> path_;
+    mutable GraphPath way_;       // the last way found, kept for its storage
     int destination_ = -1;
     int currentNode_ = -1;
     int standNode_ = -1;          // node it stands exactly on

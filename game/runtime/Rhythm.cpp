@@ -34,8 +34,24 @@ void Rhythm::ListenerSet<Sig>::dispatch(A... a) const {
     // Walk a snapshot and look each listener up again before its turn, so one
     // removed meanwhile is skipped and one added meanwhile waits (it has a newer
     // sequence number than its snapshot entry, if it had one).
-    const std::vector<std::pair<std::uint64_t, zorv::Fn<Sig>>> snapshot(bySeq_.begin(), bySeq_.end());
-    for (const auto& [seq, fn] : snapshot) {
+    // The outermost dispatch keeps its snapshot's storage for the next one; a
+    // dispatch from inside a listener makes its own.
+    using Snapshot = std::vector<std::pair<std::uint64_t, zorv::Fn<Sig>>>;
+    Snapshot nested;
+    Snapshot& snapshot = dispatching_ == 0 ? snapshot_ : nested;
+    // The routines are let go when the dispatch ends, thrown out of or not,
+    // as a snapshot of its own would be.
+    struct Depth {
+        int& d;
+        Snapshot& s;
+        ~Depth() {
+            --d;
+            s.clear();
+        }
+    } depth{++dispatching_, snapshot};
+    snapshot.assign(bySeq_.begin(), bySeq_.end());
+    for (std::size_t i = 0; i < snapshot.size(); ++i) {
+        const auto& [seq, fn] = snapshot[i];
         auto it = byId_.find(fn.id());
         if (it == byId_.end() || it->second != seq) continue;
         fn(a...);

@@ -89,6 +89,8 @@ private:
         std::uint64_t next_ = 0;
         std::map<std::uint64_t, zorv::Fn<Sig>> bySeq_;  // in order of adding
         std::unordered_map<const void*, std::uint64_t> byId_;
+        mutable std::vector<std::pair<std::uint64_t, zorv::Fn<Sig>>> snapshot_;  // the outermost dispatch's
+        mutable int dispatching_ = 0;
     };
 
     void bind();

@@ -34,10 +34,10 @@
 // The game clock is advanced only by a pass that completed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/Callback.h"
 
@@ -84,44 +84,79 @@ public:
 
     bool inPass() const { return inPass_; }
     // The routine whose callback is running, else empty.
-    const TimerRoutine& callingFunction() const { return calling_; }
-    std::size_t size() const { return entries_.size(); }
+    const TimerRoutine& callingFunction() const { return *calling_; }
+    std::size_t size() const { return entries_.size() - dead_; }
     // Time left and period of a stored timer (tests, tools).
     std::optional<double> timeLeft(const TimerRoutine& routine) const;
     std::optional<double> period(const TimerRoutine& routine) const;
 
 private:
+    // A timer stored in the flat arrays, in the order the timers were set: its
+    // time left in left_, the rest in entries_ at the same place. A removed
+    // timer leaves a dead place (empty routine) that the next compaction closes.
     struct Entry {
         TimerRoutine fn;
-        double left = 0;
         double period = 0;
         bool oneShot = false;
     };
+    // A set or clear asked for during a pass, applied when the pass ends. Only
+    // the last call for a routine stays live; the routine is kept, so its
+    // identity stays unique until the pass ends.
     struct Pending {
         TimerRoutine fn;
         double delay = 0;
         bool oneShot = false;
+        bool clear = false;
+        bool live = true;
     };
-    // Entries by a sequence number that grows with every set, so walking the
-    // map visits the timers in the order they were set.
-    using Seq = std::uint64_t;
+
+    // An open-addressing hash index from a routine's identity to a position
+    // (in the timer array, or in the pending list during a pass). It keeps its
+    // capacity when entries go, so a steady set of timers allocates nothing.
+    class RoutineIndex {
+    public:
+        static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        std::size_t find(const void* key) const;
+        void put(const void* key, std::size_t value);
+        void erase(const void* key);
+        void clear();
+        std::size_t size() const { return used_; }
+        std::size_t capacity() const { return buckets_.size(); }
+
+    private:
+        struct Bucket {
+            const void* key = nullptr;
+            std::size_t value = 0;
+        };
+        std::size_t home(const void* key) const;
+        void grow();
+
+        std::vector<Bucket> buckets_;  // a power of two in size, or empty
+        std::size_t used_ = 0;
+    };
 
     void set(const TimerRoutine& routine, double seconds, bool oneShot, const char* op);
     void store(const TimerRoutine& fn, double seconds, bool oneShot);
     void remove(const void* id);
-    Entry* find(const TimerRoutine& routine);
+    void defer(const TimerRoutine& fn, double seconds, bool oneShot, bool clear);
+    void compact();
+    std::size_t find(const TimerRoutine& routine) const;  // place, or RoutineIndex::kNone
+    void fire(std::size_t place);
     void finishPass();
 
-    std::map<Seq, Entry> entries_;
-    std::unordered_map<const void*, Seq> seqOf_;
-    Seq nextSeq_ = 0;
+    std::vector<Entry> entries_;
+    std::vector<double> left_;  // time left, by place; the pass scans it
+    RoutineIndex index_;       // routine -> place in entries_
+    std::size_t dead_ = 0;     // dead places in entries_
+    bool mayHoldNaN_ = false;  // a time or period given was NaN, or a frame was not finite
 
     bool inPass_ = false;
-    TimerRoutine calling_;
-    std::map<Seq, Pending> newTimers_;
-    std::unordered_map<const void*, Seq> newSeqOf_;
-    // Cleared during the pass; the routine is kept so its identity stays unique.
-    std::unordered_map<const void*, TimerRoutine> deleted_;
+    // The running callback's routine: the one in its entry, which stays in
+    // place until the pass ends; none_ outside callbacks.
+    const TimerRoutine none_;
+    const TimerRoutine* calling_ = &none_;
+    std::vector<Pending> pending_;  // reused from pass to pass
+    RoutineIndex pendingOf_;        // routine -> its live call in pending_
 
     double now_;
 };

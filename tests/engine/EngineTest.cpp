@@ -370,6 +370,28 @@ TEST_F(EngineFixture, CommonPackageMergesOnce) {
     EXPECT_THROW(e->loadCommonPackage("Nope"), DataError);
 }
 
+// A package is read once per launch and merged into every scene that asks for
+// it; a broken one is refused each time it is asked for.
+TEST_F(EngineFixture, APackageReadOnceServesEveryScene) {
+    auto e = make();
+    e->loadScene("alpha");
+    e->loadCommonPackage("Sky");
+    e->scene()->get("Cloud").setAlpha(0.5);
+    e->scene()->get("Cloud").data.set("touched", true);
+    e->loadScene("gamma");
+    e->loadCommonPackage("Sky");
+    ASSERT_NE(e->scene()->find("Cloud"), nullptr);
+    EXPECT_EQ(e->scene()->get("Cloud").getAlpha(), 1.0);  // a fresh entity from the same data
+    EXPECT_TRUE(e->scene()->get("Cloud").data.get("touched").isNil());
+    dir.write("packages/Rain.json", "{\"entities\": [");
+    e->dataIndex().rescan();
+    EXPECT_THROW(e->loadCommonPackage("Rain"), DataError);
+    EXPECT_THROW(e->loadCommonPackage("Rain"), DataError);
+    dir.write("packages/Rain.json", R"({"entities": [{"name": "Drop", "kind": "sprite"}]})");
+    e->loadCommonPackage("Rain");
+    EXPECT_NE(e->scene()->find("Drop"), nullptr);
+}
+
 TEST_F(EngineFixture, EngineStateAndLogClock) {
     auto e = make();
     e->loadScene("alpha");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "Errors.h"
 
 namespace zorv {
@@ -110,6 +112,33 @@ TEST(NodeGraphTest, BadNodesAreErrors) {
     SceneData twice = gridData();
     twice.nodes.push_back({4, {5, 5}, 0});
     EXPECT_THROW(NodeGraph{twice}, DataError);
+}
+
+}  // namespace
+}  // namespace zorv
+
+namespace zorv {
+namespace {
+
+// Ids spread too far apart for a lookup table are found by search; the way and
+// its ties are the same as for close ids.
+TEST(NodeGraphTest, SpreadIdsGiveTheSameWays) {
+    SceneData d = gridData();
+    const std::map<int, int> spread = {{1, -900000}, {2, 7}, {3, 2000000}, {4, 40}, {5, 41}, {6, 1000000}};
+    for (auto& n : d.nodes) n.id = spread.at(n.id);
+    for (auto& [a, b] : d.edges) {
+        a = spread.at(a);
+        b = spread.at(b);
+    }
+    NodeGraph g(d);
+    EXPECT_EQ(g.nodes(), (std::vector<int>{-900000, 7, 40, 41, 1000000, 2000000}));
+    auto p = g.shortestPath(-900000, 1000000, {2});
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->nodes, (std::vector<int>{-900000, 40, 41, 1000000}));
+    EXPECT_DOUBLE_EQ(p->length, 300);
+    EXPECT_FALSE(g.has(8));
+    EXPECT_THROW(g.getPosition(8), GameError);
+    EXPECT_EQ(g.closestNode({190, -90}, 50), 1000000);
 }
 
 }  // namespace

@@ -146,3 +146,32 @@ TEST_F(RangeFixture, ListenerEntityRadiusAndRangesAddedAtRunTime) {
 
 }  // namespace
 }  // namespace zorv
+
+namespace zorv {
+namespace {
+
+// The ranges keep the entities they found by name from frame to frame; an
+// owner or watched entity that goes and comes back under its name is found
+// anew, and a deleted one is not used while it waits to be taken out.
+TEST_F(RangeFixture, EntitiesThatGoAndComeBackUnderTheirNameAreFoundAgain) {
+    build();
+    Entity& ball = scene->get("Ball");
+    ball.setPosition({300, 10});
+    step();  // 1: in
+    ball.deleteThis();  // taken out at the end of this update; counts as left
+    step();
+    EntityData again;
+    again.name = "Ball";
+    again.kind = "sprite";
+    again.position = {300, 20};
+    scene->spawn(again);  // the same name, a new entity, inside the range
+    step();
+    scene->get("Goal").deleteThis();  // the owner goes: its range is not tested
+    scene->get("Ball").setPosition({1000, 0});
+    step();
+    EXPECT_EQ(events, (std::vector<std::string>{"1: Goal in score (0, 10, 0)", "2: Goal out score (0, 10, 0)",
+                                                "3: Goal in score (0, 20, 0)"}));
+}
+
+}  // namespace
+}  // namespace zorv
