@@ -35,6 +35,7 @@ Entity::Entity(Scene& scene, const EntityData& d)
       screenSpace_(d.screenSpace),
       allTouches_(d.allTouches),
       hitBox_(d.hitBox) {
+    baseAlpha_ = alpha_;
     if (!d.animation.empty()) setAnimation(d.animation);
 }
 
@@ -53,6 +54,8 @@ Vector3 Entity::worldPosition() const {
     }
     return p;
 }
+
+void Entity::setBaseAlpha(double a) { baseAlpha_ = clampUnit(a); }
 
 void Entity::setAlpha(double a) {
     alpha_ = clampUnit(a);
@@ -148,11 +151,18 @@ void Entity::update(double dt) {
             alpha_ = fade_->from + (fade_->to - fade_->from) * (fade_->elapsed / fade_->duration);
         }
     }
-    if (!follow_.empty()) {
+    if (following_ && !follow_.empty()) {
         if (const Entity* target = scene_.find(follow_); target && target != this) {
             Vector3 want = target->worldPosition() + followOffset_;
             position_ += want - worldPosition();
         }
+    }
+    if (following_ && !followScale_.empty()) {
+        if (const Entity* target = scene_.find(followScale_); target && target != this) scale_ = target->getScale();
+    }
+    if (following_ && !followAlpha_.empty()) {
+        if (const Entity* target = scene_.find(followAlpha_); target && target != this)
+            alpha_ = clampUnit(target->getAlpha() * followAlphaFactor_);
     }
     if (!animation_.empty() && !animationEnded_) {
         animationTime_ += dt;

@@ -119,6 +119,30 @@ public:
     Vector3 getFollowOffset() const { return followOffset_; }
     // A new offset for the entity followed now (or the next one followed).
     void setFollowOffset(const Vector3& offset) { followOffset_ = offset; }
+    // Following another entity's scale, or its alpha times a factor, at every
+    // update (the empty name stops it; a followed entity that is gone leaves
+    // the value as it is).
+    void setFollowScale(const std::string& entityName) { followScale_ = entityName; }
+    const std::string& getFollowScale() const { return followScale_; }
+    void setFollowAlpha(const std::string& entityName, double factor = 1) {
+        followAlpha_ = entityName;
+        followAlphaFactor_ = factor;
+    }
+    const std::string& getFollowAlpha() const { return followAlpha_; }
+    double getFollowAlphaFactor() const { return followAlphaFactor_; }
+    // Pauses (and resumes) every kind of following above without forgetting
+    // what is followed. On at first.
+    void stopFollowing() { following_ = false; }
+    void startFollowing() { following_ = true; }
+    bool isFollowing() const { return following_; }
+    // The alpha the entity rests at: the scene data's alpha until set; only
+    // recorded (effects read it).
+    void setBaseAlpha(double a);
+    double getBaseAlpha() const { return baseAlpha_; }
+    // Scaling by nearness to the camera; only recorded. Off at first.
+    void enableScaleNear() { scaleNear_ = true; }
+    void disableScaleNear() { scaleNear_ = false; }
+    bool isScaleNearEnabled() const { return scaleNear_; }
 
     // Texture filtering of the sprite ("POINT" or "LINEAR"; empty until set); only recorded.
     void setFilter(const std::string& filter) { filter_ = filter; }
@@ -212,6 +236,11 @@ private:
     Vector3 vertex1_, vertex2_;
     std::string follow_;
     Vector3 followOffset_;
+    std::string followScale_, followAlpha_;
+    double followAlphaFactor_ = 1;
+    bool following_ = true;
+    double baseAlpha_ = 1;
+    bool scaleNear_ = false;
     std::string parent_;
     bool pulsing_ = false;
     Pulse pulse_;

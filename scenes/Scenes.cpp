@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "game/adventure/AdventurePackages.h"
+#include "game/boss/GoldMasterBattle.h"
 #include "game/combat/Combat.h"
 #include "game/hero/ExplorationPackages.h"
 #include "game/hero/HeroBodyPackages.h"
@@ -44,6 +45,7 @@ void registerGame(GameRegistry& registry) {
     registerPropPackages(registry);
     registerAdventurePackages(registry);
     registerCombat(registry);
+    goldmaster::registerGoldMasterBattle(registry);
     registerAllScenes(registry);
 }
 
