@@ -4,6 +4,7 @@
 #include "engine/Cutscene.h"
 #include "engine/Entity.h"
 #include "engine/Scene.h"
+#include "game/particles/BattleMagicEffects.h"
 #include "game/particles/ParticleEmitters.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/Runtime.h"
@@ -317,14 +318,16 @@ void TriangleIntroState::moveUp() {
     emitters_.push_back(emitters.setup("TrigonGather", {PositionFn(above)}));
     nextFrame_ = TimerRoutine([this, t, &rt] {
         t->startCyclone();
-        emitters_.push_back(sceneEmitters(rt).setup(
-            "GroundEffect", {rt.scene().get("groundGlow1").getPosition(), t->getOrgColour()}));
+        EmitterPtr ground = sceneEmitters(rt).setup(
+            "GroundEffect", {rt.scene().get("groundGlow1").getPosition(), t->getOrgColour()});
+        emitterAs<GroundEffect>(ground).setHeaviness(0, 6);
+        emitters_.push_back(ground);
     });
     replicants_ = TimerRoutine([this, t, below, &rt] {
-        emitters_.push_back(sceneEmitters(rt).setup("trigonReplicants", {PositionFn(below), 20.0, t->getOrgColour()}));
+        emitters_.push_back(sceneEmitters(rt).setup("trigonReplicants", {PositionFn(below), t->getOrgColour(), 20.0}));
     });
     spume_ = TimerRoutine([this, t, below, &rt] {
-        emitters_.push_back(sceneEmitters(rt).setup("trigonSpumeDown", {PositionFn(below), 0.0, t->getOrgColour()}));
+        emitters_.push_back(sceneEmitters(rt).setup("trigonSpumeDown", {PositionFn(below), t->getOrgColour(), 0.0}));
     });
     rt.timer().setTimeout(nextFrame_, 0);
     rt.timer().setTimeout(replicants_, 4);
