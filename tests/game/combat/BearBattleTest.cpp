@@ -121,12 +121,16 @@ TEST_F(BearBattle, TheSwingRuleWoundsRaisesTheShieldOrGlances) {
 }
 
 TEST_F(BearBattle, TheStageCycleSkipsStageThreeOneTimeInTenAndWrapsAfterFive) {
-    loadBattle();
     std::map<std::pair<int, int>, int> steps;
-    for (int i = 0; i < 4000; ++i) {
-        const int from = arena().stateIndex;
-        arena().setNextState();
-        ++steps[{from, arena().stateIndex}];
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        beartest::BearWorld run;
+        run.makeEngine(seed);
+        run.loadBattle(5, seed);
+        for (int i = 0; i < 100; ++i) {
+            const int from = run.arena().stateIndex;
+            run.arena().setNextState();
+            ++steps[{from, run.arena().stateIndex}];
+        }
     }
     EXPECT_EQ(steps.size(), 6u) << "1-2, 2-3, 2-4, 3-4, 4-5 and 5-1 only";
     EXPECT_GT((steps[{5, 1}]), 0);
@@ -254,6 +258,7 @@ namespace {
 // open bear. Each press or release is written down with its time, in the form
 // of an input script line.
 struct Player {
+    explicit Player(beartest::BearWorld& world) : w(world) {}
     beartest::BearWorld& w;
     bool shieldHeld = false, attackHeld = false, dodgePressed = false;
     std::vector<std::string> lines;
@@ -313,7 +318,7 @@ TEST_F(BearBattle, FromTheBattleMarkerToTheKillAndBackToTheHollowTree) {
     EXPECT_TRUE(engine->log().contains("fade", "fade to bearbattle through White"));
     EXPECT_TRUE(engine->log().contains("music", "begin TheBoorCombat"));
 
-    Player player{*this};
+    Player player(*this);
     std::vector<int> patterns;  // "attackPattern" at each wound
     int wounds = 0, starsEmpty = 0;
     double phantomHealth = -1;
