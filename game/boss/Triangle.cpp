@@ -3,6 +3,7 @@
 #include "engine/Audio.h"
 #include "engine/Cutscene.h"
 #include "engine/Entity.h"
+#include "engine/Gadgets.h"
 #include "engine/Scene.h"
 #include "game/particles/BattleMagicEffects.h"
 #include "game/particles/ParticleEmitters.h"
@@ -59,13 +60,80 @@ TriangleCombatant::TriangleCombatant(Runtime& runtime, std::string entity, std::
     runtime.rhythm().addListener(beatListener_, "onBeat");
     cyclone_ = sceneEmitters(runtime).make("TrigonCyclone", {runtime.scene().get("groundGlow1").getPosition()});
     beamDone_ = TimerRoutine([this] { this->runtime().scene().get("BeamLight").stopFlicker(); });
+    bloodOut_ = TimerRoutine([this] { playOn("triangleBloodOutlines", "triangleBloodOutlineOut"); });
+    impactsDone_ = TimerRoutine([this] {
+        for (const auto& e : impacts_) e->stop();
+        impacts_.clear();
+    });
+    runtime.scene().getAs<zorv::Phantom>("triangleBloodOutline1").setBloodSettings(1.0, 1.5, 0.5);
+    runtime.scene().getAs<zorv::Phantom>("triangleBloodOutline2").setBloodSettings(1.0, 1.5, 0);
 }
 
 TriangleCombatant::~TriangleCombatant() {
     runtime().rhythm().removeListener(beatListener_, "onBeat");
     for (const auto& h : heartbeats_) runtime().timer().clearTimer(h);
-    runtime().timer().clearTimer(beamDone_);
+    for (const TimerRoutine* t : {&beamDone_, &bloodOut_, &impactsDone_}) runtime().timer().clearTimer(*t);
     if (cyclone_) cyclone_->stop();
+    if (levitate_) levitate_->stop();
+}
+
+void TriangleCombatant::startLevitateParticles() {
+    if (!levitate_) {
+        Runtime& rt = runtime();
+        const zorv::Vector3 at = rt.scene().get("groundGlow1").getPosition();
+        PositionFn ray([&rt] { return zorv::Vector3{20 * rt.scene().get("groundGlow1").getScale().x, 0, 0}; });
+        levitate_ = sceneEmitters(rt).make("TriangleLevitate", {at, ray, getOrgColour()});
+    }
+    levitate_->start();
+}
+
+void TriangleCombatant::stopLevitateParticles() {
+    if (levitate_) levitate_->stop();
+}
+
+void TriangleCombatant::pulseGroundBeam() {
+    runtime().scene().get("GroundBeamRing").setAlpha(1);
+    playOn("trianglePulse", "triangleBeamPulse");
+}
+
+void TriangleCombatant::flashBloodOutlines(double duration) {
+    for (const char* e : {"triangleBloodOutline1", "triangleBloodOutline2"})
+        runtime().scene().get(e).setScale(zorv::Vector3{0.28, 0.28, 1});
+    playOn("triangleBloodOutlines", "triangleBloodOutlineIn");
+    runtime().timer().setTimeout(bloodOut_, duration);
+}
+
+void TriangleCombatant::showStarExplosion(int index) {
+    zorv::Entity& star = runtime().scene().get("StarExplosion");
+    star.setScale(0.0);
+    star.setAlpha(0);
+    playOn("triangleStar", index == 3 ? "triangleShowStar3" : index == 2 ? "triangleShowStar2" : "triangleShowStar");
+}
+
+void TriangleCombatant::explodeBeam(std::optional<zorv::Vector3> target, std::optional<double> scale) {
+    Runtime& rt = runtime();
+    zorv::Scene& scene = rt.scene();
+    const zorv::Vector3 at = target.value_or(scene.get("Rezuze").getPosition());
+    zorv::Entity& burned = scene.get("groundBurned");
+    burned.setAlpha(0.5);
+    if (scale) burned.setScale(zorv::Vector3{2.1, 0.1, 1});
+    ParticleEmitters& emitters = sceneEmitters(rt);
+    emitters.setup("BeamImpact", {at, 0.03});
+    std::vector<EmitterArg> ripple = {at, scale ? *scale : 1.0, 0.14, getOrgColour(), EmitterArg(), false};
+    if (scale) ripple.push_back(1.2);
+    emitters.setup("LyrecastRipple", ripple);
+    for (const auto& e : impacts_) e->stop();
+    impacts_ = {emitters.setup("ImpactSparks", {at, 0.8}), emitters.setup("ImpactSpikes", {at, 0.8})};
+    if (scale) impacts_.push_back(emitters.setup("lightningsparks", {at, zorv::Vector3{0, 5, 0}, 0.8}));
+    rt.timer().setTimeout(impactsDone_, 0.5);
+    emitters.setup("BeamExplosion", {at, getOrgColour(), true});
+    const std::string& name = scene.name();
+    const char* sheet = name == "combatbluegoldmaster"   ? "combatBlue"
+                        : name == "combatpinkgoldmaster" ? "combatPink"
+                                                         : "combatYellow";
+    zorv::Vector3 sprite = at;
+    sprite.z -= 1;
+    emitters.setup("Sprite", {sprite, std::string(sheet), std::string("beamasplode"), scale.value_or(1.0)});
 }
 
 void TriangleCombatant::onBeat(int, int) {
@@ -444,14 +512,53 @@ CombatStatePtr TriangleAnticipateState() { return core("anticipate", {"triangleA
 
 CombatStatePtr TriangleDeflectState() { return core("deflect", {"triangleDeflect"}, true, false); }
 
-CombatStatePtr TriangleFlyHighState() {
-    return core("flyHigh", {"triangleFlyHigh"}, true, true, [](TriangleCombatant& t) { t.stopColumnFollow(); });
+namespace {
+
+// "flyHigh" and "flyHigher": the levitation, the spume and the replicants
+// under the triangle, the ground glow; the three emitters stop with the state.
+class Flight : public TriangleState {
+public:
+    Flight(const char* name, const char* action, double heaviness)
+        : TriangleState(name, {action}), heaviness_(heaviness) {}
+    void begin() override {
+        TriangleCombatant& t = triangle();
+        Runtime& rt = t.runtime();
+        t.startLevitateParticles();
+        t.stopColumnFollow();
+        TriangleCombatant* tri = &t;
+        PositionFn below([tri] {
+            zorv::Vector3 p = tri->getPosition();
+            p.y -= 1.2;
+            p.z -= 1;
+            return p;
+        });
+        ParticleEmitters& emitters = sceneEmitters(rt);
+        emitters_ = {emitters.setup("trigonSpumeDown", {below, t.getOrgColour(), 0.0}),
+                     emitters.setup("trigonReplicants", {below, t.getOrgColour(), 20.0})};
+        EmitterPtr ground =
+            emitters.setup("GroundEffect", {rt.scene().get("groundGlow1").getPosition(), t.getOrgColour()});
+        emitterAs<GroundEffect>(ground).setHeaviness(0, heaviness_);
+        emitters_.push_back(ground);
+    }
+    void stop() override {
+        for (const auto& e : emitters_) e->stop();
+        emitters_.clear();
+    }
+
+private:
+    double heaviness_;
+    std::vector<EmitterPtr> emitters_;
+};
+
+}  // namespace
+
+CombatStatePtr TriangleFlyHighState() { return std::make_shared<Flight>("flyHigh", "triangleFlyHigh", 8); }
+
+CombatStatePtr TriangleFlyHigherState() { return std::make_shared<Flight>("flyHigher", "triangleFlyHigher", 16); }
+
+CombatStatePtr TriangleFlyLowState() {
+    return core("flyLow", {"triangleFlyLow"}, true, true, {}, [](TriangleCombatant& t) { t.stopLevitateParticles(); });
 }
 
-CombatStatePtr TriangleFlyHigherState() {
-    return core("flyHigher", {"triangleFlyHigher"}, true, true, [](TriangleCombatant& t) { t.stopColumnFollow(); });
-}
-
-CombatStatePtr TriangleFlyLowState() { return core("flyLow", {"triangleFlyLow"}); }
 
 }  // namespace lyrecast::goldmaster

@@ -77,6 +77,22 @@ public:
     void flickerBeam(double duration, std::optional<double> finalAlpha = std::nullopt);
     void startCyclone();
     void stopCyclone();
+    void startLevitateParticles();
+    void stopLevitateParticles();
+    void pulseGroundBeam();
+    void flashBloodOutlines(double duration = 0.7);
+    void growGroundBeam() { playOn("triangleGroundBeam", "triangleGrowGroundBeam"); }
+    void shrinkGroundBeam() { playOn("triangleGroundBeam", "triangleShrinkGroundBeam"); }
+    void showEye() { playOn("triangleEye", "triangleShowEye"); }
+    void scaleOutEye() { playOn("triangleEye", "triangleScaleOutEye"); }
+    void showRotatingStar() { playOn("triangleRotateStar", "triangleShowRotateStar"); }
+    void hideRotatingStar() { playOn("triangleRotateStar", "triangleHideRotateStar"); }
+    void showStarExplosion(int index);
+    void scaleOutStarExplosion() { playOn("triangleStar", "triangleScaleOutStar"); }
+    void hideStarExplosion() { playOn("triangleStar", "triangleHideStar"); }
+    // The beam impact at the target (the hero's entity when none), with an
+    // optional scale.
+    void explodeBeam(std::optional<zorv::Vector3> target = std::nullopt, std::optional<double> scale = std::nullopt);
     zorv::Colour getOrgColour();
     void setOrgColour(const zorv::Colour& colour) { originalColour = colour; }
     // Plays the action on a cutscene thread of the triangle's (made on first use).
@@ -101,8 +117,9 @@ private:
     std::unique_ptr<TriangleBeatGlow> beatGlow_;
     zorv::Fn<void(int, int)> beatListener_;
     std::vector<TimerRoutine> heartbeats_;
-    std::shared_ptr<Emitter> cyclone_;
-    TimerRoutine beamDone_;
+    std::shared_ptr<Emitter> cyclone_, levitate_;
+    std::vector<std::shared_ptr<Emitter>> impacts_;
+    TimerRoutine beamDone_, bloodOut_, impactsDone_;
 };
 
 // A triangle state: a name, the actions it plays one after the other, and

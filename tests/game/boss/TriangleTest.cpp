@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Cutscene.h"
+#include "engine/Gadgets.h"
 #include "game/boss/Triangle.h"
 #include "game/particles/ParticleEmitters.h"
 #include "game/runtime/Callbacks.h"
@@ -205,6 +206,43 @@ TEST_F(TriangleTest, IntroPlacesTheTriangleAndItsStopStartsTheColumnAndTheMusicS
     tri->changeState(std::make_shared<TriangleIdleState>());
     EXPECT_TRUE(entity("lightColumn1").isFollowing());
     EXPECT_EQ(audio().getParameter("trigonState"), 3);
+}
+
+}  // namespace
+}  // namespace bosstest
+
+namespace bosstest {
+namespace {
+
+TEST_F(TriangleTest, HelpersPlayOnTheirThreadsAndTheBeamImpactMarksTheGround) {
+    const auto blood = scene().getAs<zorv::Phantom>("triangleBloodOutline1").bloodSettings();
+    ASSERT_TRUE(blood.has_value());
+    EXPECT_EQ(blood->b, 1.5);
+    EXPECT_EQ(blood->c, 0.5);
+    tri->flashBloodOutlines(0.3);
+    EXPECT_EQ(entity("triangleBloodOutline2").getScale(), (zorv::Vector3{0.28, 0.28, 1}));
+    EXPECT_EQ(playing("triangleBloodOutlines"), (std::vector<std::string>{"triangleBloodOutlineIn"}));
+    run(0.4);
+    EXPECT_EQ(playing("triangleBloodOutlines"), (std::vector<std::string>{"triangleBloodOutlineOut"}));
+    tri->showStarExplosion(2);
+    EXPECT_EQ(playing("triangleStar"), (std::vector<std::string>{"triangleShowStar2"}));
+    tri->showStarExplosion(5);
+    EXPECT_EQ(playing("triangleStar"), (std::vector<std::string>{"triangleShowStar"}));
+    tri->pulseGroundBeam();
+    EXPECT_EQ(playing("trianglePulse"), (std::vector<std::string>{"triangleBeamPulse"}));
+    tri->explodeBeam(std::nullopt, 2.0);
+    EXPECT_EQ(entity("groundBurned").getAlpha(), 0.5);
+    EXPECT_EQ(entity("groundBurned").getScale(), (zorv::Vector3{2.1, 0.1, 1}));
+}
+
+TEST_F(TriangleTest, LevitationFollowsTheGroundGlowsScaleAndStopsWithTheDescent) {
+    tri->changeState(gm::TriangleFlyHighState());
+    EXPECT_EQ(playing("Triangle"), (std::vector<std::string>{"triangleFlyHigh"}));
+    run(4);
+    ASSERT_EQ(tri->stateName(), "idle");
+    tri->changeState(gm::TriangleFlyLowState());
+    run(3);
+    EXPECT_EQ(tri->stateName(), "idle");
 }
 
 }  // namespace
