@@ -438,26 +438,32 @@ void ripple(TriangleCombatant& t) {
     sceneEmitters(t.runtime()).setup("LyrecastRipple", {t.getPosition()});
 }
 
-// "signalExpand": no action of its own; expandNext() plays the signals.
-class SignalExpand : public TriangleState {
-public:
-    SignalExpand() : TriangleState("signalExpand", {}, false) {}
-    void begin() override {
-        triangle().updateOutlineSizes();
-        parent->runtime().scene().cutscenes().createThread("signalExpand");
-        zorv::Scene& scene = parent->runtime().scene();
-        if (scene.find("triangleOutlineParallax"))
-            scene.get("triangleOutlineParallax").setFollowScale("triangleOutline3");
-    }
-    void stop() override {
-        parent->runtime().scene().cutscenes().destroyThread("signalExpand");
-        triangle().startBeatOutlines();
-    }
-};
-
 }  // namespace
 
-CombatStatePtr TriangleSignalExpandState() { return std::make_shared<SignalExpand>(); }
+// ------------------------------------------------------------ signalExpand
+
+TriangleSignalExpand::TriangleSignalExpand() : TriangleState("signalExpand", {}, false) {}
+
+void TriangleSignalExpand::begin() {
+    triangle().updateOutlineSizes();
+    zorv::Scene& scene = parent->runtime().scene();
+    scene.cutscenes().createThread("signalExpand");
+    if (zorv::Entity* parallax = scene.find("triangleOutlineParallax")) parallax->setFollowScale("triangleOutline3");
+}
+
+void TriangleSignalExpand::stop() {
+    parent->runtime().scene().cutscenes().destroyThread("signalExpand");
+    triangle().startBeatOutlines();
+}
+
+void TriangleSignalExpand::expandNext() {
+    if (signals_ >= 3 || !isCurrent()) return;
+    ++signals_;
+    parent->runtime().scene().cutscenes().createThread("signalExpand").setCurrent("triangleSignal" +
+                                                                                  std::to_string(signals_));
+}
+
+CombatStatePtr TriangleSignalExpandState() { return std::make_shared<TriangleSignalExpand>(); }
 
 CombatStatePtr TriangleExSignalExpandState() {
     return core("exSignalExpand", {"exTriangleSignal"}, true, true,

@@ -197,6 +197,23 @@ private:
     TimerRoutine nextFrame_, replicants_, spume_;
 };
 
+// "signalExpand": ends only when a stage sets another state; expandNext()
+// plays "triangleSignal1", then 2, then 3 on the thread "signalExpand", then
+// nothing more.
+class TriangleSignalExpand : public TriangleState {
+public:
+    TriangleSignalExpand();
+    void stop() override;
+    void expandNext();
+    int signals() const { return signals_; }
+
+protected:
+    void begin() override;
+
+private:
+    int signals_ = 0;
+};
+
 // The core states of the rally and the flights (constructors by the names the
 // stages use).
 CombatStatePtr TriangleSignalExpandState();

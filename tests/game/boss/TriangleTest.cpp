@@ -235,6 +235,19 @@ TEST_F(TriangleTest, HelpersPlayOnTheirThreadsAndTheBeamImpactMarksTheGround) {
     EXPECT_EQ(entity("groundBurned").getScale(), (zorv::Vector3{2.1, 0.1, 1}));
 }
 
+TEST_F(TriangleTest, ExpandNextPlaysThreeSignalsThenNothing) {
+    auto expand = std::make_shared<gm::TriangleSignalExpand>();
+    tri->changeState(expand);
+    for (int i = 1; i <= 3; ++i) {
+        expand->expandNext();
+        EXPECT_EQ(playing("signalExpand"), (std::vector<std::string>{"triangleSignal" + std::to_string(i)}));
+    }
+    run(1);
+    expand->expandNext();
+    EXPECT_EQ(expand->signals(), 3);
+    EXPECT_TRUE(playing("signalExpand").empty());
+}
+
 TEST_F(TriangleTest, LevitationFollowsTheGroundGlowsScaleAndStopsWithTheDescent) {
     tri->changeState(gm::TriangleFlyHighState());
     EXPECT_EQ(playing("Triangle"), (std::vector<std::string>{"triangleFlyHigh"}));
