@@ -22,6 +22,9 @@ public:
     // The key's value, or the fallback when the key is absent.
     Value get(const std::string& key, Value fallback = {}) const;
     bool has(const std::string& key) const { return values_.count(key) != 0; }
+    // A flag: its value when true or false, false when absent; a DataError
+    // naming the file and the key for any other value.
+    bool flag(const std::string& key) const;
     std::vector<std::string> keys() const;
 
 private:

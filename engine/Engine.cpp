@@ -1,5 +1,6 @@
 #include "Engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -120,19 +121,30 @@ void Engine::frame() {
     ++frame_;
     time_->advance();                               // 1
     const double dt = time_->getFrameTimeInSeconds();
-    input_->deliver();                              // 2
-    audio_->update(dt);                             // 3
-    if (!gamePaused_ && script_) script_->timerUpdate();  // 4
+    if (!gamePaused_ && script_) script_->timerUpdate();  // 2
+    input_->deliver();                              // 3
+    audio_->update(dt);                             // 4
     if (scene_) scene_->update(dt);                 // 5
     applyPending();                                 // 6
+}
+
+std::optional<std::uint64_t> framesToRun(double seconds, double frameLength) {
+    if (!std::isfinite(seconds) || seconds < 0 || !(frameLength > 0)) return std::nullopt;
+    const double frames = std::max(0.0, std::ceil(seconds / frameLength - kTimeTolerance));
+    // Compared as a double, before any conversion: a count beyond the limit never wraps.
+    if (!(frames <= static_cast<double>(kMaxRunFrames))) return std::nullopt;
+    return static_cast<std::uint64_t>(frames);
 }
 
 void Engine::runFor(double seconds) {
     check(std::isfinite(seconds) && seconds >= 0, "run time must be a finite number of seconds >= 0");
     const double length = time_->frameLength();
     if (!(length > 0)) throw GameError("cannot run for a time with a frame length of 0");
-    const auto frames = static_cast<std::uint64_t>(std::ceil(seconds / length - 1e-9));
-    for (std::uint64_t i = 0; i < frames; ++i) frame();
+    const std::optional<std::uint64_t> frames = framesToRun(seconds, length);
+    if (!frames)
+        throw GameError("a run of " + std::to_string(seconds) + " s takes more than " + std::to_string(kMaxRunFrames) +
+                        " frames");
+    for (std::uint64_t i = 0; i < *frames; ++i) frame();
 }
 
 void Engine::setMoonSegment(int segment) {

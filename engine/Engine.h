@@ -3,9 +3,12 @@
 //
 // One frame (Engine::frame):
 //   1. the time manager advances by the frame's duration (1/fps times the time scale);
-//   2. input due by the new time is delivered (touches, keys, tilt, shake);
-//   3. the music clock raises the beats and segment events that are due;
-//   4. the script's timerUpdate() runs (skipped while the game logic is paused);
+//   2. the script's timerUpdate() runs (skipped while the game logic is paused),
+//      before anything of the frame raises an event, so a timer set by an event
+//      handler (a zero-second timeout included) waits for the next frame's pass;
+//   3. input due by the frames played is delivered (touches, keys, tilt, shake;
+//      TimeManager's played clock, so a paused game still gets them);
+//   4. the music clock raises the beats and segment events that are due;
 //   5. the scene advances what the engine moves itself (Scene::update);
 //   6. a scene switch or reload asked for during the frame is applied (the first
 //      request of the frame wins): the old scene and its script are destroyed,
@@ -71,6 +74,14 @@ public:
 };
 using ScriptFactory = std::function<std::unique_ptr<SceneScript>(Engine&, Scene&)>;
 
+// The most frames one runFor may run: 1,000,000 (over nine hours of game
+// time at 30 frames a second). Longer runs are refused.
+inline constexpr std::uint64_t kMaxRunFrames = 1'000'000;
+// The frames a run of `seconds` takes at the frame length given (rounded up);
+// nothing when that is more than kMaxRunFrames or cannot be counted (a frame
+// length of 0, a time that is not finite).
+std::optional<std::uint64_t> framesToRun(double seconds, double frameLength);
+
 struct EngineOptions {
     std::string dataDir = "data";
     std::string savePath;      // empty: the save tree is kept in memory only
@@ -121,7 +132,8 @@ public:
     // Runs one frame (see the top of this file).
     void frame();
     // Runs as many frames as the seconds give at the frame length (rounded up),
-    // so a game that set the time scale to 0 still ends the run.
+    // so a game that set the time scale to 0 still ends the run. A GameError,
+    // before any frame runs, for more than kMaxRunFrames frames.
     void runFor(double seconds);
 
     // Pause of the game logic: timerUpdate() is not called; input still arrives.

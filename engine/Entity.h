@@ -195,7 +195,9 @@ public:
     Slot<void()> onDelete;
 
     // Removes the entity from the scene at the end of the current engine step;
-    // raises onDelete first. Lookups by name give nothing from then on.
+    // raises onDelete first. Lookups by name give nothing from then on. The
+    // object itself stays valid, dead, until the scene ends (Scene::update);
+    // game objects stop using it at onDelete.
     void deleteThis();
     bool isDeleted() const { return deleted_; }
 

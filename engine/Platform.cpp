@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 
 #include "DataIndex.h"
 #include "Errors.h"
@@ -31,8 +32,11 @@ void applyField(DeviceProfile& p, const std::string& key, const nlohmann::json& 
                  : key == "hands"        ? &p.hands
                                          : nullptr;
     if (!field) throw fault("unknown field \"" + key + "\"");
-    if (!v.is_number_integer()) throw fault("\"" + key + "\" must be a whole number");
-    *field = v.get<int>();
+    const auto n = wholeNumberIn(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (!n)
+        throw fault("\"" + key + "\" must be a whole number from " + std::to_string(std::numeric_limits<int>::min()) +
+                    " to " + std::to_string(std::numeric_limits<int>::max()));
+    *field = static_cast<int>(*n);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ TimeManager::TimeManager(double fps) : fps_(fps) {
 void TimeManager::advance() {
     frameTime_ = frameLength_ * scale_;
     running_ += frameTime_;
+    played_ += frameLength_;
     ++frames_;
 }
 

@@ -12,7 +12,6 @@
 #include "game/adventure/TouchShadow.h"
 #include "game/hero/MushroomController.h"
 #include "game/hero/TravellerRezuze.h"
-#include "game/runtime/QuitHandler.h"
 #include "game/runtime/Runtime.h"
 #include "game/runtime/Themes.h"
 
@@ -83,15 +82,6 @@ AdventureSetup::AdventureSetup(Runtime& rt, const AdventureSetupArgs& args) {
 
     setFingerShadow(rt, shadow.get());
     if (args.hero) args.hero->fingerShadow = shadow.get();
-    if (args.pauseMenu) {
-        TouchShadow* s = shadow.get();
-        args.pauseMenu->touchShadow = zorv::Fn<void(bool)>([s](bool on) {
-            if (on)
-                s->start();
-            else
-                s->stop();
-        });
-    }
 }
 
 void AdventureSetup::startAmbiance(Runtime& rt, const std::optional<Ambiance>& pair) {
@@ -107,7 +97,9 @@ void AdventureSetup::startAmbiance(Runtime& rt, const std::optional<Ambiance>& p
     const zorv::Value saved = common.get(kCurrentAmbianceKey);
     const bool same = saved.isString() && saved.asString() == path;
     if (same && audio.ambianceIsPlaying()) return;
-    if (audio.ambianceIsPlaying() && audio.eventPath(audio.getAmbiance()) != path) audio.stopEvent(audio.getAmbiance());
+    // One loop at a time: the loop playing now stops, also when it is this
+    // pair's (after a scene without ambiance the pair starts again).
+    if (audio.ambianceIsPlaying()) audio.stopEvent(audio.getAmbiance());
     const int handle = audio.playEvent(path);
     audio.setVolume(handle, kAmbianceVolume);
     engine.log().log("ambiance is " + path + " " + std::to_string(handle) + " " + numberText(kAmbianceVolume));

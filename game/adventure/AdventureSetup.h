@@ -8,15 +8,16 @@
 // do not belong to the device's quality level, loads the sound bank
 // "QOV/MountainLakeDynamic", sets the clear colour (105, 122, 117, 255) and
 // merges the package "AdventureSky". Then it makes the shadow the scene's
-// fingerShadow (game/runtime/FingerShadow.h) and hands it to the hero and the pause menu
-// when the arguments name them.
+// fingerShadow (game/runtime/FingerShadow.h), where the pause menu finds it,
+// and hands it to the hero when the arguments name her.
 //
 // Ambiance: with a pair (group, event) the path is "QOV/<group>/<event>"; the
 // group's bank is loaded; when the saved "currentAmbiance" (common branch)
 // differs from the path, or the engine plays no ambiance, the path starts at
 // volume 0.4, "ambiance is <path> <handle> <volume>" is logged, the handle
-// becomes the engine's ambiance loop and the path is saved. A loop of another
-// path that was playing is stopped then, so two loops never play at once.
+// becomes the engine's ambiance loop and the path is saved. The loop that was
+// playing is stopped then, whatever its path (after a scene without ambiance
+// the same pair starts again), so two loops never play at once.
 // Otherwise the loop that plays carries on. Without a pair "currentAmbiance"
 // is cleared and the engine's loop is left alone.
 //
@@ -50,7 +51,6 @@ class TouchShadow;
 class TouchHum;
 class MushroomController;
 class TravellerRezuze;
-class QuitHandler;
 
 inline constexpr const char* kAdventureSetupPackage = "AdventureSetup";
 inline constexpr const char* kCurrentAmbianceKey = "currentAmbiance";
@@ -59,7 +59,6 @@ inline constexpr double kAmbianceVolume = 0.4;
 struct AdventureSetupArgs {
     std::optional<Ambiance> ambiance;  // the quest manager's choice
     TravellerRezuze* hero = nullptr;   // given the shadow when set
-    QuitHandler* pauseMenu = nullptr;  // given the shadow's switch when set
 };
 
 // The quality level of the platform and configuration (above).

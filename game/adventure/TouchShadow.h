@@ -61,8 +61,8 @@ public:
     TouchShadow(const TouchShadow&) = delete;
     TouchShadow& operator=(const TouchShadow&) = delete;
 
-    void start();
-    void stop();
+    void start() override;
+    void stop() override;
     bool started() const { return started_; }
 
     // Rewrites the scales of the touch actions for the scale s.

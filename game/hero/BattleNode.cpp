@@ -73,7 +73,7 @@ BattleNode::BattleNode(Runtime& rt, TravellerRezuze& hero, int node, TravelCamer
       hero_(hero),
       node_(node),
       camera_(camera),
-      enemy_(enemy),
+      enemyName_(enemy ? enemy->name() : std::string()),
       stopWhenDrawn_(stopWhenDrawn),
       thread_(loadAndMakeThread(rt, "_Battle_Thread")),
       rotateThread_(loadAndMakeThread(rt, "_Battle_RotateThread", "_Battle_RotateRing")),
@@ -106,21 +106,21 @@ void BattleNode::start() {
         m.params.set("destination", zorv::vectorValue(d));
     }
     if (node_ != -1 && hero_.currentNode == node_) slideInFight();
-    if (enemy_ && !wrapped_) {
+    if (!enemyName_.empty() && !wrapped_) {
         wrapped_ = true;
         const zorv::Fn<void(TravellerRezuze_Line*)> previous = hero_.doAutowalkToCursor.get();
         hero_.doAutowalkToCursor.replace(zorv::Fn<void(TravellerRezuze_Line*)>([this, previous](TravellerRezuze_Line* line) {
-            if (!enemyNearTouch()) {
+            zorv::Entity* const enemy = this->enemy();
+            if (!enemyNearTouch(enemy)) {
                 if (previous) previous(line);
                 return;
             }
             if (hero_.currentNode == node_) return;
             hero_.doAutowalkToNode(node_, nullptr);
-            if (line) {
-                const auto sound = lineSettings.sound ? TravellerRezuze_Line::Sound::path(*lineSettings.sound)
-                                                      : TravellerRezuze_Line::Sound::standard();
-                line->targetInteractable(*enemy_, lineSettings.scale, lineSettings.offset,
-                                         lineSettings.duration.value_or(TravellerRezuze_Line::kDefaultDuration), sound);
+            if (line && enemy) {
+                line->targetInteractable(*enemy, lineSettings.scale, lineSettings.offset,
+                                         lineSettings.duration.value_or(TravellerRezuze_Line::kDefaultDuration),
+                                         TravellerRezuze_Line::Sound::givenOrStandard(lineSettings.sound));
             }
         }));
     }
@@ -131,9 +131,11 @@ void BattleNode::start() {
     }
 }
 
-bool BattleNode::enemyNearTouch() const {
+zorv::Entity* BattleNode::enemy() const { return enemyName_.empty() ? nullptr : rt_.scene().find(enemyName_); }
+
+bool BattleNode::enemyNearTouch(const zorv::Entity* enemy) const {
     const zorv::Vector3 touch = rt_.engine().input().getCursorInWorldSpace(0) - zorv::Vector3{0, 12, 0};
-    if ((touch - enemy_->worldPosition()).magnitude2d() <= 24) return true;
+    if (enemy && (touch - enemy->worldPosition()).magnitude2d() <= 24) return true;
     return node_ != -1 && hero_.getClosestPointToCursor(40) == node_;
 }
 

@@ -6,7 +6,8 @@
 // node ("QOV/UI/fight"); walking off slides it out ("QOV/UI/nofight"),
 // camera level 2 in user mode. With an enemy, a double tap near the enemy (the
 // touch lowered by 12 within 24 of it, or the battle node nearest the touch)
-// walks the hero to the node with the interest line on the enemy. With the
+// walks the hero to the node with the interest line on the enemy (read again
+// by name at every request: once it is gone only the node counts). With the
 // stop-when-drawn flag the marker stops itself ("QOV/UI/yesfight") when the
 // sword is drawn on the node. Drawing the sword there is what the scene's
 // starter listens for (the sword's callback) to go into the fight.
@@ -86,13 +87,15 @@ public:
 
 private:
     void onNode(int node, int from);
-    bool enemyNearTouch() const;
+    bool enemyNearTouch(const zorv::Entity* enemy) const;
+    // The enemy now (nullptr when none was given or it is gone from the scene).
+    zorv::Entity* enemy() const;
 
     Runtime& rt_;
     TravellerRezuze& hero_;
     int node_;
     TravelCamera* camera_;
-    zorv::Entity* enemy_;
+    std::string enemyName_;  // read again by name: a scene entity may be deleted
     bool stopWhenDrawn_;
     zorv::CutsceneThread& thread_;
     zorv::CutsceneThread& rotateThread_;

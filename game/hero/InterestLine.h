@@ -99,6 +99,8 @@ public:
         static Sound standard() { return Sound{kSelectSound}; }
         static Sound none() { return Sound{std::nullopt}; }
         static Sound path(std::string p) { return Sound{std::move(p)}; }
+        // The sound a marker's line settings give, or the default one when they give none.
+        static Sound givenOrStandard(const std::optional<std::string>& p) { return p ? path(*p) : standard(); }
         std::optional<std::string> event;
     };
     // target, then the sound plays at the subject's position.

@@ -77,10 +77,13 @@ void RezuzeHealth::start() {
         else
             runtime_.timer().clearTimer(safeRoomTimer_);
 
+        // The saved health is read before the maximum is applied: lowering the
+        // maximum writes the health down to it, which would heal a wound below it.
+        const int savedHealth = savedWholeNumber(kHealthKey);
         maxHealth = kStars;
-        health = kStars;
+        health = std::clamp(savedHealth, 0, kStars);
         setMaxHealth(savedWholeNumber(kMaxHealthKey));
-        setHealth(savedWholeNumber(kHealthKey));
+        setHealth(savedHealth);
 
         if (savedWholeNumber(kPhaseKey) != engine.moonSegment()) {
             restoreFullHealth();

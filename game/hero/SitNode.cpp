@@ -209,8 +209,7 @@ void SitNode::start() {
                                                 const LineSettings& s = *seat->lineSettings;
                                                 line->targetInteractable(
                                                     at, s.scale, s.offset, s.duration,
-                                                    s.sound ? TravellerRezuze_Line::Sound::path(*s.sound)
-                                                            : TravellerRezuze_Line::Sound::none());
+                                                    TravellerRezuze_Line::Sound::givenOrStandard(s.sound));
                                                 seat->hero_.doAutowalkToNode(seat->node_, nullptr);
                                                 return;
                                             }

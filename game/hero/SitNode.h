@@ -101,7 +101,7 @@ public:
         double scale = 1;
         zorv::Vector3 offset{0, 0, 0};
         double duration = 0.5;
-        std::optional<std::string> sound;  // the select sound; none for silence
+        std::optional<std::string> sound;  // the select sound; none: the default selection sound
     };
 
     SitNode(Runtime& runtime, TravellerRezuze& hero, const std::string& direction, int node,

@@ -15,6 +15,7 @@
 #include "engine/Walker.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/FingerShadow.h"
+#include "game/runtime/QuestManager.h"
 #include "game/runtime/Runtime.h"
 #include "game/runtime/SceneHelpers.h"
 
@@ -411,6 +412,12 @@ PauseCamera TravelCamera::pauseCamera() {
     p.startLyrecastMode = zorv::Fn<void()>([this] { startLyrecastMode(); });
     p.getEntity = zorv::Fn<zorv::Camera*()>([this] { return &entity_; });
     return p;
+}
+
+void lendCameraTo(QuestManager& manager, const std::shared_ptr<TravelCamera>& camera) {
+    zorv::check(camera != nullptr, "lendCameraTo needs a camera");
+    manager.pauseCamera = camera->pauseCamera();
+    manager.cameraCommands = camera;
 }
 
 // ------------------------------------------------------------------ package

@@ -44,6 +44,7 @@
 #include "engine/Callback.h"
 #include "engine/Math.h"
 #include "game/hero/TravellerRezuze.h"
+#include "game/runtime/CutsceneCommands.h"
 #include "game/runtime/QuitHandler.h"
 
 namespace zorv {
@@ -56,11 +57,12 @@ namespace lyrecast {
 
 class Runtime;
 class GameRegistry;
+class QuestManager;
 
 inline constexpr const char* kTravelCameraPackage = "TravelCamera";
 inline constexpr const char* kCameraZoomLevelKey = "cameraZoomLevel";
 
-class TravelCamera : public HeroCamera {
+class TravelCamera : public HeroCamera, public CameraControl {
 public:
     enum class Mode { User, Cinema, Song, MovableSong };
 
@@ -95,17 +97,18 @@ public:
     bool active() const { return active_; }
 
     // ---- zoom
-    void setZoom(int level);
+    void setZoom(int level) override;
     double getZoomValue() const { return zoomValueOf(zoomLevel_); }
-    void reinitZoom();
-    void startUserZoom();
-    void stopUserZoom();
+    void reinitZoom() override;
+    void startUserZoom() override;
+    void stopUserZoom() override;
     void playZoomSound(bool zoomOut);
     void stopAutoZoom() {}
 
     // ---- modes
-    void startCinemaMode(zorv::Entity* focus, bool interactive = false, bool leading = false, bool trailing = true);
-    void startUserMode();
+    void startCinemaMode(zorv::Entity* focus, bool interactive = false, bool leading = false,
+                         bool trailing = true) override;
+    void startUserMode() override;
     void startCameraMoveMode();
     void startLyrecastMode();
     void startLyrecastMoveableMode();
@@ -118,12 +121,12 @@ public:
     void useMomentum(bool on);
     void startBoundaries();
     void stopBoundaries();
-    void restoreShakeSettings();
-    void doIncreasedShake(double intensity, double seconds);
-    void setShakeSpeed(double s);
-    void setShakeRange(double r);
+    void restoreShakeSettings() override;
+    void doIncreasedShake(double intensity, double seconds) override;
+    void setShakeSpeed(double s) override;
+    void setShakeRange(double r) override;
     void setTransitionDuration(double seconds);
-    zorv::Vector3 getPosition() const;
+    zorv::Vector3 getPosition() const override;
     void setPosition(const zorv::Vector3& p);
     zorv::Camera& getEntity() const { return entity_; }
 
@@ -179,6 +182,12 @@ private:
     zorv::Fn<void()> startUserCamera_, userMovedCamera_, stopUserCamera_, press_, release_;
     zorv::Fn<void(double)> userZoom_;
 };
+
+// Gives the scene's quest manager what it needs of the camera: the pause
+// menu's view of it (pauseCamera) and the camera commands of its cinematics
+// (cameraCommands). A scene with a travel camera calls it before the
+// manager's start().
+void lendCameraTo(QuestManager& manager, const std::shared_ptr<TravelCamera>& camera);
 
 // Makes and starts the scene's travel camera (package "TravelCamera").
 std::shared_ptr<TravelCamera> setupTravelCamera(Runtime& rt, zorv::Camera& entity, TravellerRezuze* hero,

@@ -186,6 +186,7 @@ void TravellerRezuze::stop() {
     cancelMove();
     animThread_->clear();
     interestLine->stop();
+    if (stopBloodDrip) stopBloodDrip();
     stopUserInteraction();
     stopIdle();
     // Arrivals and slow-to-stop stay heard: scripted walks while she is
@@ -516,6 +517,14 @@ bool TravellerRezuze::followRunning() const { return runtime_.timer().hasTimer(f
 const std::string& TravellerRezuze::getName() const { return entity_->name(); }
 
 zorv::Vector3 TravellerRezuze::getPosition() const { return entity_->getPosition(); }
+
+zorv::CutsceneThread& TravellerRezuze::leapThread() const {
+    zorv::CutsceneManager& cutscenes = runtime_.scene().cutscenes();
+    if (zorv::CutsceneThread* live = cutscenes.thread(kLeapThread)) return *live;
+    zorv::CutsceneThread& thread = cutscenes.createThread(kLeapThread);
+    thread.setDefaultSubject(kGhost);
+    return thread;
+}
 
 zorv::Vector3 TravellerRezuze::getFocusPosition() const { return getPosition() + kFocusOffset; }
 

@@ -51,6 +51,7 @@ TravellerRezuze_Effects::TravellerRezuze_Effects(Runtime& runtime, TravellerRezu
     mushroomTimer_ = zorv::Fn<void()>([this] { stopMushroom(); });
     loopTimer_ = zorv::Fn<void()>([this] { startLoop(); });
     dripTimer_ = zorv::Fn<void()>([this] { dripBlood(); });
+    stopDrip_ = zorv::Fn<void()>([this] { runtime_.timer().clearTimer(dripTimer_); });
     fitSpeed_ = zorv::Fn<void(double)>([this](double speed) { fitSpeed(speed); });
     unhookFitSpeed_ = zorv::Fn<void()>([this] { unhookFunction(&hero_, &TravellerRezuze::onSpeed, fitSpeed_); });
     actionEnd_ = zorv::Fn<void(const std::string&)>([this](const std::string& a) { actionEnded(a); });
@@ -60,6 +61,7 @@ TravellerRezuze_Effects::TravellerRezuze_Effects(Runtime& runtime, TravellerRezu
     dripBlood = zorv::Fn<void()>([this] { drip(); });
     fitRoutine_ = zorv::Fn<void(std::optional<std::string>)>([this](std::optional<std::string> kind) { sickFit(kind); });
     hero_.onWoozyOrVomit = fitRoutine_;
+    hero_.stopBloodDrip = stopDrip_;
 
     animThread_->onActionEnd = hookFunction(animThread_->onActionEnd, actionEnd_);
     if (health_) {
@@ -86,6 +88,7 @@ TravellerRezuze_Effects::~TravellerRezuze_Effects() {
     // The hero is made before this object and so outlives it.
     unhookFunction(&hero_, &TravellerRezuze::onSpeed, fitSpeed_);
     if (hero_.onWoozyOrVomit.get() == fitRoutine_) hero_.onWoozyOrVomit = {};
+    if (hero_.stopBloodDrip == stopDrip_) hero_.stopBloodDrip = {};
 }
 
 // ---------------------------------------------------------------- health look
@@ -144,15 +147,15 @@ std::string TravellerRezuze_Effects::sideOfHer() const {
 }
 
 zorv::CutsceneThread& TravellerRezuze_Effects::leapThread() {
-    zorv::CutsceneManager& cutscenes = runtime_.scene().cutscenes();
-    if (zorv::CutsceneThread* live = cutscenes.thread(kLeapThread)) return *live;
-    zorv::CutsceneThread& thread = cutscenes.createThread(kLeapThread);
-    thread.setDefaultSubject(kGhost);
-    // The ghost rises and sinks by following her at the height element's offset.
-    const std::string heroName = hero_.getName();
-    thread.registerCommand(kHeightCommand, zorv::CutsceneThread::Command([this, heroName](const zorv::Value& args) {
-                               ghost().setFollow(heroName, zorv::vectorFromValue(args.get("offset"), "offset"));
-                           }));
+    zorv::CutsceneThread& thread = hero_.leapThread();
+    // The ghost rises and sinks by following her at the height element's
+    // offset; the command is this object's own on the shared thread.
+    if (!thread.hasCommand(kHeightCommand)) {
+        const std::string heroName = hero_.getName();
+        thread.registerCommand(kHeightCommand, zorv::CutsceneThread::Command([this, heroName](const zorv::Value& args) {
+                                   ghost().setFollow(heroName, zorv::vectorFromValue(args.get("offset"), "offset"));
+                               }));
+    }
     return thread;
 }
 

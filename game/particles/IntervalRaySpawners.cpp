@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/Entity.h"
 #include "engine/Particles.h"
+#include "engine/Scene.h"
 #include "game/particles/ParticleEmitters_Helpers.h"
 
 namespace lyrecast {
@@ -180,6 +182,7 @@ RayEmitter::RayEmitter(EmitterServices& services, const RayRow& row, const Emitt
     : Emitter(services, row.name), row_(row), scale_(row.scaleWithout), interval_(row.interval) {
     if (row.parallax != RayParallax::None && args.given(2)) {
         parallax_ = args.entity(2);
+        parallaxName_ = parallax_->name();
         scale_ = 1.5;
     }
     if (row.parallax == RayParallax::Waterfall) {
@@ -196,6 +199,12 @@ RayEmitter::RayEmitter(EmitterServices& services, const RayRow& row, const Emitt
 
 void RayEmitter::start() { repeat(0, interval_); }
 
+zorv::Entity* RayEmitter::parallax() const {
+    if (!parallax_) return nullptr;
+    if (services_.scene) return services_.scene->find(parallaxName_);
+    return parallax_;
+}
+
 void RayEmitter::fire(int) { tick(); }
 
 void RayEmitter::tick() {
@@ -205,6 +214,7 @@ void RayEmitter::tick() {
         const double y = span(s.y);
         return Vector3(x, y, 0);
     };
+    zorv::Entity* const layer = parallax();
     for (int i = 0; i < row_.perTick; ++i) {
         zorv::Particle* p = row_.sheet ? (row_.flag ? sprite(row_.sheet, row_.animation, true)
                                                     : spriteDefault(row_.sheet, row_.animation))
@@ -231,7 +241,7 @@ void RayEmitter::tick() {
         p->startColour = row_.startColour;
         p->endColour = row_.endColour;
         p->vPosition = H::getPointOnLine(services_, origin_.current(name()), ray_);
-        p->pParallaxEntity = parallax_;
+        p->pParallaxEntity = layer;
     }
 }
 

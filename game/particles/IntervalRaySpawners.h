@@ -6,8 +6,9 @@
 // Arguments: origin (entity, position or a routine read for every particle),
 // ray (default (94, 0, 0); a member without a default needs its caller's), then
 // for members with a parallax argument the parallax entity (when given the
-// particles follow its layer and the size scale is 1.5), and for the waterfall
-// a size scale and a frequency dividing the interval.
+// particles follow its layer and the size scale is 1.5; the entity is read
+// again by name at every tick, so once it is gone new particles get none), and
+// for the waterfall a size scale and a frequency dividing the interval.
 #pragma once
 
 #include <optional>
@@ -79,11 +80,15 @@ protected:
 
 private:
     void tick();
+    // The parallax entity now (nullptr when none was given or it is gone).
+    zorv::Entity* parallax() const;
 
     const RayRow& row_;
     Origin origin_;
     zorv::Vector3 ray_;
+    // Kept only for set-ups without a scene; with one it is read by name.
     zorv::Entity* parallax_ = nullptr;
+    std::string parallaxName_;
     double scale_ = 1;
     double interval_ = 0;
 };

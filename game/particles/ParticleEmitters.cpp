@@ -47,6 +47,7 @@ const char* argKind(const EmitterArg& a) {
         case 8: return "a position routine";
         case 9: return "a colour routine";
         case 10: return "a box routine";
+        case 11: return "a routine";
     }
     return "?";
 }
@@ -159,6 +160,13 @@ RectFn EmitterArgs::rect(std::size_t i) const {
         if (*f) return *f;
     }
     fail(i, "a box or a box routine");
+}
+
+RoutineFn EmitterArgs::routine(std::size_t i) const {
+    const EmitterArg& a = at(i);
+    if (std::holds_alternative<std::monostate>(a)) return {};
+    if (auto* f = std::get_if<RoutineFn>(&a)) return *f;
+    fail(i, "a routine");
 }
 
 // ---- Emitter -------------------------------------------------------------------

@@ -41,10 +41,12 @@ class Runtime;
 using PositionFn = zorv::Fn<zorv::Vector3()>;
 using ColourFn = zorv::Fn<zorv::Colour()>;
 using RectFn = zorv::Fn<zorv::Rect()>;
+// A routine an emitter calls back (lightningStorm's onBolt).
+using RoutineFn = zorv::Fn<void()>;
 
 // One constructor argument of an emitter.
 using EmitterArg = std::variant<std::monostate, bool, double, std::string, zorv::Vector3, zorv::Colour,
-                                zorv::Rect, zorv::Entity*, PositionFn, ColourFn, RectFn>;
+                                zorv::Rect, zorv::Entity*, PositionFn, ColourFn, RectFn, RoutineFn>;
 
 // What the emitters of one scene use: the pool, the seeded draw, the frame
 // timer, the game clock, the cursor, sound and the scene's entities.
@@ -129,6 +131,8 @@ public:
     zorv::Entity* entity(std::size_t i) const;
     // A box or a routine returning one.
     RectFn rect(std::size_t i) const;
+    // A routine to call back; empty when not given.
+    RoutineFn routine(std::size_t i) const;
 
     const std::string& emitter() const { return emitter_; }
     [[noreturn]] void fail(std::size_t i, const std::string& what) const;

@@ -151,7 +151,7 @@ LightningStormEmitter::LightningStormEmitter(EmitterServices& services, const Em
       noBurn_(args.flag(5, false)),
       volume_(args.number(6, 1)),
       animation_(explosive_ ? "lightning" : "distantlightning") {
-    if (args.given(2)) args.fail(2, "nothing (set the storm's onBolt instead)");
+    onBolt = args.routine(2);
     if (services.loadSounds) services.loadSounds(explosive_ ? "QOV/miracles" : "QOV/envStorm");
 }
 

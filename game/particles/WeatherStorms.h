@@ -48,8 +48,8 @@ private:
 };
 
 // Arguments: origin (a position, (200, -200, -30)), ray ((94, 0, 0)), onBolt
-// (not taken as an argument: set the field), scaleY (2), bExplosive (false),
-// bNoBurn (false), volume (1).
+// (a routine, none; the field may be set or replaced later), scaleY (2),
+// bExplosive (false), bNoBurn (false), volume (1).
 class LightningStormEmitter : public Emitter {
 public:
     LightningStormEmitter(EmitterServices& services, const EmitterArgs& args);

@@ -20,12 +20,9 @@ CropBars::CropBars(Runtime& rt, CropMode initialMode, zorv::CutsceneThread* thre
     : rt_(rt), thread_(thread), jumpNext_(!std::holds_alternative<std::monostate>(initialMode)) {
     rt_.loadPackage(kCropBarsPackage);
     if (!thread_) thread_ = &rt_.scene().cutscenes().createThread("CropBars");
-    if (const auto* level = std::get_if<double>(&initialMode))
-        setLevel(*level);
-    else if (const auto* mode = std::get_if<std::string>(&initialMode))
-        setMode(*mode);
-    else
-        setMode("");
+    // A number is no mode name, so it gives level -1 like any other.
+    const auto* mode = std::get_if<std::string>(&initialMode);
+    setMode(mode ? *mode : std::string());
 }
 
 double CropBars::levelOfMode(const std::string& mode) {

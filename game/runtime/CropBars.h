@@ -14,8 +14,8 @@
 // mode is level -1 (out of view). The initial mode given to the constructor
 // is applied at once; when one was given, that first placement is immediate
 // (no slide) and every later change slides both bars together. A number as
-// the initial mode is an initial level. Without an initial mode the bars
-// slide out of view from the first frame.
+// the initial mode is no mode name: the bars are placed at once at level -1.
+// Without an initial mode the bars slide out of view from the first frame.
 #pragma once
 
 #include <memory>
@@ -35,7 +35,7 @@ class Runtime;
 inline constexpr const char* kCropBarsPackage = "CropBars";
 inline constexpr double kCropBarsMaxLevel = 0.1;
 
-// No mode, a mode name, or a level.
+// No mode, a mode name, or a number (placed as level -1, as any other non-name).
 using CropMode = std::variant<std::monostate, std::string, double>;
 
 class CropBars {

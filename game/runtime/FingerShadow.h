@@ -19,6 +19,10 @@ public:
     virtual ~FingerShadow() = default;
     // "Travel" or "Camera": what a hold is doing.
     virtual void setControlMode(const std::string& mode) = 0;
+    // Shows the shadow under touches again, and stops showing it (the pause
+    // menu stops it while its box is open).
+    virtual void start() = 0;
+    virtual void stop() = 0;
 };
 
 // The scene's published shadow (nullptr until set).

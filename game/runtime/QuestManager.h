@@ -31,7 +31,8 @@
 // ... from the scene and its starters). get<T>(name) gives the object or,
 // when none is registered, raises MissingEntityError ("Entity \"<name>\" does
 // not exist"); get<T>(name, true) gives nullptr instead. set<T>(name, object)
-// registers (an empty object unregisters); replacing an object logs
+// registers (an empty object, or unset(name), unregisters); replacing a held
+// name, by an object or by nothing, logs
 // "QuestManager warning: replacing entity \"<name>\"". An object read back as
 // another type than it was registered with is a zorv::GameError naming it.
 //
@@ -127,8 +128,9 @@ public:
     // Without a camera, pauseCamera is not needed.
     std::optional<PauseHero> pauseHero;
     std::optional<PauseCamera> pauseCamera;
-    // The camera's commands for cinematics (the follow camera), used by the
-    // developer's cinematic preview when set.
+    // The camera's commands for cinematics (the follow camera; the scene sets
+    // them with pauseCamera, lendCameraTo of game/hero/TravelCamera.h), used by
+    // the developer's cinematic preview when set.
     std::shared_ptr<CameraControl> cameraCommands;
 
     Runtime& runtime() const { return rt_; }

@@ -12,6 +12,7 @@
 #include "engine/Value.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/Fades.h"
+#include "game/runtime/FingerShadow.h"
 #include "game/runtime/LyrecastMode.h"
 #include "game/runtime/MessageBox.h"
 #include "game/runtime/Runtime.h"
@@ -99,7 +100,7 @@ void QuitHandler::open() {
     timeScale_ = rt_.engine().time().getTimeScale();
     box_->onFadedIn = unhookFunction(box_->onFadedIn, pauseOnFadedIn_);
     box_->onFadedIn = hookFunction(box_->onFadedIn, pauseOnFadedIn_);
-    safeCall(touchShadow, false);
+    if (FingerShadow* shadow = fingerShadow(rt_)) shadow->stop();
     box_->yesCallback = zorv::Fn<void()>([this] { yes(); });
     box_->dismissCallback = zorv::Fn<void()>([this] { dismissed(); });
     if (!songMode() && s == Sword::Sheathed) safeCall(hero_->stopUserInteraction);
@@ -125,7 +126,7 @@ void QuitHandler::setPaused(bool paused) {
 
 void QuitHandler::dismissed() {
     box_->dismissCallback = {};
-    safeCall(touchShadow, true);
+    if (FingerShadow* shadow = fingerShadow(rt_)) shadow->start();
     setPaused(false);
     const Sword s = sword();
     if (!songMode() && s == Sword::Sheathed) safeCall(hero_->startUserInteraction);

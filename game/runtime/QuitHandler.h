@@ -5,8 +5,9 @@
 //   - it opens when the box is closed, no quit has begun, and there is no hero,
 //     or the hero has the player's control, or song mode is on, or the sword
 //     is drawn. Opening locks the sword (it cannot be put away, its buttons are
-//     ignored), remembers the time scale, stops the touch shadow, takes the
-//     player's control from the hero and stops the camera (both only when song
+//     ignored), remembers the time scale, stops the scene's published finger
+//     shadow (fingerShadow of game/runtime/FingerShadow.h, whichever set-up
+//     published it; nothing when none did), takes the player's control from the hero and stops the camera (both only when song
 //     mode is off / the sword is sheathed), shows "PROMPT_CONFIRM_QUIT" and
 //     fades the box in. Only once the box has faded in is the game paused:
 //     Engine::setLuaGamePaused(true) (the timers stop; touches still reach the
@@ -14,8 +15,9 @@
 //     and sound effects paused;
 //   - when the box is open, the key presses No ("selectNo"; logged as
 //     "selecting no").
-// Every close resumes at once (unpause, the remembered time scale, music and
-// effects), then gives the hero and the camera back and unlocks the sword.
+// Every close starts that shadow again and resumes at once (unpause, the
+// remembered time scale, music and effects), then gives the hero and the
+// camera back and unlocks the sword.
 // Yes then quits: "QOV/UI/recordFlip1", the music fades out, the camera zooms
 // out ("QuitHandler_zoomOutCamera", not in song mode), and one second later
 // the white fade "QuitHandler_fadeWhite" plays over "Fade_White"; when the
@@ -87,10 +89,6 @@ public:
 
     void togglePauseMenu();
     void quit();
-
-    // The touch shadow's switch (the adventure set-up sets it once it has made
-    // the shadow): false when the menu opens, true when it closes.
-    zorv::Fn<void(bool)> touchShadow;
 
     bool quitting() const { return quitting_; }
     bool gamePaused() const { return paused_; }

@@ -27,20 +27,17 @@ void checkColour(const std::string& colour, const char* op) {
     throw zorv::DataError("save entry common.statdata." + field + " holds a " + v.kindName() + ", not " + expected);
 }
 
-// The scene's one clock check, made by the first statistics request.
+// The scene's one periodic clock check, made by the first statistics request;
+// every request also checks at once (check()).
 class ClockCheck {
 public:
     explicit ClockCheck(Runtime& runtime) : runtime_(runtime) {
-        if (cheater()) return;
-        check();
         if (!cheater()) runtime_.timer().setTimer(tick_, Statistics::kCheckPeriod);
     }
     ~ClockCheck() { runtime_.timer().clearTimer(tick_); }
     ClockCheck(const ClockCheck&) = delete;
     ClockCheck& operator=(const ClockCheck&) = delete;
 
-private:
-    bool cheater() const { return statisticsRecord(runtime_).get("cheater").asBool(); }
     void check() {
         const zorv::Value record = statisticsRecord(runtime_);
         if (record.get("cheater").asBool()) return;
@@ -53,6 +50,9 @@ private:
         runtime_.engine().platform().unlockAchievement("ACHIEVEMENT_CHEATING_CHEATER");
         runtime_.timer().clearTimer(tick_);
     }
+
+private:
+    bool cheater() const { return statisticsRecord(runtime_).get("cheater").asBool(); }
 
     Runtime& runtime_;
     TimerRoutine tick_{[this] { check(); }};
@@ -99,7 +99,7 @@ zorv::Value statisticsRecord(Runtime& runtime) {
 std::shared_ptr<Statistics> getStats(Runtime& runtime) {
     statisticsRecord(runtime);
     Runtime* rt = &runtime;
-    runtime.sceneObject<ClockCheck>([rt] { return std::make_shared<ClockCheck>(*rt); });
+    runtime.sceneObject<ClockCheck>([rt] { return std::make_shared<ClockCheck>(*rt); })->check();
     runtime.engine().persistence().engineBranch().set(
         "timestamp", static_cast<double>(runtime.engine().platform().deviceTime()));
     return std::make_shared<Statistics>(runtime);

@@ -17,9 +17,9 @@
 // Per colour there are 5 gourds, 1 trigon and 1 star; each scene holds at
 // most one of each kind (the tables are keyed by scene name).
 //
-// Clock check: the first getStats() of a scene checks at once and, while the
-// player is no cheater, again every 5 seconds for as long as the scene lives;
-// later requests of the same scene share that one check. A check finds
+// Clock check: every getStats() checks at once; the first of a scene also
+// starts, while the player is no cheater, a check every 5 seconds for as long
+// as the scene lives, which later requests of the same scene share. A check finds
 // cheating when the saved timestamp is more than 7200 seconds (a margin for
 // daylight-saving shifts) later than the device time: it logs
 // "<<<CHEATER!!!>>>", sets cheater (for good), unlocks the platform

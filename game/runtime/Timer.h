@@ -23,8 +23,9 @@
 // until the pass has ended, a timer cleared during a pass may still fire later
 // in it when due, and a fired one-shot is still seen until the pass ends.
 // resetTimer acts at once, on a timer already stored. A delay of 0 is due at
-// the next pass, so a zero-second timeout set while handling an event runs
-// once the current frame's handlers are done.
+// the next pass. The engine runs the pass before the frame's input, music and
+// scene updates, so a zero-second timeout set while handling any event runs at
+// the next frame's pass, once the current frame's handlers are done.
 //
 // An error raised by a callback leaves the pass at that callback and travels
 // to the caller of update(); the timer first completes its bookkeeping (what

@@ -119,8 +119,6 @@ UnifiedScript::Wait UnifiedScript::request(ConditionPtr condition) {
 }
 
 UnifiedScript::Wait UnifiedScript::yieldUntilInRange(const std::string& object, const std::string& range) {
-    if (current() && objects_.find(object) == objects_.end())
-        throw zorv::GameError("No object by the name \"" + object + "\"");
     auto c = std::make_shared<Condition>();
     c->kind = Kind::InRange;
     c->object = object;
@@ -162,6 +160,12 @@ UnifiedScript::Wait UnifiedScript::yield() {
 
 void UnifiedScript::beginWait() {
     if (!current()) return;
+    // Every object named must be there before anything is hooked; a batch's
+    // names are looked at here, when it begins to wait.
+    for (const auto& c : pending_) {
+        if (c->kind == Kind::InRange && objects_.find(c->object) == objects_.end())
+            throw zorv::GameError("No object by the name \"" + c->object + "\"");
+    }
     instructions_.swap(pending_);
     pending_.clear();
     for (const auto& c : instructions_) {

@@ -149,7 +149,8 @@ public:
 
     // ---- routine side
     // Waits until the object has entered the range. An object not in the map:
-    // GameError "No object by the name \"<name>\"".
+    // GameError "No object by the name \"<name>\"" when the wait begins (in a
+    // batch: at yield, not when it is gathered).
     Wait yieldUntilInRange(const std::string& object, const std::string& range);
     // Waits that many seconds (a negative or non-finite count: AssertionFailure).
     Wait yieldWait(double seconds);

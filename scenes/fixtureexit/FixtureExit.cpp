@@ -46,7 +46,7 @@ FixtureAdventure buildFixtureAdventure(Runtime& rt) {
         sword->buttonsDisabled = locked;
     });
     b.manager->pauseHero = pause;
-    b.manager->pauseCamera = b.camera->pauseCamera();
+    lendCameraTo(*b.manager, b.camera);
     b.manager->set("AdvSword", b.sword);
     b.manager->start();
     return b;
@@ -56,7 +56,6 @@ void finishFixtureAdventure(Runtime& rt, FixtureAdventure& b) {
     AdventureSetupArgs args;
     args.ambiance = b.manager->ambiance();
     args.hero = b.hero.get();
-    args.pauseMenu = b.manager->pauseMenu();
     adventureSetup(rt, args);
     transitionScene(rt);
 }

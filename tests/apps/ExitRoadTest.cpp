@@ -1,6 +1,7 @@
-// The runner plays the exit road of data/input/exitroad.txt: out of
-// fixtureexita through its east exit, into fixtureexitb on its entry walk, the
-// sword drawn on the battle marker, and the white fade back.
+// The runner plays the roads of data/input/: the exit road of exitroad.txt
+// (out of fixtureexita through its east exit, into fixtureexitb on its entry
+// walk, the sword drawn on the battle marker, and the white fade back), the
+// pause road of pauseroad.txt and the camera road of camera.txt in the same scene.
 #include <gtest/gtest.h>
 
 #include "tests/apps/RunnerRoad.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,69 @@ TEST(ExitRoad, AHoldOnTheHeroEntersSongModeAndADoubleTapLeavesIt) {
         " music volume 1",
     };
     expectInOrder(out, road);
+}
+
+// The pause key opens the menu and, once its box is in, pauses the game; the
+// script's tap on No still reaches the box two seconds of frames later while
+// game time stands still, and the game runs on: the hero walks out by the east exit.
+TEST(PauseRoad, TheTapOnNoReachesThePausedGameAndItRunsOn) {
+    const std::string out = runRunner(std::string("--scene fixtureexita --seconds 10 --input '") + LYRECAST_DATA_DIR +
+                                      "/input/pauseroad.txt'");
+    const std::vector<std::string> road = {
+        "3.000 input key pause",
+        " music pause",
+        " sound pause effects",
+        " input press 0 392 444 -> entity MessageBox_Button_Left",
+        " input release 0 392 444 -> entity MessageBox_Button_Left",
+        " music resume",
+        " sound resume effects",
+        " sound play QOV/UI/selectExit",
+        " walker TU_Rezuze arrived 5",
+        " scene switch fixtureexita -> fixtureexitb",
+    };
+    expectInOrder(out, road);
+    // Game time stood still from the pause to the tap on No.
+    const std::size_t paused = out.find(" music pause");
+    const std::size_t no = out.find(" input release 0 392 444 -> entity MessageBox_Button_Left");
+    ASSERT_NE(paused, std::string::npos);
+    ASSERT_NE(no, std::string::npos);
+    const auto timeOf = [&out](std::size_t at) {
+        const std::size_t start = out.rfind('\n', at) + 1;  // 0 on the first line
+        return out.substr(start, out.find(' ', start) - start);
+    };
+    EXPECT_EQ(timeOf(paused), timeOf(no));
+}
+
+// The player drags the travel camera with one finger and pinches it out with
+// two, from the lines of data/input/camera.txt; the level the pinch reached is
+// saved.
+TEST(CameraRoad, AFingerDragsTheViewAndTwoPinchItOutToLevelOne) {
+    const auto dir = std::filesystem::temp_directory_path() / ("lyrecast_cameraroad_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string save = (dir / "save.json").string();
+    const std::string out = runRunner("--scene fixtureexita --seconds 9 --save '" + save + "' --input '" +
+                                      LYRECAST_DATA_DIR + "/input/camera.txt'");
+    std::ifstream in(save);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(dir);
+    const std::vector<std::string> road = {
+        " walker TU_Rezuze arrived 3",  // the entrance walk
+        " input press 0 512 200 -> screen",
+        " input move 0 492 200",
+        " input move 0 452 200",
+        " camera drag to ",             // the view held where the finger left it
+        " input release 0 452 200 -> screen",
+        " input press 0 362 384 -> screen",
+        " input press 1 662 384 -> screen",
+        " input move 1 612 384",
+        " camera pinch -100 zoom 1.5",  // level 1 already; the lift settles on zoom 1
+        " sound play QOV/other/input/inputZoomOut",
+        " input release 0 412 384 -> screen",
+        " input release 1 612 384 -> screen",
+    };
+    expectInOrder(out, road);
+    EXPECT_EQ(out.find("walker TU_Rezuze arrived", out.find(" input press 0 512 200")), std::string::npos) << out;
+    EXPECT_NE(saved.find("\"cameraZoomLevel\": 1"), std::string::npos) << saved;
 }
 
 }  // namespace

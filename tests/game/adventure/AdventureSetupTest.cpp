@@ -67,9 +67,15 @@ TEST_F(AdventureSetupTest, ASceneWithoutAmbianceClearsTheStoredPath) {
     setup();
     EXPECT_TRUE(common().get(lyrecast::kCurrentAmbianceKey).isNil());
     EXPECT_TRUE(audio().ambianceIsPlaying());  // the engine's loop is left alone
+    const int before = audio().getAmbiance();
     load();
-    setup(kWind);
+    const std::optional<int> again = setup(kWind)->ambiance;
     EXPECT_EQ(plays("QOV/Ambience/mountainWind"), 2);
+    // The pair starts again, and one loop plays: the one before it has stopped.
+    ASSERT_TRUE(again.has_value());
+    EXPECT_FALSE(audio().isPlaying(before));
+    EXPECT_EQ(audio().playingEvents("QOV/Ambience/mountainWind").size(), 1u);
+    EXPECT_EQ(audio().getAmbiance(), *again);
 }
 
 TEST(QualityLevel, PlatformsAndConfiguration) {

@@ -34,6 +34,18 @@ struct SwordTest : flowtest::FlowRig {
         engine->frame();
     }
     zorv::Entity& icon() { return scene().get(AdventureSword::kAttackIcon); }
+    // fixtureexitb with her on node 14 and the battle marker on node 17 with
+    // the wolf as its enemy; gives the screen point of a double tap near the
+    // wolf (within 24 of it once the touch is lowered by 12; the wolf lies 100
+    // above the node).
+    zorv::Vector3 buildWolfMarker() {
+        common().set("enterNode", 99);
+        build("fixtureexitb", 14);
+        zorv::Entity& wolf = scene().get("Wolf");
+        wolfMarker = lyrecast::setupBattleNode(*rt, *hero, 17, camera.get(), &wolf);
+        return input().worldToScreen(wolf.worldPosition() + zorv::Vector3{10, 20, 0});
+    }
+    std::shared_ptr<lyrecast::BattleNode> wolfMarker;
 };
 
 TEST_F(SwordTest, TurningUprightDrawsAndTurningBackPutsAway) {
@@ -187,12 +199,7 @@ TEST_F(SwordTest, TheBattleMarkerPromptsOnItsNodeAndStopsOnceWhenTheSwordIsDrawn
 }
 
 TEST_F(SwordTest, ADoubleTapNearTheEnemyWalksHerToTheMarkerWithTheLineOnIt) {
-    common().set("enterNode", 99);
-    build("fixtureexitb", 14);
-    zorv::Entity& wolf = scene().get("Wolf");
-    auto battle = lyrecast::setupBattleNode(*rt, *hero, 17, camera.get(), &wolf);
-    // Within 24 of the wolf once the touch is lowered by 12 (the wolf lies 100 above the node).
-    const zorv::Vector3 at = input().worldToScreen(wolf.worldPosition() + zorv::Vector3{10, 20, 0});
+    const zorv::Vector3 at = buildWolfMarker();
     tap(at);
     engine->frame();
     tap(at);
@@ -214,6 +221,21 @@ TEST_F(SwordTest, ADoubleTapNearTheEnemyWalksHerToTheMarkerWithTheLineOnIt) {
     doubleTap(15);
     engine->frame();
     EXPECT_EQ(walker().destination(), 15);
+}
+
+// The marker reads its enemy again by name: once the enemy is deleted and
+// gone from the scene, a double tap where it stood is an ordinary walk
+// request, and nothing reads the freed entity.
+TEST_F(SwordTest, AnEnemyDeletedFromTheSceneNoLongerDrawsTheHero) {
+    const zorv::Vector3 at = buildWolfMarker();
+    scene().get("Wolf").deleteThis();
+    engine->frame();
+    ASSERT_EQ(scene().find("Wolf"), nullptr);
+    tap(at);
+    engine->frame();
+    tap(at);
+    engine->frame();
+    EXPECT_NE(walker().destination(), 17);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // fixture and the route scenes of the rest rig.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +168,36 @@ TEST_F(SeatTest, ADoubleTapNearTheSeatPointsTheLineAtItAndWalksThere) {
     run(2);
     EXPECT_EQ(hero->currentNode, node("bench"));
     EXPECT_EQ(journal.count("onSit"), 1);
+}
+
+// The line's select sound: the one the settings give, or the default
+// selection sound when they give none, as every other interactable plays.
+TEST_F(SeatTest, TheLineToTheSeatPlaysItsSoundOrTheDefaultSelection) {
+    struct Case {
+        std::optional<std::string> sound;
+        std::string heard;
+    };
+    for (const Case& c : {Case{std::nullopt, "QOV/other/input/SelectEntity"}, Case{"QOV/UI/bench", "QOV/UI/bench"}}) {
+        SCOPED_TRACE(c.heard);
+        load();
+        makeSeat(10, false);
+        seat->lineSettings = SitNode::LineSettings{1.5, {0, 10, 0}, 0.3, c.sound};
+        zorv::InputDriver& in = engine->input();
+        const zorv::Vector3 near = in.worldToScreen(seat->getPosition() + zorv::Vector3{12, 0, 0});
+        const auto plays = [this, &c] {
+            const auto texts = engine->log().texts("sound");
+            return std::count_if(texts.begin(), texts.end(),
+                                 [&c](const std::string& t) { return t.rfind("play " + c.heard + " ", 0) == 0; });
+        };
+        const auto before = plays();
+        for (int i = 0; i < 2; ++i) {
+            in.press(0, near);
+            engine->frame();
+            in.release(0, near);
+            engine->frame();
+        }
+        EXPECT_EQ(plays(), before + 1);
+    }
 }
 
 TEST_F(SeatTest, ASeatOnAnUnknownNodeOrWithoutAnIntervalIsRefused) {

@@ -95,6 +95,27 @@ TEST_F(HealthFixture, WoundsSurviveARelaunch) {
     EXPECT_EQ(common().get(RezuzeHealth::kHealthKey).asNumber(), 3);
 }
 
+// A wounded hero whose maximum was lowered keeps her wounds into the next
+// start: the saved health is read before the saved maximum is applied.
+TEST_F(HealthFixture, AWoundUnderALoweredMaximumCarriesIntoTheNextStart) {
+    {
+        auto h = make();
+        h->setMaxHealth(3);
+        h->hurt(1);
+        EXPECT_EQ(h->getHealth(), 2);
+    }
+    engine->persistence().relaunch();
+    reported.clear();
+    auto again = make();
+    EXPECT_EQ(again->getHealth(), 2);
+    EXPECT_EQ(again->maxHealth, 3);
+    EXPECT_EQ(reported, std::vector<int>{2}) << "no passing heal is reported";
+    EXPECT_EQ(stars(*again), "--EFF");
+    EXPECT_EQ(common().get(RezuzeHealth::kHealthKey).asNumber(), 2);
+    again->start();
+    EXPECT_EQ(again->getHealth(), 2) << "a second start heals nothing either";
+}
+
 TEST_F(HealthFixture, TheMoonMovingOnRefillsOnce) {
     struct Case {
         int savedSegment;

@@ -8,6 +8,8 @@
 
 #include "engine/Cutscene.h"
 #include "game/hero/TravelCamera.h"
+#include "game/runtime/CutsceneCommands.h"
+#include "game/runtime/QuestManager.h"
 #include "tests/game/hero/FlowRig.h"
 
 namespace {
@@ -164,6 +166,27 @@ TEST_F(TravelCameraTest, AnimatedZoomsAimAndReport) {
     EXPECT_EQ(logCount("sound", "play QOV/other/input/inputZoomOut"), 1);
     EXPECT_NEAR((cameraEntity().getPosition() - touch).magnitude2d(), 0, 1e-6);
     EXPECT_EQ(common().get(lyrecast::kCameraZoomLevelKey).asNumber(), 2);
+}
+
+// A cutscene thread given the camera commands drives the travel camera: the
+// fixture's tour zooms it in to level 3 and hands it to the bush in cinema mode.
+// The quest manager of a scene gets the same commands for its cinematics.
+TEST_F(TravelCameraTest, AThreadsCameraCommandsZoomAndMoveIt) {
+    build();
+    zorv::CutsceneThread& thread = scene().cutscenes().createThread("tour");
+    lyrecast::allowCameraControl(*rt, thread, camera);
+    thread.setCurrent("FixtureExit_cameraTour");
+    run(4);
+    EXPECT_EQ(camera->zoomLevel(), 3);
+    EXPECT_DOUBLE_EQ(cameraEntity().getZoomX(), TravelCamera::zoomValueOf(3));
+    EXPECT_EQ(camera->focusPoint, &scene().get("Bush"));
+    EXPECT_NEAR((cameraEntity().getPosition() - scene().get("Bush").worldPosition()).magnitude2d(), 0, 1);
+
+    auto manager = std::make_shared<lyrecast::QuestManager>(*rt, hero, camera);
+    lyrecast::lendCameraTo(*manager, camera);
+    EXPECT_EQ(manager->cameraCommands.get(), static_cast<lyrecast::CameraControl*>(camera.get()));
+    ASSERT_TRUE(manager->pauseCamera.has_value());
+    EXPECT_EQ(manager->pauseCamera->getEntity(), &cameraEntity());
 }
 
 TEST_F(TravelCameraTest, ADragOverTenUnitsHoldsTheHeroUntilTheTouchEnds) {

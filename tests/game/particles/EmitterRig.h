@@ -1,4 +1,4 @@
-// A small scene-less set-up for emitter tests: a seeded draw, a particle pool,
+// A small set-up for emitter tests (scene-less unless given one): a seeded draw, a particle pool,
 // the frame timer, a game clock, a cursor and a sound recorder, advanced frame
 // by frame in the engine's order (timer pass, then the pool).
 #pragma once
@@ -16,13 +16,14 @@
 namespace lyrecast::testing {
 
 struct Rig {
-    explicit Rig(std::size_t capacity = 4096, std::uint64_t seed = 7)
+    // scene: for emitters that read entities again by name while they run.
+    explicit Rig(std::size_t capacity = 4096, std::uint64_t seed = 7, zorv::Scene* scene = nullptr)
         : random(seed),
           pool(random, capacity),
           emitters(EmitterServices{
               pool, random, timer, [this] { return timer.currentTime(); }, [this] { return cursor; },
               [this](const std::string& e, const std::optional<zorv::Vector3>& at) { sounds.emplace_back(e, at); },
-              nullptr, {}, {}}) {}
+              scene, {}, {}}) {}
 
     // One frame: the timer pass (emissions), then the clock and the pool.
     // Returns the particles born in this frame.

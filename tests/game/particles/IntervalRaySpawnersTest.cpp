@@ -6,6 +6,10 @@
 
 #include <cmath>
 
+#include "engine/Engine.h"
+#include "engine/Entity.h"
+#include "engine/Scene.h"
+#include "engine/TempDir.h"
 #include "tests/game/particles/EmitterRig.h"
 
 namespace lyrecast {
@@ -175,6 +179,31 @@ TEST(IntervalRaySpawners, ARoutineOriginIsReadForEveryParticleAndRubbleNeedsARay
     for (const Particle& p : born) EXPECT_EQ(p.vPosition, moving);
     EXPECT_THROW(rig.emitters.make("Rubble", {kAt}), zorv::GameError);
     EXPECT_THROW(rig.emitters.make("Waterfall", {kAt, kRay, {}, 1.0, 0.0}), zorv::GameError);
+}
+
+// The parallax entity is read again by name for every particle: once it is
+// deleted (and gone from the scene) new particles get none, never the pointer
+// to the entity that was freed.
+TEST(IntervalRaySpawners, ParticlesAfterTheParallaxEntityIsGoneGetNone) {
+    ::testutil::TempDir dir;
+    dir.write("scenes/sky.json", R"({"entities": [{"name": "Cloud", "kind": "sprite"}]})");
+    zorv::EngineOptions options;
+    options.dataDir = dir.path().string();
+    zorv::Engine engine(options);
+    engine.loadScene("sky");
+    zorv::Entity* cloud = &engine.scene()->get("Cloud");
+    Rig rig(4096, 7, engine.scene());
+    EmitterPtr e = rig.emitters.make("GlowWyrms", {Vector3(0, 0, 0), Vector3(100, 0, 0), cloud});
+    e->start();
+    std::vector<Particle> before = rig.run(0.5);
+    ASSERT_FALSE(before.empty());
+    for (const Particle& p : before) EXPECT_EQ(p.pParallaxEntity, cloud);
+    cloud->deleteThis();
+    engine.frame();  // the scene lets the deleted entity go
+    ASSERT_EQ(engine.scene()->find("Cloud"), nullptr);
+    std::vector<Particle> after = rig.run(0.5);
+    ASSERT_FALSE(after.empty());
+    for (const Particle& p : after) EXPECT_EQ(p.pParallaxEntity, nullptr);
 }
 
 TEST(IntervalRaySpawners, OneInAHundredLivesTheRareLife) {

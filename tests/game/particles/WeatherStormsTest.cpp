@@ -159,6 +159,29 @@ TEST(LightningStorm, ARefusedBoltHasNoSoundNoHookAndNoFlicker) {
     EXPECT_THROW(rig.emitters.make("lightningStorm", {Vector3(), Vector3(1, 0, 0), 3.0}), zorv::GameError);
 }
 
+// onBolt may come as the third constructor argument, a routine; the field
+// can still replace it. Another kind there is refused naming the argument.
+TEST(LightningStorm, OnBoltComesAsTheThirdArgument) {
+    Rig rig;
+    int given = 0;
+    EmitterPtr e = rig.emitters.make("lightningStorm",
+                                     {Vector3(0, 0, -30), Vector3(100, 0, 0), RoutineFn([&given] { ++given; })});
+    auto& storm = emitterAs<LightningStormEmitter>(e);
+    storm.emitBolt();
+    EXPECT_EQ(given, 1);
+    int replaced = 0;
+    storm.onBolt = zorv::Fn<void()>([&replaced] { ++replaced; });
+    storm.emitBolt();
+    EXPECT_EQ(given, 1);
+    EXPECT_EQ(replaced, 1);
+    try {
+        rig.emitters.make("lightningStorm", {Vector3(), Vector3(1, 0, 0), std::string("boom")});
+        ADD_FAILURE() << "a text was taken as onBolt";
+    } catch (const zorv::GameError& err) {
+        EXPECT_NE(std::string(err.what()).find("lightningStorm"), std::string::npos) << err.what();
+    }
+}
+
 TEST(BoxSpawners, EachRowFillsItsBoxAtItsRate) {
     struct Case {
         const char* name;

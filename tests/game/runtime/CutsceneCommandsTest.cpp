@@ -221,9 +221,12 @@ TEST_F(CropBarsFixture, ModesLevelsAndTheWidthAdjustment) {
 
     makeEngine(20, "", "Android");  // width adjustment -64
     engine->loadScene("stage");
+    // A number is no mode name: the bars are placed at once at level -1.
     auto bars = loadCropBars(rt(), CropMode{0.4});
-    EXPECT_NEAR(topX(), 0.4 * 102.4 - (1024 - 64), 1e-9) << "a number is an initial level";
-    EXPECT_NEAR(bottomX(), (1024 - 64) - 0.4 * 102.4, 1e-9);
+    EXPECT_DOUBLE_EQ(bars->level(), -1);
+    EXPECT_NEAR(topX(), -102.4 - (1024 - 64), 1e-9);
+    EXPECT_NEAR(bottomX(), (1024 - 64) + 102.4, 1e-9);
+    EXPECT_FALSE(bars->thread().isPlaying());
     bars->setMode("Camera");
     EXPECT_TRUE(bars->thread().isPlaying()) << "a later mode slides";
     EXPECT_DOUBLE_EQ(bars->level(), 0.4);

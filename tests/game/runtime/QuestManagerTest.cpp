@@ -440,12 +440,21 @@ TEST_F(QuestFixture, RegistryByNameWithMayFailReplacingAndTypes) {
     qm.set("VododAzuz", std::shared_ptr<int>());
     EXPECT_FALSE(qm.has("VododAzuz"));
     EXPECT_THROW(qm.get<int>("VododAzuz"), MissingEntityError);
+    // Setting a held name to nothing is a replacement too; a name not held is none.
+    const auto warnings = [this](const std::string& name) {
+        const auto texts = engine->log().texts("log");
+        return std::count(texts.begin(), texts.end(), "QuestManager warning: replacing entity \"" + name + "\"");
+    };
+    EXPECT_EQ(warnings("VododAzuz"), 2);
+    qm.set("VododAzuz", std::shared_ptr<int>());
+    EXPECT_EQ(warnings("VododAzuz"), 2);
 
     zorv::Entity& well = engine->scene()->get("Well");
     qm.set<zorv::Entity>("Exits", &well);
     EXPECT_EQ(qm.get<zorv::Entity>("Exits"), &well);
     qm.unset("Exits");
     EXPECT_EQ(qm.get<zorv::Entity>("Exits", true), nullptr);
+    EXPECT_EQ(warnings("Exits"), 1);
 }
 
 TEST_F(QuestFixture, MoonSegmentInTheTrigonBattles) {

@@ -16,6 +16,7 @@
 #include "engine/Text.h"
 #include "engine/Time.h"
 #include "game/runtime/Fades.h"
+#include "game/runtime/FingerShadow.h"
 #include "game/runtime/LyrecastMode.h"
 #include "game/runtime/MessageBox.h"
 #include "game/runtime/QuestFixture.h"
@@ -130,6 +131,32 @@ TEST_F(PauseMenuFixture, OpensPausesOnceFadedInAndResumesFromItsButtonAndTheKey)
     EXPECT_FALSE(engine->isLuaGamePaused());
     EXPECT_EQ(engine->time().getTimeScale(), 0.5);
     EXPECT_FALSE(menu.quitting());
+}
+
+// The menu stops whichever shadow the scene published as its fingerShadow (a
+// battle set-up publishes its own), and starts it again when it closes; a
+// scene without one is no trouble.
+TEST_F(PauseMenuFixture, StopsAndRestartsTheScenesPublishedFingerShadow) {
+    struct Shadow : FingerShadow {
+        std::vector<std::string>& calls;
+        explicit Shadow(std::vector<std::string>& c) : calls(c) {}
+        void setControlMode(const std::string&) override {}
+        void start() override { calls.push_back("shadow start"); }
+        void stop() override { calls.push_back("shadow stop"); }
+    };
+    QuitHandler& menu = load();
+    engine->input().key("pause");  // nothing published: nothing to stop
+    engine->input().key("pause");
+    EXPECT_FALSE(menu.isOpen());
+    calls.clear();
+
+    Shadow battle(calls);
+    setFingerShadow(*rt, &battle);
+    engine->input().key("pause");
+    EXPECT_EQ(calls, std::vector<std::string>{"shadow stop"});
+    engine->input().key("pause");
+    EXPECT_EQ(calls, (std::vector<std::string>{"shadow stop", "shadow start"}));
+    setFingerShadow(*rt, nullptr);
 }
 
 TEST_F(PauseMenuFixture, SecondPressWhileFadingInClosesAndNeverPauses) {

@@ -139,6 +139,22 @@ TEST_F(StatisticsTest, TheClockTurnedBackMoreThanTwoHours) {
     EXPECT_EQ(cheaterLines(), 1);
 }
 
+// A second request of a scene checks at once too: it cannot store the turned
+// back time over the old timestamp before any check has seen the jump.
+TEST_F(StatisticsTest, EveryRequestChecksAtOnce) {
+    Runtime& rt = load("fixturemeadow");
+    getStats(rt);  // stores kNow
+    engine->platform().setDeviceTime(kNow - 8000);
+    auto stats = getStats(rt);
+    EXPECT_TRUE(stats->isCheater());
+    EXPECT_EQ(cheaterLines(), 1);
+    EXPECT_TRUE(engine->platform().isAchievementUnlocked("ACHIEVEMENT_CHEATING_CHEATER"));
+    EXPECT_EQ(save().engineBranch().get("timestamp"), zorv::Value(static_cast<double>(kNow - 8000)));
+    getStats(rt);
+    engine->runFor(6);
+    EXPECT_EQ(cheaterLines(), 1) << "cheating is found once";
+}
+
 TEST_F(StatisticsTest, OneClockCheckPerSceneHowEverOftenAsked) {
     Runtime& rt = load("fixturemeadow");
     const std::size_t timersBefore = rt.timer().size();

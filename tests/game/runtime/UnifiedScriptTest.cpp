@@ -205,4 +205,26 @@ TEST_F(UnifiedScriptTest, StopFromInsideAndErrorsReachTheResumer) {
     EXPECT_FALSE(failing.isRunning());
 }
 
+// A batch gathers its conditions without looking at them; a name missing
+// from the objects is raised when the batch begins to wait, at yield.
+TEST_F(UnifiedScriptTest, AMissingObjectInABatchIsRaisedWhenTheBatchBeginsToWait) {
+    UnifiedScript script(*meadow, objects());
+    std::vector<std::string> steps;
+    try {
+        script.start([&steps](UnifiedScript& s) -> ScriptRoutine {
+            s.startYieldBatch();
+            co_await s.yieldUntilInRange("Hero", "nearPond");
+            co_await s.yieldUntilInRange("Frog", "lily");
+            steps.push_back("gathered");
+            co_await s.yield();
+            steps.push_back("waited");
+        });
+        ADD_FAILURE() << "no error";
+    } catch (const zorv::GameError& e) {
+        EXPECT_EQ(std::string(e.what()), "No object by the name \"Frog\"");
+    }
+    EXPECT_EQ(steps, std::vector<std::string>{"gathered"});
+    EXPECT_FALSE(script.isRunning());
+}
+
 }  // namespace
