@@ -117,6 +117,10 @@ protected:
     virtual void stop() {}
     // A one-shot timer that belongs to the stage (see the top of the file).
     void stageTimeout(const TimerRoutine& routine, double delay);
+    // Held weakly by routines the stage hands to others (a combatant's next
+    // state may be resolved after the stage is gone): they reach the stage
+    // only while the token can be locked.
+    std::weak_ptr<bool> lifeToken() const { return life_; }
     Timer& timer() { return timer_; }
 
 private:
@@ -128,6 +132,8 @@ private:
     std::vector<Timeout> timeouts_;
     // True while the stage has not ended; the timeouts' calls hold it weakly.
     std::shared_ptr<bool> live_ = std::make_shared<bool>(true);
+    // Exists as long as the stage does.
+    std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
     bool ended_ = false;
 };
 

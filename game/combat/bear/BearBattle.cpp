@@ -221,8 +221,16 @@ void hitBoor(Arena& arena) {
 // ------------------------------------------------------------ chain stages
 
 ChainAttackStage::ChainAttackStage(Arena& arena, int count) : BearStage(arena), chainCount(count) {
-    startAttackMaker_ = CombatStateMaker([this] { return startAttack(); });
-    walkBackMaker_ = CombatStateMaker([this] { return walkBack(); });
+    // Once the stage is gone (the death stage replaced it) the bear still
+    // takes the state, without the stage's timers.
+    startAttackMaker_ = CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
+        if (life.lock()) return startAttack();
+        return std::make_shared<BoorLRAttackState>();
+    });
+    walkBackMaker_ = CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
+        if (life.lock()) return walkBack();
+        return std::make_shared<BoorWalkUp>();
+    });
     doAttack_ = TimerRoutine([this] { doAttack(); });
 }
 
@@ -291,7 +299,10 @@ std::shared_ptr<MeleeStage> BattleStage3(Arena& arena) { return std::make_shared
 // ---------------------------------------------------------------- stage 4
 
 BattleStage4::BattleStage4(Arena& arena) : BearStage(arena) {
-    walkUpMaker_ = CombatStateMaker([this] { return walkUp(); });
+    walkUpMaker_ = CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
+        if (life.lock()) return walkUp();
+        return std::make_shared<BoorWalkUp>();
+    });
 }
 
 void BattleStage4::start() { actions.setNextAction("startChargedAttack", 0.8); }
@@ -352,8 +363,8 @@ void BattleStage5::onAttackBlocked(const std::string&) {
     if (attackIndex - 1 == chainCount && b.state()) {
         auto up = std::make_shared<BoorWalkUp>();
         up->endPattern = false;
-        up->nextState = NextState(CombatStateMaker([this] {
-            actions.setNextAction("chargedAttack", 3.0);
+        up->nextState = NextState(CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
+            if (life.lock()) actions.setNextAction("chargedAttack", 3.0);
             return std::make_shared<BoorAttackState>();
         }));
         b.state()->nextState = NextState(CombatStatePtr(up));
@@ -375,8 +386,8 @@ void BattleStage6::start() {
         return;
     }
     if (!bear.state()) return;
-    bear.state()->nextState = NextState(CombatStateMaker([this] {
-        killWalk();
+    bear.state()->nextState = NextState(CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
+        if (life.lock()) killWalk();
         return std::make_shared<BoorGrovel>();
     }));
 }

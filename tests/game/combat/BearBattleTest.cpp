@@ -231,16 +231,17 @@ TEST_F(BearBattle, AtOneHeartTheFallStartsTheDeathStageOnceAndSwitchesFiveSecond
     loadBattle(1);
     ASSERT_TRUE(runUntil([&] { return heroState() == "recover"; }, 15));
     EXPECT_EQ(scene().get("Rezuze").getAnimation(), "downto0Hearts");
-    const auto death = arena().state();
+    // Plain pointers: nothing of the scene is held past its switch.
+    const MeleeStage* death = arena().state().get();
     ASSERT_TRUE(death->isFinal());
-    const auto fallen = hero().state();
+    const Combat_CombatantState* fallen = hero().state().get();
     const double fell = engineTime();
     engine->log().clear();
     // Within the 5 s the bear walks back up (a walk-up that would end its
     // pattern) and would strike again in the next stage.
     while (engine->sceneName() == kScene && engineTime() - fell < 6) {
-        EXPECT_EQ(arena().state(), death);
-        EXPECT_EQ(hero().state(), fallen) << "no later strike reaches her";
+        EXPECT_EQ(arena().state().get(), death);
+        EXPECT_EQ(hero().state().get(), fallen) << "no later strike reaches her";
         engine->frame();
     }
     EXPECT_EQ(engine->sceneName(), kNextScene);
