@@ -12,6 +12,7 @@
 #include "Platform.h"
 #include "Scene.h"
 #include "SceneData.h"
+#include "Social.h"
 #include "Text.h"
 #include "Time.h"
 
@@ -27,6 +28,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
     platform_ = std::make_unique<Platform>(options_.platform, log_, index_.get());
     audio_ = std::make_unique<AudioDriver>(*this);
     input_ = std::make_unique<InputDriver>(*this);
+    social_ = std::make_unique<SocialService>(log_, *persistence_, *platform_);
     persistence_->load();
 }
 
@@ -41,6 +43,7 @@ void Engine::leaveScene() {
     script_.reset();
     input_->onSceneSwitch();
     audio_->onSceneSwitch();
+    social_->onSceneSwitch();
     scene_.reset();
 }
 
@@ -106,6 +109,14 @@ void Engine::applyPending() {
         }
     }
     loadScene(p.scene);
+}
+
+void Engine::saveGame() {
+    try {
+        persistence_->save();
+    } catch (const DataError& e) {
+        log_.write("save", std::string("save refused: ") + e.what());
+    }
 }
 
 void Engine::loadCommonPackage(const std::string& name) {

@@ -62,6 +62,7 @@ class TimeManager;
 class Platform;
 class AudioDriver;
 class InputDriver;
+class SocialService;
 
 // The game's code for one scene. The engine makes one per scene load through
 // the factory the game installs, calls start() once the scene is loaded and
@@ -111,6 +112,7 @@ public:
     Platform& platform() { return *platform_; }
     AudioDriver& audio() { return *audio_; }
     InputDriver& input() { return *input_; }
+    SocialService& social() { return *social_; }
 
     // The running scene (nullptr before the first load).
     Scene* scene() { return scene_.get(); }
@@ -144,6 +146,11 @@ public:
     int moonSegment() const { return moonSegment_; }
     void setMoonSegment(int segment);
 
+    // Saves the game now (the save tree's "saved" line on "save"); a refused
+    // save (a save file that could not be read) is logged on "save" and the
+    // game goes on.
+    void saveGame();
+
     // Takes the save's picture (recorded in the log).
     void takeScreenshotForSave();
     int screenshotsTaken() const { return screenshots_; }
@@ -176,6 +183,7 @@ private:
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<AudioDriver> audio_;
     std::unique_ptr<InputDriver> input_;
+    std::unique_ptr<SocialService> social_;
     ScriptFactory factory_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<SceneScript> script_;

@@ -109,6 +109,9 @@ public:
     void setAnchor(const Vector3& a) { anchor_ = a; }
     Vector3 getAnchor() const { return anchor_; }
     const std::string& getText() const { return text_; }
+    // The scale of the text's font; only recorded.
+    void setFontScale(double scale) { fontScale_ = scale; }
+    double getFontScale() const { return fontScale_; }
 
     // Following another entity (by name) with an offset: at every update the
     // entity's world position becomes the followed entity's world position
@@ -234,6 +237,7 @@ private:
     double animationTime_ = 0;
     bool animationEnded_ = false;
     std::string text_;
+    double fontScale_ = 1;
     Vector3 anchor_;
     Vector3 vertex1_, vertex2_;
     std::string follow_;

@@ -11,9 +11,11 @@
 #include "Entity.h"
 #include "Errors.h"
 #include "Files.h"
+#include "Gadgets.h"
 #include "Input.h"
 #include "NodeGraph.h"
 #include "Scene.h"
+#include "Social.h"
 #include "Time.h"
 
 namespace zorv {
@@ -59,6 +61,14 @@ public:
             fail(what + " must be a whole number, not '" + w + "'");
         if (v < least) fail(what + " must be at least " + std::to_string(least) + ", not " + w);
         return v;
+    }
+
+    // The rest of the line, its words joined by single spaces.
+    std::string rest(const std::string& what) {
+        if (atEnd()) fail("missing " + what);
+        std::string out;
+        while (!atEnd()) out += (out.empty() ? "" : " ") + words_[pos_++];
+        return out;
     }
 
     void finish() const {
@@ -160,6 +170,18 @@ InputCommand parseLine(Words& w) {
         else if (which == "end") c.kind = K::SegmentEnd;
         else w.fail("segment takes 'start' or 'end', not '" + which + "'");
         c.segment = w.integer("segment id", 0);
+    } else if (verb == "social") {
+        const std::string& reply = w.next("reply (ok, fail MESSAGE or connfail CODE)");
+        if (reply == "ok") c.kind = K::SocialOk;
+        else if (reply == "fail") c.kind = K::SocialFail;
+        else if (reply == "connfail") c.kind = K::SocialConnFail;
+        else w.fail("social takes 'ok', 'fail MESSAGE' or 'connfail CODE', not '" + reply + "'");
+        if (c.kind != K::SocialOk) c.text = w.rest(c.kind == K::SocialFail ? "failure message" : "error code");
+    } else if (verb == "type" || verb == "return") {
+        c.kind = verb == "type" ? K::Type : K::Return;
+        c.target.kind = InputTarget::Kind::Entity;
+        c.target.entity = w.next("text field entity");
+        if (c.kind == K::Type) c.text = w.rest("text to type");
     } else {
         w.fail("unknown command '" + verb + "'");
     }
@@ -197,6 +219,18 @@ Vector3 resolveTarget(Engine& engine, const InputTarget& t, const std::string& s
     if (det == 0) throw GameError(where + "the screen has no extent to aim at");
     const double dx = p.x - o.x, dy = p.y - o.y;
     return {(dx * ey.y - ey.x * dy) / det, (ex.x * dy - dx * ex.y) / det, 0};
+}
+
+// The text field a "type" or "return" line names.
+TextField& textFieldOf(Engine& engine, const std::string& name, const std::string& source, int line) {
+    const std::string where = source + ":" + std::to_string(line) + ": ";
+    Scene* scene = engine.scene();
+    if (!scene) throw DataError(where + "no scene is loaded to type in");
+    Entity* e = scene->find(name);
+    if (!e) throw DataError(where + "scene '" + scene->name() + "' has no entity '" + name + "'");
+    auto* field = dynamic_cast<TextField*>(e);
+    if (!field) throw DataError(where + "entity '" + name + "' of scene '" + scene->name() + "' is no text field");
+    return *field;
 }
 
 // A tap: the press now, its release one frame later at the same place.
@@ -284,6 +318,21 @@ void InputScript::schedule(Engine& engine) const {
             break;
         case K::SegmentEnd:
             input.queueCall(c.time, [eng, id = c.segment] { eng->audio().injectSegmentEnd(id); });
+            break;
+        case K::SocialOk:
+            input.queueCall(c.time, [eng] { eng->social().replySucceeded(); });
+            break;
+        case K::SocialFail:
+            input.queueCall(c.time, [eng, m = c.text] { eng->social().replyFailed(m); });
+            break;
+        case K::SocialConnFail:
+            input.queueCall(c.time, [eng, code = c.text] { eng->social().replyConnectionFailed(code); });
+            break;
+        case K::Type:
+            input.queueCall(c.time, [eng, c, src] { textFieldOf(*eng, c.target.entity, src, c.line).type(c.text); });
+            break;
+        case K::Return:
+            input.queueCall(c.time, [eng, c, src] { textFieldOf(*eng, c.target.entity, src, c.line).pressReturn(); });
             break;
         }
     }

@@ -9,6 +9,8 @@
 //   at T tilt DEG                       at T shake
 //   at T key esc|pause|back
 //   at T beat BAR BEAT                  at T segment start|end ID
+//   at T social ok | fail MESSAGE | connfail CODE   (the social service's reply)
+//   at T type ENTITY TEXT               at T return ENTITY   (a text field)
 //
 // Bars and beats are counted from 1, as the music clock counts them.
 // T is in seconds of frames played (the played clock of TimeManager: the
@@ -26,7 +28,9 @@
 // later (kPinchTime when no time is given), and both lift a frame after that.
 // D1 and D2 are screen units and positive; D2 above D1 zooms in. An entity or node target is
 // turned into a screen position when the command is delivered, from where
-// that entity or node is then.
+// that entity or node is then. MESSAGE and TEXT are the rest of the line
+// (its words joined by single spaces); a text field named by "type" or
+// "return" must exist and be a text field when the line falls due.
 #pragma once
 
 #include <string>
@@ -45,7 +49,8 @@ struct InputTarget {
 };
 
 struct InputCommand {
-    enum class Kind { Tap, DoubleTap, Press, Release, Move, Pinch, Tilt, Shake, Key, Beat, SegmentStart, SegmentEnd };
+    enum class Kind { Tap, DoubleTap, Press, Release, Move, Pinch, Tilt, Shake, Key, Beat, SegmentStart, SegmentEnd,
+                      SocialOk, SocialFail, SocialConnFail, Type, Return };
     Kind kind = Kind::Tap;
     double time = 0;
     int line = 0;          // line number in the script, from 1
@@ -56,6 +61,7 @@ struct InputCommand {
     std::string key;       // Key: "esc", "pause" or "back"
     int bar = 0, beat = 0; // Beat
     int segment = 0;       // SegmentStart, SegmentEnd
+    std::string text;      // SocialFail: message; SocialConnFail: code; Type: text; Type, Return: entity in target
 };
 
 class InputScript {

@@ -12,7 +12,9 @@ namespace {
 const char* const kVolatile = "volatile";
 const int kFormatVersion = 1;
 
-bool reservedName(const std::string& name) { return name == "common" || name == "engine" || name == kVolatile; }
+bool reservedName(const std::string& name) {
+    return name == "common" || name == "engine" || name == "twitter" || name == kVolatile;
+}
 
 // The branch as saved: its own keys without the launch-only "volatile" table.
 // `enclosing`: the objects around it in the save file.
@@ -38,6 +40,7 @@ TablePtr branchFromJson(const nlohmann::json& j, const std::string& source, cons
 Persistence::Persistence(EventLog& log, std::string savePath) : log_(log), savePath_(std::move(savePath)) {
     tree_.common = std::make_shared<Table>();
     tree_.engine = std::make_shared<Table>();
+    tree_.twitter = std::make_shared<Table>();
 }
 
 void Persistence::checkSceneName(const std::string& name) {
@@ -83,11 +86,13 @@ Value Persistence::common() { return Value(tree_.common); }
 Value Persistence::volatileScene() { return Value(root().asTable().childPtr(kVolatile)); }
 Value Persistence::commonVolatile() { return Value(tree_.common->childPtr(kVolatile)); }
 Value Persistence::engineBranch() { return Value(tree_.engine); }
+Value Persistence::twitter() { return Value(tree_.twitter); }
 
 void Persistence::reset() {
     tree_ = Tree{};
     tree_.common = std::make_shared<Table>();
     tree_.engine = std::make_shared<Table>();
+    tree_.twitter = std::make_shared<Table>();
     if (!current_.empty()) branch(current_);
     blocked_ = false;
 }
@@ -101,6 +106,7 @@ std::string Persistence::serialise() const {
     doc["scenes"] = std::move(scenes);
     doc["common"] = branchToJson(tree_.common, "common", 1);
     doc["engine"] = valueToJson(Value(tree_.engine), "engine", 1);
+    if (!tree_.twitter->empty()) doc["twitter"] = valueToJson(Value(tree_.twitter), "twitter", 1);
     return doc.dump() + "\n";
 }
 
@@ -114,7 +120,7 @@ Persistence::Tree Persistence::parse(const std::string& text, const std::string&
     auto fault = [&](const std::string& what) { return DataError("save file '" + source + "': " + what); };
     if (!doc.is_object()) throw fault(std::string("expected an object at the top, found ") + doc.type_name());
     for (const auto& [key, v] : doc.items())
-        if (key != "version" && key != "scenes" && key != "common" && key != "engine")
+        if (key != "version" && key != "scenes" && key != "common" && key != "engine" && key != "twitter")
             throw fault("unexpected key '" + key + "'");
     if (!doc.contains("version") || wholeNumberIn(doc["version"], kFormatVersion, kFormatVersion) != kFormatVersion)
         throw fault("missing or unsupported \"version\" (expected " + std::to_string(kFormatVersion) + ")");
@@ -131,6 +137,8 @@ Persistence::Tree Persistence::parse(const std::string& text, const std::string&
     // The engine's branch has no launch-only part.
     t.engine = doc.contains("engine") ? branchFromJson(doc["engine"], source, "\"engine\"", false)
                                       : std::make_shared<Table>();
+    t.twitter = doc.contains("twitter") ? branchFromJson(doc["twitter"], source, "\"twitter\"", false)
+                                        : std::make_shared<Table>();
     return t;
 }
 
@@ -202,6 +210,7 @@ void Persistence::relaunch() {
     tree_ = Tree{};
     tree_.common = std::make_shared<Table>();
     tree_.engine = std::make_shared<Table>();
+    tree_.twitter = std::make_shared<Table>();
     load();
     if (!current_.empty()) branch(current_);
 }

@@ -11,6 +11,7 @@
 //                      resumes in, recorded at every scene start (enterScene)
 //                      from the game's override "saveScene" when that names a
 //                      scene, else the scene starting.
+//   twitter()          the social service's keys ("username": the account signed in).
 // The volatile tables are the "volatile" fields of their branch (so a game that
 // reads root().get("volatile") finds the same table); they are never written.
 //
@@ -62,6 +63,7 @@ public:
     Value volatileScene();
     Value commonVolatile();
     Value engineBranch();
+    Value twitter();
 
     // Empties the whole tree (volatile parts too) and allows saving again.
     void reset();
@@ -98,6 +100,7 @@ private:
         std::map<std::string, TablePtr> scenes;
         TablePtr common;
         TablePtr engine;
+        TablePtr twitter;
     };
     static void checkSceneName(const std::string& name);
     Tree parse(const std::string& text, const std::string& source) const;

@@ -17,9 +17,13 @@ const char* const kProfilesFile = "platforms.json";
 
 void applyField(DeviceProfile& p, const std::string& key, const nlohmann::json& v,
                 const std::function<DataError(const std::string&)>& fault) {
-    if (key == "touch") {
-        if (!v.is_boolean()) throw fault("\"touch\" must be true or false");
-        p.touch = v.get<bool>();
+    bool* flag = key == "touch"          ? &p.touch
+                 : key == "twitter"      ? &p.twitter
+                 : key == "accountStore" ? &p.accountStore
+                                         : nullptr;
+    if (flag) {
+        if (!v.is_boolean()) throw fault("\"" + key + "\" must be true or false");
+        *flag = v.get<bool>();
         return;
     }
     int* field = key == "screenWidth"    ? &p.screenWidth
@@ -60,6 +64,7 @@ DeviceProfile Platform::builtInProfile(const std::string& name) {
         p.scaleFactor = sf;
         p.touch = t;
         p.hands = h;
+        p.accountStore = std::string(n).rfind("iP", 0) == 0;  // the iPad and iPhone profiles
         return p;
     };
     if (name == "PC") return make("PC", 1024, 768, 1280, 960, 0, 0, 1, false, 0);

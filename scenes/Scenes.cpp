@@ -10,6 +10,7 @@
 #include "game/hero/PropPackages.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/RuntimePackages.h"
+#include "game/story/StoryPackages.h"
 #include "scenes/bearbattle/BearBattle.h"
 #include "scenes/emptytest/EmptyTest.h"
 #include "scenes/fixturebear/FixtureBear.h"
@@ -17,6 +18,7 @@
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
 #include "scenes/fixturequest/FixtureQuest.h"
+#include "scenes/fixturestory/FixtureStory.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
 #include "scenes/warpzone/WarpZone.h"
@@ -28,6 +30,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerFixtureQuest(registry);
     registerFixtureFade(registry);
     registerFixtureExit(registry);
+    registerFixtureStory(registry);
     registerFixtureBear(registry);
     registerBearBattle(registry);
     registerEmptyTest(registry);
@@ -44,6 +47,7 @@ void registerGame(GameRegistry& registry) {
     registerExplorationPackages(registry);
     registerPropPackages(registry);
     registerAdventurePackages(registry);
+    registerStoryPackages(registry);
     registerCombat(registry);
     goldmaster::registerGoldMasterBattle(registry);
     registerAllScenes(registry);

@@ -4,7 +4,7 @@
 // pause road of pauseroad.txt and the camera road of camera.txt in the same scene.
 #include <gtest/gtest.h>
 
-#include "tests/apps/RunnerRoad.h"
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "apps/RunnerRig.h"
+
 namespace {
 
-using runnerroad::expectInOrder;
-using runnerroad::runRunner;
+using runnertest::expectInOrder;
+using runnertest::runRunner;
 
 TEST(ExitRoad, TheRunnersLogShowsTheRoadInOrder) {
     const std::string out = runRunner(std::string("--scene fixtureexita --seconds 15 --input '") + LYRECAST_DATA_DIR +
@@ -128,7 +130,7 @@ TEST(CameraRoad, AFingerDragsTheViewAndTwoPinchItOutToLevelOne) {
     };
     expectInOrder(out, road);
     EXPECT_EQ(out.find("walker TU_Rezuze arrived", out.find(" input press 0 512 200")), std::string::npos) << out;
-    EXPECT_NE(saved.find("\"cameraZoomLevel\": 1"), std::string::npos) << saved;
+    EXPECT_EQ(nlohmann::json::parse(saved)["common"]["cameraZoomLevel"], 1) << saved;
 }
 
 }  // namespace
