@@ -44,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "Errors.h"
@@ -155,6 +156,9 @@ public:
     // Takes the save's picture (recorded in the log).
     void takeScreenshotForSave();
     int screenshotsTaken() const { return screenshots_; }
+    // Asks for a sprite sheet to be loaded ahead of its first use; only recorded.
+    void preloadSprite(const std::string& sheet) { preloaded_.insert(sheet); }
+    bool isSpritePreloaded(const std::string& sheet) const { return preloaded_.count(sheet) != 0; }
 
     // The script of the running scene (nullptr when none).
     SceneScript* script() { return script_.get(); }
@@ -194,6 +198,7 @@ private:
     bool gamePaused_ = false;
     int moonSegment_ = 0;
     int screenshots_ = 0;
+    std::set<std::string> preloaded_;
 };
 
 }  // namespace zorv

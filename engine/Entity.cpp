@@ -36,6 +36,7 @@ Entity::Entity(Scene& scene, const EntityData& d)
       screenSpace_(d.screenSpace),
       allTouches_(d.allTouches),
       hitBox_(d.hitBox) {
+    baseAlpha_ = alpha_;
     if (!d.animation.empty()) setAnimation(d.animation);
     if (d.followAlpha) enableFollowAlpha(*d.followAlpha);
     followAlphaScale_ = d.followAlphaScale;
@@ -56,6 +57,8 @@ Vector3 Entity::worldPosition() const {
     }
     return p;
 }
+
+void Entity::setBaseAlpha(double a) { baseAlpha_ = clampUnit(a); }
 
 void Entity::setAlpha(double a) {
     alpha_ = clampUnit(a);
@@ -112,6 +115,20 @@ void Entity::enableFollowAlpha(const std::string& leaderName) {
     alphaLeader_ = leaderName;
 }
 
+void Entity::setFollowAlpha(const std::string& entityName, double factor) {
+    if (entityName.empty()) {
+        disableFollowAlpha();
+        return;
+    }
+    enableFollowAlpha(entityName);
+    followAlphaScale_ = factor;
+}
+
+const std::string& Entity::getFollowAlpha() const {
+    static const std::string kNone;
+    return followAlpha_ ? alphaLeader_ : kNone;
+}
+
 void Entity::doPulse(double lowScale, double highScale, double period) {
     pulsing_ = true;
     pulse_ = {lowScale, highScale, period};
@@ -159,13 +176,16 @@ void Entity::update(double dt) {
             alpha_ = fade_->from + (fade_->to - fade_->from) * (fade_->elapsed / fade_->duration);
         }
     }
-    if (!follow_.empty()) {
+    if (following_ && !follow_.empty()) {
         if (const Entity* target = scene_.find(follow_); target && target != this) {
             Vector3 want = target->worldPosition() + followOffset_;
             position_ += want - worldPosition();
         }
     }
-    if (followAlpha_) {
+    if (following_ && !followScale_.empty()) {
+        if (const Entity* target = scene_.find(followScale_); target && target != this) scale_ = target->getScale();
+    }
+    if (following_ && followAlpha_) {
         const std::string& leaderName = alphaLeader_.empty() ? follow_ : alphaLeader_;
         if (!leaderName.empty()) {
             if (const Entity* leader = scene_.find(leaderName); leader && leader != this)

@@ -123,24 +123,45 @@ public:
     Vector3 getFollowOffset() const { return followOffset_; }
     // A new offset for the entity followed now (or the next one followed).
     void setFollowOffset(const Vector3& offset) { followOffset_ = offset; }
-
+    // Following another entity's scale at every update (the empty name stops
+    // it; a followed entity that is gone leaves the scale as it is).
+    void setFollowScale(const std::string& entityName) { followScale_ = entityName; }
+    const std::string& getFollowScale() const { return followScale_; }
     // Following another entity's opacity: while on, at every update (after
     // the entity's own fade and its position following) its alpha becomes the
     // leader's alpha times the follow-opacity scale times its base opacity,
-    // held within 0 to 1. The leader is the entity named here, or, for the
-    // empty name, the entity it follows (setFollow). A leader that is gone or
-    // not named leaves the alpha as it is. setAlpha and doFade still act, but
+    // held within 0 to 1. The leader is the entity named or, for the empty
+    // name, the entity it follows (setFollow). A leader that is gone or not
+    // named leaves the alpha as it is. setAlpha and doFade still act, but
     // the next update replaces what they set.
     void enableFollowAlpha(const std::string& leaderName = {});
     void disableFollowAlpha() { followAlpha_ = false; }
+    // The same in one call: follows the named entity's opacity times the
+    // factor; the empty name stops it.
+    void setFollowAlpha(const std::string& entityName, double factor = 1);
     bool followsAlpha() const { return followAlpha_; }
     const std::string& alphaLeader() const { return alphaLeader_; }
+    // The leader named while following (empty when not following by name).
+    const std::string& getFollowAlpha() const;
     void setFollowAlphaScale(double scale) { followAlphaScale_ = scale; }
     double followAlphaScale() const { return followAlphaScale_; }
-    // The entity's base opacity (1 at first): the factor its opacity following
-    // multiplies in; otherwise only recorded.
-    void setBaseAlpha(double a) { baseAlpha_ = clampBase(a); }
+    double getFollowAlphaFactor() const { return followAlphaScale_; }
+    // Pauses (and resumes) every kind of following (position, scale, opacity)
+    // without forgetting what is followed. On at first.
+    void stopFollowing() { following_ = false; }
+    void startFollowing() { following_ = true; }
+    bool isFollowing() const { return following_; }
+    // The opacity the entity rests at: the scene data's alpha until set, held
+    // within 0 to 1. It is the factor opacity following multiplies by, and
+    // effects read it (a flicker's default target).
+    void setBaseAlpha(double a);
+    double getBaseAlpha() const { return baseAlpha_; }
     double baseAlpha() const { return baseAlpha_; }
+    // Scaling by nearness to the camera; only recorded. Off at first.
+    void enableScaleNear() { scaleNear_ = true; }
+    void disableScaleNear() { scaleNear_ = false; }
+    bool isScaleNearEnabled() const { return scaleNear_; }
+
     // Fading when the hero comes near; only recorded.
     void enableFadeNear() { fadeNear_ = true; }
     void disableFadeNear() { fadeNear_ = false; }
@@ -216,7 +237,6 @@ protected:
     Scene& scene_;
 
 private:
-    static double clampBase(double a) { return a < 0 ? 0 : (a > 1 ? 1 : a); }
     const AnimationData* findAnimation(const std::string& sheet, const std::string& name) const;
 
     struct Fade {
@@ -244,6 +264,9 @@ private:
     Vector3 vertex1_, vertex2_;
     std::string follow_;
     Vector3 followOffset_;
+    std::string followScale_;
+    bool following_ = true;
+    bool scaleNear_ = false;
     std::string parent_;
     bool followAlpha_ = false;
     std::string alphaLeader_;

@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "game/adventure/AdventurePackages.h"
+#include "game/boss/GoldMasterBattle.h"
 #include "game/characters/CharacterPackages.h"
 #include "game/combat/Combat.h"
 #include "game/hero/ExplorationPackages.h"
@@ -56,6 +57,7 @@ void registerGame(GameRegistry& registry) {
     registerSongMagicPackages(registry);
     registerCharacterPackages(registry);
     registerCombat(registry);
+    goldmaster::registerGoldMasterBattle(registry);
     registerAllScenes(registry);
 }
 

@@ -275,6 +275,52 @@ TEST(EntityDataFollowAlpha, ReadFromTheSceneFileAndALeaderMustExist) {
     }
 }
 
+TEST_F(EntityFixture, FollowingScaleAndAlphaPausesWithoutForgettingItsTargets) {
+    Entity& knob = scene->get("Knob");
+    Entity& bird = scene->get("Bird");
+    knob.setFollow("Bird");
+    knob.setFollowScale("Bird");
+    knob.setFollowAlpha("Bird", 0.5);
+    bird.setScale({2, 3, 1});
+    bird.setAlpha(0.8);
+    scene->update(0.1);
+    EXPECT_EQ(knob.getScale(), Vector3(2, 3, 1));
+    EXPECT_DOUBLE_EQ(knob.getAlpha(), 0.4);
+    knob.stopFollowing();
+    EXPECT_FALSE(knob.isFollowing());
+    bird.setPosition({7, 8, 0});
+    bird.setScale(1.0);
+    bird.setAlpha(0.2);
+    scene->update(0.1);
+    EXPECT_EQ(knob.worldPosition(), Vector3(100, 100, 0));
+    EXPECT_EQ(knob.getScale(), Vector3(2, 3, 1));
+    EXPECT_DOUBLE_EQ(knob.getAlpha(), 0.4);
+    EXPECT_EQ(knob.getFollow(), "Bird");
+    knob.startFollowing();
+    scene->update(0.1);
+    EXPECT_EQ(knob.worldPosition(), Vector3(7, 8, 0));
+    EXPECT_EQ(knob.getScale(), Vector3(1, 1, 1));
+    EXPECT_DOUBLE_EQ(knob.getAlpha(), 0.1);
+}
+
+TEST_F(EntityFixture, BaseAlphaStartsAtTheDataAlphaAndScaleNearIsRecorded) {
+    Entity& door = scene->get("Door");
+    EXPECT_EQ(door.getBaseAlpha(), 1);
+    door.setAlpha(0.3);
+    EXPECT_EQ(door.getBaseAlpha(), 1);
+    door.setBaseAlpha(0.6);
+    EXPECT_EQ(door.getBaseAlpha(), 0.6);
+    EXPECT_EQ(door.getAlpha(), 0.3);
+    EXPECT_FALSE(door.isScaleNearEnabled());
+    door.enableScaleNear();
+    EXPECT_TRUE(door.isScaleNearEnabled());
+    door.disableScaleNear();
+    EXPECT_FALSE(door.isScaleNearEnabled());
+    EXPECT_FALSE(engine.isSpritePreloaded("lightning"));
+    engine.preloadSprite("lightning");
+    EXPECT_TRUE(engine.isSpritePreloaded("lightning"));
+}
+
 TEST_F(EntityFixture, DeleteRaisesOnDeleteOnceAndRemovesByName) {
     Entity& bird = scene->get("Bird");
     int deletes = 0;
