@@ -10,9 +10,11 @@
 #include "game/runtime/Registry.h"
 #include "game/runtime/RuntimePackages.h"
 #include "scenes/bearbattle/BearBattle.h"
+#include "scenes/bonesoldierbattle1/BoneSoldierBattle1.h"
 #include "scenes/emptytest/EmptyTest.h"
 #include "scenes/fixturebear/FixtureBear.h"
 #include "scenes/fixtureexit/FixtureExit.h"
+#include "scenes/fixturecapture/FixtureCapture.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
 #include "scenes/fixturequest/FixtureQuest.h"
@@ -29,6 +31,8 @@ void registerAllScenes(GameRegistry& registry) {
     registerFixtureExit(registry);
     registerFixtureBear(registry);
     registerBearBattle(registry);
+    registerBoneSoldierBattle1(registry);
+    registerFixtureCapture(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);
