@@ -9,6 +9,7 @@
 #include "game/hero/PropPackages.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/RuntimePackages.h"
+#include "game/story/StoryPackages.h"
 #include "scenes/bearbattle/BearBattle.h"
 #include "scenes/bonesoldierbattle1/BoneSoldierBattle1.h"
 #include "scenes/emptytest/EmptyTest.h"
@@ -18,6 +19,7 @@
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
 #include "scenes/fixturequest/FixtureQuest.h"
+#include "scenes/fixturestory/FixtureStory.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
 #include "scenes/warpzone/WarpZone.h"
@@ -29,6 +31,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerFixtureQuest(registry);
     registerFixtureFade(registry);
     registerFixtureExit(registry);
+    registerFixtureStory(registry);
     registerFixtureBear(registry);
     registerBearBattle(registry);
     registerBoneSoldierBattle1(registry);
@@ -47,6 +50,7 @@ void registerGame(GameRegistry& registry) {
     registerExplorationPackages(registry);
     registerPropPackages(registry);
     registerAdventurePackages(registry);
+    registerStoryPackages(registry);
     registerCombat(registry);
     registerAllScenes(registry);
 }
