@@ -2,40 +2,32 @@
 // with the sword drawn and pressing nothing more, the hero falls and is sent
 // to the cabin scene with the defeat saved.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "tests/apps/RunnerRoad.h"
+#include "tests/apps/RunnerRig.h"
 
 namespace {
 
-using runnerroad::expectInOrder;
-using runnerroad::runRunner;
+using runnertest::expectInOrder;
+using runnertest::runSaved;
+using runnertest::SavedRun;
 
 TEST(BoneRoad, CaughtAndPressingNothingSheFallsAndWakesAtTheEstate) {
-    const auto dir = std::filesystem::temp_directory_path() / ("lyrecast_boneroad_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string log = runRunner(std::string("--scene fixturecapture --seconds 180 --input '") +
-                                      LYRECAST_DATA_DIR + "/input/bonecapture.txt' --save '" +
-                                      (dir / "save.json").string() + "'");
-    std::ifstream in(dir / "save.json");
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string save = s.str();
-    std::filesystem::remove_all(dir);
-    expectInOrder(log, {
-                           " scene switch fixturecapture -> bonesoldierbattle1",
-                           " music begin TheBoneCombat",
-                           " scene switch bonesoldierbattle1 -> estate",
-                       });
-    EXPECT_EQ(log.find("switch bonesoldierbattle1 -> fixturecapture"), std::string::npos);
-    EXPECT_NE(save.find("\"battleResult\": \"defeat\""), std::string::npos) << save;
-    EXPECT_NE(save.find("\"RezuzeKiller_cabinState\": 2"), std::string::npos) << save;
+    const SavedRun run = runSaved("lyrecast_boneroad", std::string("--scene fixturecapture --seconds 180 --input '") +
+                                                           LYRECAST_DATA_DIR + "/input/bonecapture.txt'");
+    expectInOrder(run.log, {
+                               " scene switch fixturecapture -> bonesoldierbattle1",
+                               " music begin TheBoneCombat",
+                               " fade fade to estate through Black",
+                               " scene switch bonesoldierbattle1 -> estate",
+                           });
+    EXPECT_EQ(run.log.find("switch bonesoldierbattle1 -> fixturecapture"), std::string::npos);
+    const auto saved = nlohmann::json::parse(run.save);
+    EXPECT_EQ(saved["scenes"]["bonesoldierbattle1"]["battleResult"], "defeat") << run.save;
+    EXPECT_EQ(saved["scenes"]["bonesoldierbattle1"]["initiallyHit"], false) << run.save;
+    EXPECT_EQ(saved["common"]["RezuzeKiller_cabinState"], 2) << run.save;
 }
 
 }  // namespace
