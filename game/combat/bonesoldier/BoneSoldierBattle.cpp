@@ -297,6 +297,29 @@ CombatStatePtr BoneStage::walkBack(bool taunt) {
     return std::make_shared<BoneWalkUp>();
 }
 
+bool BoneStage::strikeAction(const std::string& action, const CombatStateMaker& back, bool taunt, bool dazed) {
+    Combat_Combatant& b = bone();
+    auto* attack = stateAs<BoneAttackState>(b, "attack");
+    if (action == "chargedAttack") {
+        if (attack) {
+            attack->attack(false);
+            attack->nextState = NextState(back);
+        }
+        return true;
+    }
+    if (action != "recover") return false;
+    if (attack) {
+        attack->recover();
+        attack->nextState = NextState(back);
+    } else if (auto* open = dazed ? stateAs<BoneVulnerable>(b, "vulnerable") : nullptr) {
+        open->recover();
+        open->nextState = NextState(back);
+    } else {
+        b.changeState(walkBack(taunt));
+    }
+    return true;
+}
+
 bool didHitBone(Combat_Combatant& bone, const std::string&) {
     if (!boneIsDown(bone)) return false;
     if (bone.stateName() == "vulnerable") return true;
@@ -400,21 +423,8 @@ void BattleStage4::doAction(const std::string& action) {
     if (action == "startChargedAttack") {
         actions.setNextAction("chargedAttack", 3.0);
         b.changeState(std::make_shared<BoneAttackState>());
-    } else if (action == "chargedAttack") {
-        if (auto* attack = stateAs<BoneAttackState>(b, "attack")) {
-            attack->attack(false);
-            attack->nextState = NextState(walkBackMaker_);
-        }
-    } else if (action == "recover") {
-        if (auto* attack = stateAs<BoneAttackState>(b, "attack")) {
-            attack->recover();
-            attack->nextState = NextState(walkBackMaker_);
-        } else if (auto* dazed = stateAs<BoneVulnerable>(b, "vulnerable")) {
-            dazed->recover();
-            dazed->nextState = NextState(walkBackMaker_);
-        } else {
-            b.changeState(walkBack(false));
-        }
+    } else {
+        strikeAction(action, walkBackMaker_, false, true);
     }
 }
 
@@ -425,22 +435,7 @@ void BattleStage4::onDodgedChargeAttack() { actions.setNextAction("recover", 4.0
 BattleStage5::BattleStage5(Arena& arena) : ChainAttackStage(arena, 2) {}
 
 void BattleStage5::doAction(const std::string& action) {
-    Combat_Combatant& b = bone();
-    if (action == "chargedAttack") {
-        if (auto* attack = stateAs<BoneAttackState>(b, "attack")) {
-            attack->attack(false);
-            attack->nextState = NextState(walkBackMaker_);
-        }
-    } else if (action == "recover") {
-        if (auto* attack = stateAs<BoneAttackState>(b, "attack")) {
-            attack->recover();
-            attack->nextState = NextState(walkBackMaker_);
-        } else {
-            b.changeState(walkBack(true));
-        }
-    } else {
-        ChainAttackStage::doAction(action);
-    }
+    if (!strikeAction(action, walkBackMaker_, true, false)) ChainAttackStage::doAction(action);
 }
 
 void BattleStage5::onAttackBlocked(const std::string&) {

@@ -143,6 +143,10 @@ protected:
     Combat_Combatant& bone() const { return *arena_.Opponent; }
     // A walk back that ends the pattern; with taunt the action "taunt" after 1 s.
     CombatStatePtr walkBack(bool taunt);
+    // The charged strike's actions: "chargedAttack" strikes, "recover" ends
+    // the open pause (and, with dazed, a dazed state) into `back`; a soldier in
+    // any other state walks back at once. False for any other action.
+    bool strikeAction(const std::string& action, const CombatStateMaker& back, bool taunt, bool dazed);
     Arena& arena_;
 };
 
