@@ -14,10 +14,12 @@
 #include "game/songmagic/SongMagicPackages.h"
 #include "game/story/StoryPackages.h"
 #include "scenes/bearbattle/BearBattle.h"
+#include "scenes/bonesoldierbattle1/BoneSoldierBattle1.h"
 #include "scenes/emptytest/EmptyTest.h"
 #include "scenes/fixturebear/FixtureBear.h"
 #include "scenes/fixturedawn/FixtureDawn.h"
 #include "scenes/fixtureexit/FixtureExit.h"
+#include "scenes/fixturecapture/FixtureCapture.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
 #include "scenes/fixturequest/FixtureQuest.h"
@@ -39,6 +41,8 @@ void registerAllScenes(GameRegistry& registry) {
     registerFixtureStory(registry);
     registerFixtureBear(registry);
     registerBearBattle(registry);
+    registerBoneSoldierBattle1(registry);
+    registerFixtureCapture(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);

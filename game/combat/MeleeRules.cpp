@@ -78,7 +78,7 @@ void HeroPressRules::defendPress(bool dodgeWindowOpen) {
     if (isOneOf(hero_.stateName(), {"idle", "attack", "defend"})) {
         if (dodgeWindowOpen) {
             auto dodge = std::make_shared<Combat_RezuzeDodgeState>(rt_, "L");
-            dodge->hold = true;
+            dodge->hold = holdDodge;
             hero_.changeState(dodge);
         } else {
             hero_.changeState(std::make_shared<Combat_RezuzeDefendState>(rt_));

@@ -74,6 +74,10 @@ public:
 
     const CombatStateMaker& idleMaker() const { return idle_; }
 
+    // Whether a sidestep taken at the dodge window holds until the strike
+    // lands (the bear's) or is a step of fixed length (the bone soldier's).
+    bool holdDodge = true;
+
 private:
     void buffer(Press press, bool dodgeWindowOpen);
 

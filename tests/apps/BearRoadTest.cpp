@@ -18,24 +18,8 @@
 namespace {
 
 using runnertest::expectInOrder;
-using runnertest::runRunner;
-
-struct SavedRun {
-    std::string log, save;
-};
-
-SavedRun runSaved(const std::string& name, const std::string& args) {
-    const auto dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    SavedRun r;
-    r.log = runRunner(args + " --save '" + (dir / "save.json").string() + "'");
-    std::ifstream in(dir / "save.json");
-    std::stringstream s;
-    s << in.rdbuf();
-    r.save = s.str();
-    std::filesystem::remove_all(dir);
-    return r;
-}
+using runnertest::runSaved;
+using runnertest::SavedRun;
 
 TEST(BearRoad, TheScriptedFightBeatsTheBearAndReturnsToTheHollowTree) {
     const std::string args = std::string("--scene fixturebear --seconds 120 --input '") + LYRECAST_DATA_DIR +

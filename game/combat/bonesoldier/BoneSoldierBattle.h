@@ -1,0 +1,254 @@
+// The bone-soldier duel (scene "bonesoldierbattle1"): the family's arena, its
+// stages, the shared stage rules and the death stage, on the melee protocol
+// (game/combat/MeleeArena.h, MeleeStage.h, MeleeRules.h). The soldier's
+// states are in BoneStates.h.
+//
+//   stage  pattern                                            ends
+//   1-3    taunt 1 / 2 / 3 times, walk down, as many side     the walk back up
+//          swings; a blocked last swing dazes it for 3 s
+//   4      a charged top strike from the back                 the walk back up
+//   5      2 taunts, 2 side swings; a blocked second one:     the walk back up
+//          it withdraws (no stage change) and charges
+//   6      dazed for good; the hero's charged strike kills    2 s after the collapse
+// A dodged charged strike (stages 4, 5) leaves it open for 4 s.
+//
+// Order of stages: in easy mode 1, 2, 1, 2, ...; otherwise each next stage is
+// a whole number drawn uniformly from 1 to 5 (stage 6 only through hitBone).
+// stateDelay, when set, puts that many seconds between a walk back and the
+// next stage.
+//
+// Three wounds: two hits, each sending the soldier back up at once (its
+// instant walk back ends the stage), and the final blow, which passes through
+// two states named "collapse" and so leaves the count at -1. Each wound plays
+// the next blood mark ("BloodFX<n>": "bloodHit<n>") when the scene has it.
+//
+// Outcome (the scene's own save branch): battleResult "victory" 2 s after the
+// collapse, "defeat" 3 s after the soldier's victory pose that follows the
+// hero's fall; then the arena's onBattleEnd (by default a fade to black into
+// "lowridgelineback"; the scene supplies its own). Once the death stage is
+// current no other stage is set.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Callback.h"
+#include "engine/Math.h"
+#include "game/combat/BattleCamera.h"
+#include "game/combat/BattleHud.h"
+#include "game/combat/MeleeArena.h"
+#include "game/combat/MeleeRules.h"
+#include "game/combat/MeleeStage.h"
+
+namespace lyrecast {
+
+class RezuzeHealth;
+
+namespace bone {
+
+inline constexpr const char* kScene = "bonesoldierbattle1";
+inline constexpr const char* kDefaultNextScene = "lowridgelineback";
+inline constexpr const char* kResultKey = "battleResult";
+inline constexpr const char* kInitiallyHitKey = "initiallyHit";
+inline constexpr const char* kCue = "TheBoneCombat";
+inline constexpr int kBoneHealth = 3;
+inline const zorv::Colour kDefaultColour{212, 150, 70, 255};
+
+using ActionManager = lyrecast::ActionManager;
+
+// "attackPattern" for a soldier health of 5 to 0 (5 gives 1 ... 0 gives 6);
+// zorv::GameError "Invalid Bone health" for any other.
+int attackPatternFor(int boneHealth);
+
+// The shield's sparks: the "blockedfx" animation on its entity and the smash
+// sparks at a spot jittered by the engine's draws.
+class BlockFX {
+public:
+    BlockFX(Runtime& rt, std::string entity = "BlockFX");
+    void start() {}
+    void stop() {}
+    void block();
+
+private:
+    Runtime& rt_;
+    std::string entity_;
+};
+
+class Arena : public MeleeArena {
+public:
+    Arena(Runtime& rt, const zorv::Colour& colour = kDefaultColour);
+    ~Arena() override;
+
+    static std::shared_ptr<Arena> make(Runtime& rt, const zorv::Colour& colour = kDefaultColour);
+    static Arena* of(Runtime& rt);
+
+    // hit: the hero opens with a wound instead of her intro pose.
+    void start(bool hit);
+    void setNextState();
+    void setRandomState();
+    // Starts the stage numbered 1 to 6.
+    void startStage(int index);
+    void updateMusicParam();
+    bool canDodge() const { return DefendIcon->canDodge; }
+
+    std::unique_ptr<bone::BattleCamera> Camera;
+    std::unique_ptr<bone::AttackIcon> AttackIcon;
+    std::unique_ptr<bone::DefendIcon> DefendIcon;
+    std::unique_ptr<bone::BloodOverlay> BloodOverlay;
+    std::unique_ptr<bone::BlockFX> BlockFX;
+    std::unique_ptr<HealthHud> healthHud;
+    std::unique_ptr<Phantom> phantom;
+    std::unique_ptr<CombatShadow> shadow;
+    std::shared_ptr<RezuzeHealth> rezuzeHealth;
+    std::unique_ptr<Phantom> rezuzePhantom;
+    std::unique_ptr<CombatShadow> rezuzeShadow;
+    std::unique_ptr<melee::HeroPressRules> rules;
+
+    int bloodIndex = 1;
+    std::optional<bool> easyMode;
+    std::optional<double> stateDelay;
+    zorv::Fn<void()> onBattleEnd;
+
+protected:
+    void onButton(Button button) override;
+    void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) override;
+    void onOpponentState(Combat_Combatant& bone, const CombatStatePtr& state) override;
+    void onOpponentStrike(Combat_Combatant& bone, const std::string& direction) override;
+
+private:
+    void bloodMark();
+};
+
+// The shared stage rules: stages 1 to 5 take all three; stage 6 only the
+// defend rules.
+class BoneStage : public MeleeStage {
+public:
+    explicit BoneStage(Arena& arena);
+
+    // RezuzeCanAttack
+    void onUserStartAttack() override;
+    // RezuzeCanDefend
+    void onUserStartDefend() override;
+    void onUserStopDefend() override;
+    // BoneCanHitRezuze
+    void onOpponentAttack(Combat_Combatant& bone, const std::string& direction) override;
+    // The hero's swing reaches the soldier.
+    void onRezuzeAttack(Combat_Combatant& hero, const std::string& direction) override;
+
+    virtual void onAttackBlocked(const std::string& direction) { (void)direction; }
+    virtual void onDodgedChargeAttack() {}
+
+protected:
+    Combat_Combatant& bone() const { return *arena_.Opponent; }
+    // A walk back that ends the pattern; with taunt the action "taunt" after 1 s.
+    CombatStatePtr walkBack(bool taunt);
+    // The charged strike's actions: "chargedAttack" strikes, "recover" ends
+    // the open pause (and, with dazed, a dazed state) into `back`; a soldier in
+    // any other state walks back at once. False for any other action.
+    bool strikeAction(const std::string& action, const CombatStateMaker& back, bool taunt, bool dazed);
+    Arena& arena_;
+};
+
+class ChainAttackStage : public BoneStage {
+public:
+    ChainAttackStage(Arena& arena, int chainCount = 2);
+    void doAction(const std::string& action) override;
+    void onAttackBlocked(const std::string& direction) override;
+
+    int chainCount;
+    int attackIndex = 0;
+
+protected:
+    void start() override;
+    // The seconds between the taunt and the walk forward.
+    virtual double tauntTime() const { return 1.8 * chainCount; }
+    CombatStatePtr swing();
+    void release();
+
+    CombatStateMaker swingMaker_, walkBackMaker_;
+    TimerRoutine release_;
+};
+
+class BattleStage4 : public BoneStage {
+public:
+    explicit BattleStage4(Arena& arena);
+    void doAction(const std::string& action) override;
+    void onDodgedChargeAttack() override;
+
+protected:
+    void start() override;
+    CombatStateMaker walkBackMaker_;
+};
+
+class BattleStage5 : public ChainAttackStage {
+public:
+    explicit BattleStage5(Arena& arena);
+    void doAction(const std::string& action) override;
+    void onAttackBlocked(const std::string& direction) override;
+    void onDodgedChargeAttack() override;
+
+protected:
+    double tauntTime() const override { return 3.0; }
+};
+
+class BattleStage6 : public MeleeStage {
+public:
+    static constexpr double kEndAfter = 2.0;
+    explicit BattleStage6(Arena& arena);
+    void onUserStartAttack() override;
+    void onUserStopAttack() override;
+    void onUserStartDefend() override;
+    void onUserStopDefend() override;
+    void onRezuzeChargeAttack() override;
+
+    bool killedBone = false;
+
+protected:
+    void start() override;
+
+private:
+    Arena& arena_;
+    bool struck_ = false;
+};
+
+class RezuzeDeathStage : public MeleeStage {
+public:
+    static constexpr double kEndAfter = 3.0;
+    explicit RezuzeDeathStage(Arena& arena);
+    bool isFinal() const override { return true; }
+
+protected:
+    void start() override;
+
+private:
+    void afterVictoryPose();
+    Arena& arena_;
+};
+
+std::shared_ptr<MeleeStage> BattleStage1(Arena& arena);
+std::shared_ptr<MeleeStage> BattleStage2(Arena& arena);
+std::shared_ptr<MeleeStage> BattleStage3(Arena& arena);
+// The stage numbered 1 to 6; zorv::GameError for any other number.
+std::shared_ptr<MeleeStage> makeStage(int index, Arena& arena);
+
+// A hero swing connects: the soldier is forward and dazed, or in its charged
+// strike while open. The direction plays no part.
+bool didHitBone(Combat_Combatant& bone, const std::string& direction);
+void hitBone(Arena& arena);
+void rezuzeSmashParticles(Arena& arena, bool blood);
+
+// The set-up of the battle scene: black for 2 s, then the fade-in and
+// battleStart.
+struct BattleOptions {
+    zorv::Colour colour = kDefaultColour;
+    int stageIndex = 1;
+    std::optional<double> stageDelay;
+    zorv::Fn<void()> onBattleEnd;
+    std::optional<bool> easyMode;
+};
+void bonesoldierbattle_start(Runtime& rt, const BattleOptions& options = {});
+void battleStart(Runtime& rt, const BattleOptions& options);
+
+}  // namespace bone
+}  // namespace lyrecast

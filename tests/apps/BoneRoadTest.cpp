@@ -1,0 +1,33 @@
+// The runner plays the bone-soldier duel from the capture fixture: caught
+// with the sword drawn and pressing nothing more, the hero falls and is sent
+// to the cabin scene with the defeat saved.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "tests/apps/RunnerRig.h"
+
+namespace {
+
+using runnertest::expectInOrder;
+using runnertest::runSaved;
+using runnertest::SavedRun;
+
+TEST(BoneRoad, CaughtAndPressingNothingSheFallsAndWakesAtTheEstate) {
+    const SavedRun run = runSaved("lyrecast_boneroad", std::string("--scene fixturecapture --seconds 180 --input '") +
+                                                           LYRECAST_DATA_DIR + "/input/bonecapture.txt'");
+    expectInOrder(run.log, {
+                               " scene switch fixturecapture -> bonesoldierbattle1",
+                               " music begin TheBoneCombat",
+                               " fade fade to estate through Black",
+                               " scene switch bonesoldierbattle1 -> estate",
+                           });
+    EXPECT_EQ(run.log.find("switch bonesoldierbattle1 -> fixturecapture"), std::string::npos);
+    const auto saved = nlohmann::json::parse(run.save);
+    EXPECT_EQ(saved["scenes"]["bonesoldierbattle1"]["battleResult"], "defeat") << run.save;
+    EXPECT_EQ(saved["scenes"]["bonesoldierbattle1"]["initiallyHit"], false) << run.save;
+    EXPECT_EQ(saved["common"]["RezuzeKiller_cabinState"], 2) << run.save;
+}
+
+}  // namespace
