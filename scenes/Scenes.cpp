@@ -10,12 +10,16 @@
 #include "game/runtime/Registry.h"
 #include "game/runtime/RuntimePackages.h"
 #include "scenes/bearbattle/BearBattle.h"
+#include "scenes/combatwolfmountain/CombatWolfMountain.h"
+#include "scenes/combatwolfupslope/CombatWolfUpslope.h"
+#include "scenes/combatwolfupslope1/CombatWolfUpslope1.h"
 #include "scenes/emptytest/EmptyTest.h"
 #include "scenes/fixturebear/FixtureBear.h"
 #include "scenes/fixtureexit/FixtureExit.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
 #include "scenes/fixturequest/FixtureQuest.h"
+#include "scenes/fixturewolf/FixtureWolf.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
 #include "scenes/warpzone/WarpZone.h"
@@ -29,6 +33,10 @@ void registerAllScenes(GameRegistry& registry) {
     registerFixtureExit(registry);
     registerFixtureBear(registry);
     registerBearBattle(registry);
+    registerFixtureWolf(registry);
+    registerCombatWolfMountain(registry);
+    registerCombatWolfUpslope(registry);
+    registerCombatWolfUpslope1(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);

@@ -3,11 +3,6 @@
 // the hero's fall; both end in the hollow tree with the outcome saved.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,24 +11,8 @@
 namespace {
 
 using runnerroad::expectInOrder;
-using runnerroad::runRunner;
-
-struct SavedRun {
-    std::string log, save;
-};
-
-SavedRun runSaved(const std::string& name, const std::string& args) {
-    const auto dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    SavedRun r;
-    r.log = runRunner(args + " --save '" + (dir / "save.json").string() + "'");
-    std::ifstream in(dir / "save.json");
-    std::stringstream s;
-    s << in.rdbuf();
-    r.save = s.str();
-    std::filesystem::remove_all(dir);
-    return r;
-}
+using runnerroad::runSaved;
+using runnerroad::SavedRun;
 
 TEST(BearRoad, TheScriptedFightBeatsTheBearAndReturnsToTheHollowTree) {
     const std::string args = std::string("--scene fixturebear --seconds 120 --input '") + LYRECAST_DATA_DIR +

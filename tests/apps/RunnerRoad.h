@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,24 @@ inline void expectInOrder(const std::string& out, const std::vector<std::string>
         ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << step << "\n" << out;
         at = found + step.size();
     }
+}
+
+// One run with a save file of its own: the log and the save's text.
+struct SavedRun {
+    std::string log, save;
+};
+
+inline SavedRun runSaved(const std::string& name, const std::string& args) {
+    const auto dir = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    SavedRun r;
+    r.log = runRunner(args + " --save '" + (dir / "save.json").string() + "'");
+    std::ifstream in(dir / "save.json");
+    std::stringstream s;
+    s << in.rdbuf();
+    r.save = s.str();
+    std::filesystem::remove_all(dir);
+    return r;
 }
 
 }  // namespace runnerroad
