@@ -2,16 +2,26 @@
 // script, and prints the engine's event log on standard output.
 //
 // Exit codes: 0 the run ended; 1 the game raised an error it did not catch
-// ("error in scene <name> at frame <n>: <message>" on stderr); 2 bad input
-// (options, unknown scene, input script, save or configuration file).
+// ("error in scene <name> at frame <n>: <message>" on stderr), or any other
+// error (never an abort), or the log could not be written to standard output
+// (the save is still written); 2 bad input (options, unknown scene, input
+// script, save or configuration file, a save in use by another run).
+//
+// Bounds: --fps lies between kMinFps and kMaxFps, a run takes at most
+// zorv::kMaxRunFrames frames, and --input, --save and --config name regular
+// files (the save and configuration may be missing). The save is locked for
+// the whole run (zorv::SaveLock) before anything is read or written.
 //
 // Walker arrivals are not written to the log by the engine; the runner hooks
 // the onArrivedAt slot of every walker a scene has when it loads and writes
 // "<entity> arrived <node>" on the channel "walker". Its hook goes in before
 // the game's own code runs, so game code hooking the slot keeps it.
+#include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -19,10 +29,14 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "Audio.h"
 #include "DataIndex.h"
 #include "Engine.h"
 #include "Errors.h"
+#include "Files.h"
 #include "Input.h"
 #include "InputScript.h"
 #include "Persistence.h"
@@ -36,6 +50,8 @@
 namespace {
 
 constexpr const char* kDefaultScene = "fixturemeadow";
+constexpr double kMinFps = 1;
+constexpr double kMaxFps = 1000;
 
 const char* const kUsage =
     "usage: lyrecast [--data DIR] [--save FILE] [--config FILE] [--scene NAME]\n"
@@ -48,8 +64,8 @@ const char* const kUsage =
     "  --config FILE    configuration file\n"
     "  --scene NAME     scene to load (default: fixturemeadow)\n"
     "  --input FILE     input script: one 'at T <command>' a line\n"
-    "  --seconds S      game time to run (default 10)\n"
-    "  --fps N          frames a second of game time (default 30)\n"
+    "  --seconds S      game time to run (default 10; at most 1000000 frames)\n"
+    "  --fps N          frames a second of game time, 1 to 1000 (default 30)\n"
     "  --seed N         seed of the random numbers (default 1)\n"
     "  --platform NAME  device profile (default: PC)\n";
 
@@ -103,7 +119,8 @@ Options parseOptions(int argc, char** argv) {
             if (o.seconds < 0) throw UsageError("--seconds must not be negative");
         } else if (a == "--fps") {
             o.engine.fps = parseNumber(a, v);
-            if (o.engine.fps <= 0) throw UsageError("--fps must be positive");
+            if (o.engine.fps < kMinFps || o.engine.fps > kMaxFps)
+                throw UsageError("--fps must lie between 1 and 1000, not " + v);
         } else if (a == "--seed") {
             std::uint64_t seed = 0;
             auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
@@ -114,7 +131,81 @@ Options parseOptions(int argc, char** argv) {
             throw UsageError("unknown option '" + a + "'");
         }
     }
+    if (!zorv::framesToRun(o.seconds, 1.0 / o.engine.fps))
+        throw UsageError("a run of " + std::to_string(o.seconds) + " s at " + std::to_string(o.engine.fps) +
+                         " frames a second takes more than " + std::to_string(zorv::kMaxRunFrames) + " frames");
     return o;
+}
+
+// Standard output without the C++ stream's silence: every failed write is
+// kept (with its errno), later lines are dropped, and the run goes on.
+class LogOutput : public std::streambuf {
+public:
+    LogOutput() { setp(buf_, buf_ + sizeof buf_); }
+    ~LogOutput() override { flush(); }
+    LogOutput(const LogOutput&) = delete;
+    LogOutput& operator=(const LogOutput&) = delete;
+
+    // Writes what is buffered; false once any write failed.
+    bool flush() {
+        const char* p = pbase();
+        while (error_ == 0 && p < pptr()) {
+            const ssize_t n = ::write(STDOUT_FILENO, p, static_cast<std::size_t>(pptr() - p));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error_ = n < 0 ? errno : EIO;
+                break;
+            }
+            p += n;
+        }
+        setp(buf_, buf_ + sizeof buf_);
+        return error_ == 0;
+    }
+    int error() const { return error_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        flush();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override {
+        flush();
+        return 0;
+    }
+
+private:
+    char buf_[1 << 15];
+    int error_ = 0;
+};
+
+// A closed standard stream would hand its number to the next file opened (a
+// lock or a temporary save file would then receive the log). Each closed one
+// is held by /dev/null: read-only for standard output, so that writing the
+// log fails and is reported rather than lost.
+void holdClosedStandardStreams() {
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
+// Refuses a path given for a file that is there but is not a regular file
+// (a folder, a FIFO, a device); `mayBeMissing` for files made or defaulted.
+void checkRegularFile(const char* option, const std::string& path, bool mayBeMissing) {
+    if (path.empty()) return;
+    const zorv::PathKind kind = zorv::pathKind(path);
+    if (kind == zorv::PathKind::Regular || (mayBeMissing && kind == zorv::PathKind::Missing)) return;
+    if (kind == zorv::PathKind::Missing) throw zorv::DataError(std::string(option) + " '" + path + "': no such file");
+    throw zorv::DataError(std::string(option) + " '" + path + "' is " + zorv::describePath(path) +
+                          ", not a regular file");
 }
 
 // Writes every arrival of the scene's walkers to the log (see the top of the file).
@@ -130,7 +221,20 @@ void logWalkerArrivals(zorv::Engine& engine, zorv::Scene& scene) {
     }
 }
 
-int run(const Options& options) {
+int run(const Options& options, LogOutput& output) {
+    std::ostream out(&output);
+    // Bad files and a save in use stop the run before anything is read or written.
+    std::optional<zorv::SaveLock> lock;
+    try {
+        checkRegularFile("--input", options.input, false);
+        checkRegularFile("--save", options.engine.savePath, true);
+        checkRegularFile("--config", options.engine.configPath, true);
+        if (!options.engine.savePath.empty()) lock.emplace(options.engine.savePath);
+    } catch (const zorv::GameError& e) {
+        std::cerr << "lyrecast: " << e.what() << '\n';
+        return 2;
+    }
+
     // The registry is read by the scripts of every scene, so it outlives the engine.
     lyrecast::GameRegistry registry;
     lyrecast::registerGame(registry);
@@ -143,11 +247,11 @@ int run(const Options& options) {
         if (!options.input.empty()) script = zorv::InputScript::load(options.input);
         engine = std::make_unique<zorv::Engine>(options.engine);
         engine->log().setKeep(false);
-        engine->log().setSink(&std::cout);
+        engine->log().setSink(&out);
         if (!engine->dataIndex().hasScene(options.scene))
             throw zorv::DataError("unknown scene '" + options.scene + "' (not in " + engine->dataIndex().dataDir() + ")");
     } catch (const zorv::GameError& e) {
-        std::cout.flush();
+        out.flush();
         std::cerr << "lyrecast: " << e.what() << '\n';
         return 2;
     }
@@ -162,39 +266,56 @@ int run(const Options& options) {
         engine->loadScene(options.scene);
         if (script) script->schedule(*engine);
         engine->runFor(options.seconds);
-    } catch (const zorv::GameError& e) {
-        std::cout.flush();
+    } catch (const std::exception& e) {
+        out.flush();
         const std::string scene = engine->sceneName().empty() ? options.scene : engine->sceneName();
         std::cerr << "error in scene " << scene << " at frame " << engine->frameNumber() << ": " << e.what() << '\n';
         return 1;
     }
 
+    int code = 0;
     if (!options.engine.savePath.empty()) {
         try {
             engine->persistence().save();
-        } catch (const zorv::GameError& e) {
-            std::cout.flush();
+        } catch (const std::exception& e) {
             std::cerr << "lyrecast: " << e.what() << '\n';
-            return 1;
+            code = 1;
         }
     }
-    std::cout.flush();
-    return 0;
+    out.flush();
+    if (!output.flush()) {
+        std::cerr << "lyrecast: cannot write the log to standard output: " << std::strerror(output.error())
+                  << (options.engine.savePath.empty() || code != 0 ? "" : " (the save was written)") << '\n';
+        code = 1;
+    }
+    return code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
+    holdClosedStandardStreams();
+    // A reader that went away makes writing the log fail (reported), not kill the run.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
-        options = parseOptions(argc, argv);
-    } catch (const UsageError& e) {
-        std::cerr << "lyrecast: " << e.what() << '\n' << kUsage;
-        return 2;
+        Options options;
+        try {
+            options = parseOptions(argc, argv);
+        } catch (const UsageError& e) {
+            std::cerr << "lyrecast: " << e.what() << '\n' << kUsage;
+            return 2;
+        }
+        if (options.help) {
+            std::cout << kUsage;
+            return 0;
+        }
+        LogOutput output;
+        return run(options, output);
+    } catch (const std::exception& e) {
+        std::cerr << "lyrecast: " << e.what() << '\n';
+        return 1;
+    } catch (...) {
+        std::cerr << "lyrecast: an unknown error\n";
+        return 1;
     }
-    if (options.help) {
-        std::cout << kUsage;
-        return 0;
-    }
-    return run(options);
 }

@@ -1,6 +1,8 @@
 #include "Audio.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -9,14 +11,16 @@
 #include "Errors.h"
 #include "Json.h"
 #include "Log.h"
+#include "Time.h"
 
 namespace zorv {
 
 namespace {
 
-// Clock events within this much of the clock count as reached, so that frame
-// times summed in floating point land on beats that fall on frame boundaries.
-constexpr double kClockSlack = 1e-9;
+// Clock events within the time tolerance of the clock count as reached, so
+// that frame times summed in floating point land on beats that fall on frame
+// boundaries.
+constexpr double kClockSlack = kTimeTolerance;
 
 std::string num(double v) {
     std::ostringstream os;
@@ -33,12 +37,36 @@ int readInt(const nlohmann::json& j, const char* key, const std::string& where, 
         if (required) throw DataError(where + ": missing '" + key + "'");
         return fallback;
     }
-    const auto& v = j.at(key);
-    if (!v.is_number_integer()) throw DataError(where + ": '" + key + "' must be a whole number");
-    return v.get<int>();
+    const auto v = wholeNumberIn(j.at(key), std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (!v)
+        throw DataError(where + ": '" + key + "' must be a whole number from " +
+                        std::to_string(std::numeric_limits<int>::min()) + " to " +
+                        std::to_string(std::numeric_limits<int>::max()));
+    return static_cast<int>(*v);
 }
 
 }  // namespace
+
+std::string musicCueFault(const MusicCue& c) {
+    using B = MusicCueBounds;
+    if (!(c.tempo >= B::kMinTempo && c.tempo <= B::kMaxTempo))
+        return "'tempo' must lie between " + num(B::kMinTempo) + " and " + num(B::kMaxTempo) + " beats a minute, not " +
+               num(c.tempo);
+    if (c.beatsPerBar < 1 || c.beatsPerBar > B::kMaxBeatsPerBar)
+        return "'beatsPerBar' must lie between 1 and " + std::to_string(B::kMaxBeatsPerBar);
+    if (c.bars < 1 || c.bars > B::kMaxBars) return "'bars' must lie between 1 and " + std::to_string(B::kMaxBars);
+    if (c.segments.size() > B::kMaxSegments) return "more than " + std::to_string(B::kMaxSegments) + " segments";
+    std::set<int> ids;
+    for (std::size_t i = 0; i < c.segments.size(); ++i) {
+        const MusicSegment& s = c.segments[i];
+        const std::string sw = "segment " + std::to_string(i + 1);
+        // In 64 bits: startBar - 1 + bars cannot overflow.
+        if (s.startBar < 1 || s.bars < 1 || std::int64_t{s.startBar} - 1 + s.bars > c.bars)
+            return sw + " (id " + std::to_string(s.id) + ") lies outside the cue's " + std::to_string(c.bars) + " bars";
+        if (!ids.insert(s.id).second) return sw + ": duplicate segment id " + std::to_string(s.id);
+    }
+    return {};
+}
 
 std::map<std::string, MusicCue> loadMusicCues(const std::string& path) {
     nlohmann::json root = readJsonFile(path);
@@ -57,13 +85,11 @@ std::map<std::string, MusicCue> loadMusicCues(const std::string& path) {
             if (!j.at("loop").is_boolean()) throw DataError(where + ": 'loop' must be true or false");
             c.loop = j.at("loop").get<bool>();
         }
-        if (!(c.tempo > 0)) throw DataError(where + ": 'tempo' must be above 0");
-        if (c.beatsPerBar < 1) throw DataError(where + ": 'beatsPerBar' must be at least 1");
-        if (c.bars < 1) throw DataError(where + ": 'bars' must be at least 1");
         if (j.contains("segments")) {
             const auto& segs = j.at("segments");
             if (!segs.is_array()) throw DataError(where + ": 'segments' must be a list");
-            std::set<int> ids;
+            if (segs.size() > MusicCueBounds::kMaxSegments)
+                throw DataError(where + ": more than " + std::to_string(MusicCueBounds::kMaxSegments) + " segments");
             for (std::size_t i = 0; i < segs.size(); ++i) {
                 const std::string sw = where + ", segment " + std::to_string(i + 1);
                 if (!segs[i].is_object()) throw DataError(sw + " must be an object");
@@ -71,13 +97,11 @@ std::map<std::string, MusicCue> loadMusicCues(const std::string& path) {
                 s.id = readInt(segs[i], "id", sw, 0, true);
                 s.startBar = readInt(segs[i], "startBar", sw, 1, true);
                 s.bars = readInt(segs[i], "bars", sw, 1, true);
-                if (s.startBar < 1 || s.bars < 1 || s.startBar - 1 + s.bars > c.bars)
-                    throw DataError(sw + " (id " + std::to_string(s.id) + ") lies outside the cue's " +
-                                    std::to_string(c.bars) + " bars");
-                if (!ids.insert(s.id).second) throw DataError(sw + ": duplicate segment id " + std::to_string(s.id));
                 c.segments.push_back(s);
             }
         }
+        const std::string fault = musicCueFault(c);
+        if (!fault.empty()) throw DataError(where + ": " + fault);
         out.emplace(name, std::move(c));
     }
     return out;
@@ -205,15 +229,14 @@ void AudioDriver::setAmbiance(int handle) {
 
 // ---------------------------------------------------------------- music
 
-std::vector<AudioDriver::ClockEvent> AudioDriver::schedule(const MusicCue& cue) {
+std::vector<AudioDriver::ClockEvent> AudioDriver::segmentEvents(const MusicCue& cue) {
     std::vector<ClockEvent> ev;
     const double beat = cue.beatLength();
-    for (int bar = 1; bar <= cue.bars; ++bar)
-        for (int k = 1; k <= cue.beatsPerBar; ++k)
-            ev.push_back({((bar - 1) * cue.beatsPerBar + (k - 1)) * beat, ClockEvent::Beat, bar, k});
+    const std::int64_t perBar = cue.beatsPerBar;
     for (const auto& s : cue.segments) {
-        ev.push_back({(s.startBar - 1) * cue.beatsPerBar * beat, ClockEvent::SegmentStart, s.id, 0});
-        ev.push_back({(s.startBar - 1 + s.bars) * cue.beatsPerBar * beat, ClockEvent::SegmentEnd, s.id, 0});
+        ev.push_back({static_cast<double>((s.startBar - 1) * perBar) * beat, ClockEvent::SegmentStart, s.id, 0});
+        ev.push_back({static_cast<double>((s.startBar - 1 + std::int64_t{s.bars}) * perBar) * beat,
+                      ClockEvent::SegmentEnd, s.id, 0});
     }
     // Stable: segments of equal time and type keep their order in the data.
     std::stable_sort(ev.begin(), ev.end(), [](const ClockEvent& x, const ClockEvent& y) {
@@ -223,8 +246,20 @@ std::vector<AudioDriver::ClockEvent> AudioDriver::schedule(const MusicCue& cue) 
     return ev;
 }
 
+std::optional<AudioDriver::ClockEvent> AudioDriver::nextEvent(const PlayingCue& c) {
+    const bool segment = c.nextSegment < c.segments.size();
+    const bool beat = c.nextBeat < c.beats;
+    if (!segment && !beat) return std::nullopt;
+    const double beatTime = static_cast<double>(c.nextBeat) * c.beatLength;
+    if (segment && (!beat || c.segments[c.nextSegment].time <= beatTime)) return c.segments[c.nextSegment];
+    const auto bar = static_cast<int>(c.nextBeat / c.beatsPerBar) + 1;
+    const auto k = static_cast<int>(c.nextBeat % c.beatsPerBar) + 1;
+    return ClockEvent{beatTime, ClockEvent::Beat, bar, k};
+}
+
 void AudioDriver::addCue(MusicCue cue) {
-    check(cue.tempo > 0 && cue.beatsPerBar >= 1 && cue.bars >= 1, "music cue '" + cue.name + "' needs a tempo above 0 and at least one bar and beat");
+    const std::string fault = musicCueFault(cue);
+    check(fault.empty(), "music cue '" + cue.name + "': " + fault);
     std::string name = cue.name;
     cues_[name] = std::move(cue);
 }
@@ -242,7 +277,10 @@ void AudioDriver::beginMusicCue(const std::string& name) {
     if (cue_) endCue("end");
     PlayingCue p;
     p.name = name;
-    p.events = schedule(it->second);
+    p.segments = segmentEvents(it->second);
+    p.beatLength = it->second.beatLength();
+    p.beatsPerBar = it->second.beatsPerBar;
+    p.beats = std::int64_t{it->second.bars} * it->second.beatsPerBar;
     p.length = it->second.length();
     p.loop = it->second.loop;
     cue_ = std::move(p);
@@ -364,24 +402,34 @@ void AudioDriver::update(double dt) {
     cue_->clock += dt;
     // A fade that ends within this frame still lets the events up to its end play.
     if (cue_->fadeDuration > 0) cue_->fadeElapsed += dt;
+    int passes = 0;
     while (true) {
         PlayingCue& c = *cue_;
-        if (c.next < c.events.size() && c.events[c.next].time <= c.clock + kClockSlack) {
-            const ClockEvent e = c.events[c.next++];
-            raise(e);
+        const std::optional<ClockEvent> e = nextEvent(c);
+        if (e && e->time <= c.clock + kClockSlack) {
+            if (e->type == ClockEvent::Beat) ++c.nextBeat;
+            else ++c.nextSegment;
+            raise(*e);
             // A handler began, stopped or ended the music: this cue's frame is over.
             if (cueGeneration_ != generation) return;
             continue;
         }
-        if (c.next < c.events.size() || c.clock < c.length - kClockSlack) break;
+        if (e || c.clock < c.length - kClockSlack) break;
         // The pass is over.
         if (!c.loop) {
             endCue("end");
             return;
         }
         c.clock = std::max(0.0, c.clock - c.length);
-        c.next = 0;
-        ++c.loops;
+        c.nextSegment = 0;
+        c.nextBeat = 0;
+        if (c.loops < std::numeric_limits<int>::max()) ++c.loops;
+        if (++passes >= kMaxPassesPerUpdate && c.clock >= c.length) {
+            // A step this long skips the whole passes it still holds.
+            const double skipped = std::floor(c.clock / c.length);
+            c.loops = static_cast<int>(std::min<double>(std::numeric_limits<int>::max(), c.loops + skipped));
+            c.clock = std::fmod(c.clock, c.length);
+        }
     }
     if (cue_->fadeDuration > 0 && cue_->fadeElapsed >= cue_->fadeDuration - kClockSlack) endCue("end");
 }

@@ -25,6 +25,10 @@
 // At the cue's end a looping cue goes on from bar 1 (in the same update when
 // the time has been reached); a cue that does not loop ends after the events
 // at its end time. Stopping or fading a cue out raises no segment end.
+// Beats are worked out as the clock reaches them, never listed ahead. One
+// update goes through at most kMaxPassesPerUpdate passes of a looping cue
+// with their events; the whole passes a longer step holds beyond that are
+// counted in cueLoops() and skipped, so every update ends.
 // onReset is raised whenever a cue begins (its clock is reset to bar 1).
 //
 // Fades: fadeOutMusic ends the cue 1 s after the call, fadeOutMusicMedium
@@ -41,6 +45,7 @@
 // parameters and volumes and the ambiance loop carry on.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -72,10 +77,23 @@ struct MusicCue {
     double length() const { return bars * beatsPerBar * beatLength(); }
 };
 
+// The bounds every cue keeps (far beyond what real music needs).
+struct MusicCueBounds {
+    static constexpr double kMinTempo = 1;       // beats per minute
+    static constexpr double kMaxTempo = 1000;
+    static constexpr int kMaxBeatsPerBar = 64;
+    static constexpr int kMaxBars = 10000;
+    static constexpr std::size_t kMaxSegments = 1000;
+};
+
 // Reads a cue file (format above). DataError naming the file and the cue for
-// a missing or invalid field (tempo <= 0, beatsPerBar or bars < 1, a segment
-// outside the cue's bars, a duplicate segment id).
+// a missing or invalid field (a tempo, beatsPerBar or bars outside
+// MusicCueBounds, a segment outside the cue's bars, too many segments, a
+// duplicate segment id, a whole number that is not one or does not fit).
 std::map<std::string, MusicCue> loadMusicCues(const std::string& path);
+// The fault of a cue as a sentence ("'tempo' must lie between 1 and 1000"),
+// empty when it keeps the bounds.
+std::string musicCueFault(const MusicCue& cue);
 
 class AudioDriver {
 public:
@@ -188,6 +206,7 @@ public:
     static constexpr double kFadeShort = 1.0;
     static constexpr double kFadeMedium = 2.0;
     static constexpr double kFadeLong = 4.0;
+    static constexpr int kMaxPassesPerUpdate = 16;
 
 private:
     struct Event {
@@ -204,11 +223,15 @@ private:
     };
     struct PlayingCue {
         std::string name;
-        std::vector<ClockEvent> events;
+        std::vector<ClockEvent> segments;  // segment starts and ends of a pass, in time order
+        double beatLength = 0;
+        int beatsPerBar = 1;
+        std::int64_t beats = 0;  // beats in a pass
         double length = 0;
         bool loop = false;
         double clock = 0;
-        std::size_t next = 0;  // first event of the pass not raised yet
+        std::size_t nextSegment = 0;  // first segment event of the pass not raised yet
+        std::int64_t nextBeat = 0;    // first beat of the pass not raised yet, from 0
         int loops = 0;
         double fadeDuration = 0;  // 0: no fade
         double fadeElapsed = 0;
@@ -219,7 +242,9 @@ private:
     void endCue(const char* how);
     void startFade(double seconds, const char* name);
     void raise(const ClockEvent& e);
-    static std::vector<ClockEvent> schedule(const MusicCue& cue);
+    // The pass's next event not raised yet (segments before a beat at equal times).
+    static std::optional<ClockEvent> nextEvent(const PlayingCue& c);
+    static std::vector<ClockEvent> segmentEvents(const MusicCue& cue);
 
     EventLog& log_;
     std::string cueFile_;

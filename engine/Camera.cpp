@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "Cutscene.h"
+#include "Engine.h"
+#include "Log.h"
 #include "Errors.h"
 #include "Scene.h"
+#include "Time.h"
 
 namespace zorv {
 
@@ -73,6 +76,11 @@ void Camera::injectDragMove(const Vector3& to) {
 
 void Camera::injectDragEnd() {
     if (gesture_ == Gesture::None) return;
+    EventLog& log = scene().engine().log();
+    if (gesture_ == Gesture::Drag)
+        log.write("camera", "drag to " + logNumber(getPosition().x) + " " + logNumber(getPosition().y));
+    else
+        log.write("camera", "pinch " + logNumber(pinchAmount_) + " zoom " + logNumber(getZoomX()));
     gesture_ = Gesture::None;
     onStopUserCamera();
 }
@@ -88,10 +96,12 @@ void Camera::injectPinchStart() {
     if (!acceptsGestures()) return;
     if (gesture_ != Gesture::None) injectDragEnd();
     gesture_ = Gesture::Pinch;
+    pinchAmount_ = 0;
 }
 
 void Camera::injectPinchMove(double amount) {
     if (!acceptsGestures() || gesture_ != Gesture::Pinch) return;
+    pinchAmount_ = amount;
     onUserZoom(amount);
 }
 
@@ -111,7 +121,7 @@ void Camera::update(double dt) {
 
     if (zoomAnim_) {
         zoomAnim_->elapsed += dt;
-        if (zoomAnim_->elapsed + 1e-9 >= zoomAnim_->duration) {
+        if (zoomAnim_->elapsed + kTimeTolerance >= zoomAnim_->duration) {
             zoom_ = zoomAnim_->to;
             zoomAnim_.reset();
         } else {
@@ -121,7 +131,7 @@ void Camera::update(double dt) {
     }
     if (shakeLeft_ > 0) {
         shakeLeft_ -= dt;
-        if (shakeLeft_ <= 1e-9) shakeLeft_ = 0;
+        if (shakeLeft_ <= kTimeTolerance) shakeLeft_ = 0;
     }
 
     const std::string& target = getFollow();

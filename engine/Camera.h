@@ -9,12 +9,16 @@
 // holds the camera on the taut length's edge at once. With the rubber band off
 // the camera stays where it is. A stopped camera follows nothing.
 //
-// Gestures (injected by tests and input scripts): a drag moves the view by the
-// finger's movement reversed and raises onStartUserCamera, onUserMovedCamera
-// (while notify-user-moved is on) and onStopUserCamera; a pinch raises
-// onUserZoom with the gesture's amount so far (positive zooms in) and
-// onStopUserCamera when it ends. Gestures do nothing and raise nothing unless
-// the camera is started and user control is on.
+// Gestures: a drag moves the view by the finger's movement reversed and raises
+// onStartUserCamera, onUserMovedCamera (while notify-user-moved is on) and
+// onStopUserCamera; a pinch raises onUserZoom with the gesture's amount so far
+// (positive zooms in) and onStopUserCamera when it ends. Gestures do nothing
+// and raise nothing unless the camera is started and user control is on. The
+// player's touches make them through the input driver (Input.h: one finger
+// drags, two pinch); tests may inject them directly. The end of each gesture
+// is logged on "camera" before onStopUserCamera: "drag to <x> <y>" (where the
+// view stands) or "pinch <amount> zoom <zoom>" (the last amount and the zoom
+// as the fingers lift).
 //
 // The scene data's `data` table may give "zoom" (a number v for (v, v, 1) or a
 // vector), "bandTautLength", "bandSpeed" and "rubberband" (flag).
@@ -138,6 +142,7 @@ private:
     double shakeIntensity_ = 0, shakeLeft_ = 0;
     Gesture gesture_ = Gesture::None;
     Vector3 dragAt_;
+    double pinchAmount_ = 0;
 };
 
 }  // namespace zorv

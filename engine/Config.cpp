@@ -19,8 +19,15 @@ ConfigFile::ConfigFile(std::string path) : path_(std::move(path)) {
     }
     if (!doc.is_object())
         throw DataError("configuration file '" + path_ + "': expected an object of keys, found " + doc.type_name());
-    for (const auto& [key, v] : doc.items()) values_[key] = valueFromJson(v);
+    for (const auto& [key, v] : doc.items()) values_[key] = valueFromJson(v, "configuration file '" + path_ + "'");
     loaded_ = true;
+}
+
+bool ConfigFile::flag(const std::string& key) const {
+    const Value v = get(key, false);
+    if (!v.isBool())
+        throw DataError("configuration " + path_ + ": key \"" + key + "\" must be true or false, not a " + v.kindName());
+    return v.asBool();
 }
 
 Value ConfigFile::get(const std::string& key, Value fallback) const {

@@ -1,7 +1,8 @@
 // The engine's configuration file: one JSON object of keys. Keys the game
 // reads: "theme", "quality", "questTest", "skeletonAnimation", "unlockWell",
-// "developer". A missing file (or an empty path) means defaults only; a file
-// that cannot be read is a DataError naming it.
+// "developer", "pictureLinkBase" (the picture host's web address, ending in
+// "/", that shared quotes link to). A missing file (or an empty path) means
+// defaults only; a file that cannot be read is a DataError naming it.
 #pragma once
 
 #include <map>
@@ -22,6 +23,9 @@ public:
     // The key's value, or the fallback when the key is absent.
     Value get(const std::string& key, Value fallback = {}) const;
     bool has(const std::string& key) const { return values_.count(key) != 0; }
+    // A flag: its value when true or false, false when absent; a DataError
+    // naming the file and the key for any other value.
+    bool flag(const std::string& key) const;
     std::vector<std::string> keys() const;
 
 private:

@@ -10,14 +10,15 @@
 #include "Errors.h"
 #include "Log.h"
 #include "Scene.h"
+#include "Time.h"
 
 namespace zorv {
 
 namespace {
 
-// Times within this of a boundary count as having reached it, so that frame
-// steps summing to a duration end the element on that frame.
-constexpr double kTimeEpsilon = 1e-9;
+// Times within the time tolerance of a boundary count as having reached it,
+// so that frame steps summing to a duration end the element on that frame.
+constexpr double kTimeEpsilon = kTimeTolerance;
 
 enum class Ease { Linear, In, Out, InOut };
 

@@ -39,11 +39,15 @@ std::vector<std::string> keysOf(const std::map<std::string, std::string>& m) {
     return out;
 }
 
+// `folder`: where the data folder keeps files of this kind; a name not found
+// names the file it would be.
 const std::string& lookup(const std::map<std::string, std::string>& m, const std::string& name, bool valid,
-                          const char* what, const std::string& dataDir) {
+                          const char* what, const std::string& dataDir, const char* folder) {
     if (!valid) throw DataError(std::string("invalid ") + what + " name '" + name + "'");
     auto it = m.find(name);
-    if (it == m.end()) throw DataError(std::string("unknown ") + what + " '" + name + "' (not in " + dataDir + ")");
+    if (it == m.end())
+        throw DataError(std::string("unknown ") + what + " '" + name + "' (no file " +
+                        (fs::path(dataDir) / folder / (name + ".json")).string() + ")");
     return it->second;
 }
 
@@ -67,13 +71,13 @@ bool DataIndex::hasPackage(const std::string& name) const { return packages_.cou
 bool DataIndex::hasLanguage(const std::string& language) const { return languages_.count(language) != 0; }
 
 const std::string& DataIndex::scenePath(const std::string& name) const {
-    return lookup(scenes_, name, isSceneName(name), "scene", dataDir_);
+    return lookup(scenes_, name, isSceneName(name), "scene", dataDir_, "scenes");
 }
 const std::string& DataIndex::packagePath(const std::string& name) const {
-    return lookup(packages_, name, isPackageName(name), "package", dataDir_);
+    return lookup(packages_, name, isPackageName(name), "package", dataDir_, "packages");
 }
 const std::string& DataIndex::textPath(const std::string& language) const {
-    return lookup(languages_, language, isLanguageName(language), "language", dataDir_);
+    return lookup(languages_, language, isLanguageName(language), "language", dataDir_, "text");
 }
 
 std::vector<std::string> DataIndex::scenes() const { return keysOf(scenes_); }

@@ -1,5 +1,6 @@
 #include "Engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -11,6 +12,7 @@
 #include "Platform.h"
 #include "Scene.h"
 #include "SceneData.h"
+#include "Social.h"
 #include "Text.h"
 #include "Time.h"
 
@@ -26,6 +28,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
     platform_ = std::make_unique<Platform>(options_.platform, log_, index_.get());
     audio_ = std::make_unique<AudioDriver>(*this);
     input_ = std::make_unique<InputDriver>(*this);
+    social_ = std::make_unique<SocialService>(log_, *persistence_, *platform_);
     persistence_->load();
 }
 
@@ -40,6 +43,7 @@ void Engine::leaveScene() {
     script_.reset();
     input_->onSceneSwitch();
     audio_->onSceneSwitch();
+    social_->onSceneSwitch();
     scene_.reset();
 }
 
@@ -107,6 +111,14 @@ void Engine::applyPending() {
     loadScene(p.scene);
 }
 
+void Engine::saveGame() {
+    try {
+        persistence_->save();
+    } catch (const DataError& e) {
+        log_.write("save", std::string("save refused: ") + e.what());
+    }
+}
+
 void Engine::loadCommonPackage(const std::string& name) {
     if (!scene_) throw GameError("package '" + name + "' asked for with no scene loaded");
     if (scene_->hasPackage(name)) return;
@@ -127,12 +139,23 @@ void Engine::frame() {
     applyPending();                                 // 6
 }
 
+std::optional<std::uint64_t> framesToRun(double seconds, double frameLength) {
+    if (!std::isfinite(seconds) || seconds < 0 || !(frameLength > 0)) return std::nullopt;
+    const double frames = std::max(0.0, std::ceil(seconds / frameLength - kTimeTolerance));
+    // Compared as a double, before any conversion: a count beyond the limit never wraps.
+    if (!(frames <= static_cast<double>(kMaxRunFrames))) return std::nullopt;
+    return static_cast<std::uint64_t>(frames);
+}
+
 void Engine::runFor(double seconds) {
     check(std::isfinite(seconds) && seconds >= 0, "run time must be a finite number of seconds >= 0");
     const double length = time_->frameLength();
     if (!(length > 0)) throw GameError("cannot run for a time with a frame length of 0");
-    const auto frames = static_cast<std::uint64_t>(std::ceil(seconds / length - 1e-9));
-    for (std::uint64_t i = 0; i < frames; ++i) frame();
+    const std::optional<std::uint64_t> frames = framesToRun(seconds, length);
+    if (!frames)
+        throw GameError("a run of " + std::to_string(seconds) + " s takes more than " + std::to_string(kMaxRunFrames) +
+                        " frames");
+    for (std::uint64_t i = 0; i < *frames; ++i) frame();
 }
 
 void Engine::setMoonSegment(int segment) {

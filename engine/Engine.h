@@ -61,6 +61,7 @@ class TimeManager;
 class Platform;
 class AudioDriver;
 class InputDriver;
+class SocialService;
 
 // The game's code for one scene. The engine makes one per scene load through
 // the factory the game installs, calls start() once the scene is loaded and
@@ -72,6 +73,14 @@ public:
     virtual void timerUpdate() = 0;
 };
 using ScriptFactory = std::function<std::unique_ptr<SceneScript>(Engine&, Scene&)>;
+
+// The most frames one runFor may run: 1,000,000 (over nine hours of game
+// time at 30 frames a second). Longer runs are refused.
+inline constexpr std::uint64_t kMaxRunFrames = 1'000'000;
+// The frames a run of `seconds` takes at the frame length given (rounded up);
+// nothing when that is more than kMaxRunFrames or cannot be counted (a frame
+// length of 0, a time that is not finite).
+std::optional<std::uint64_t> framesToRun(double seconds, double frameLength);
 
 struct EngineOptions {
     std::string dataDir = "data";
@@ -102,6 +111,7 @@ public:
     Platform& platform() { return *platform_; }
     AudioDriver& audio() { return *audio_; }
     InputDriver& input() { return *input_; }
+    SocialService& social() { return *social_; }
 
     // The running scene (nullptr before the first load).
     Scene* scene() { return scene_.get(); }
@@ -123,7 +133,8 @@ public:
     // Runs one frame (see the top of this file).
     void frame();
     // Runs as many frames as the seconds give at the frame length (rounded up),
-    // so a game that set the time scale to 0 still ends the run.
+    // so a game that set the time scale to 0 still ends the run. A GameError,
+    // before any frame runs, for more than kMaxRunFrames frames.
     void runFor(double seconds);
 
     // Pause of the game logic: timerUpdate() is not called; input still arrives.
@@ -133,6 +144,11 @@ public:
     // The moon segment, 0 to 7, writable.
     int moonSegment() const { return moonSegment_; }
     void setMoonSegment(int segment);
+
+    // Saves the game now (the save tree's "saved" line on "save"); a refused
+    // save (a save file that could not be read) is logged on "save" and the
+    // game goes on.
+    void saveGame();
 
     // Takes the save's picture (recorded in the log).
     void takeScreenshotForSave();
@@ -163,6 +179,7 @@ private:
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<AudioDriver> audio_;
     std::unique_ptr<InputDriver> input_;
+    std::unique_ptr<SocialService> social_;
     ScriptFactory factory_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<SceneScript> script_;

@@ -4,6 +4,7 @@
 
 #include "Errors.h"
 #include "Scene.h"
+#include "Time.h"
 
 namespace zorv {
 
@@ -141,7 +142,7 @@ void Entity::update(double dt) {
     if (deleted_) return;
     if (fade_) {
         fade_->elapsed += dt;
-        if (fade_->elapsed >= fade_->duration) {
+        if (fade_->elapsed + kTimeTolerance >= fade_->duration) {
             alpha_ = fade_->to;
             fade_.reset();
         } else {
@@ -160,7 +161,7 @@ void Entity::update(double dt) {
         if (animationLoop_) {
             if (length > 0)
                 while (animationTime_ >= length) animationTime_ -= length;
-        } else if (animationTime_ >= length) {
+        } else if (animationTime_ + kTimeTolerance >= length) {
             animationTime_ = length;
             animationEnded_ = true;
             const std::string ended = animation_;

@@ -109,6 +109,9 @@ public:
     void setAnchor(const Vector3& a) { anchor_ = a; }
     Vector3 getAnchor() const { return anchor_; }
     const std::string& getText() const { return text_; }
+    // The scale of the text's font; only recorded.
+    void setFontScale(double scale) { fontScale_ = scale; }
+    double getFontScale() const { return fontScale_; }
 
     // Following another entity (by name) with an offset: at every update the
     // entity's world position becomes the followed entity's world position
@@ -171,7 +174,9 @@ public:
     Slot<void()> onDelete;
 
     // Removes the entity from the scene at the end of the current engine step;
-    // raises onDelete first. Lookups by name give nothing from then on.
+    // raises onDelete first. Lookups by name give nothing from then on. The
+    // object itself stays valid, dead, until the scene ends (Scene::update);
+    // game objects stop using it at onDelete.
     void deleteThis();
     bool isDeleted() const { return deleted_; }
 
@@ -208,6 +213,7 @@ private:
     double animationTime_ = 0;
     bool animationEnded_ = false;
     std::string text_;
+    double fontScale_ = 1;
     Vector3 anchor_;
     Vector3 vertex1_, vertex2_;
     std::string follow_;

@@ -30,6 +30,7 @@ constexpr GadgetRow kGadgets[] = {
     {"gravitygroup", &make<GravityGroup>},
     {"touchhum", &make<TouchHum>},
     {"fingerfollower", &make<FingerFollower>},
+    {"textfield", &make<TextField>},
     {"phantom", &make<Phantom>},
 };
 
@@ -118,6 +119,49 @@ void FingerFollower::update(double dt) {
     Entity::update(dt);
     const InputDriver& input = scene_.engine().input();
     if (following_ && !isDeleted() && input.isTouching(0)) setPosition(input.getCursorInWorldSpace(0) + offset_);
+}
+
+// ---------------------------------------------------------------- TextField
+
+TextField::TextField(Scene& scene, const EntityData& data) : Entity(scene, data) {
+    secret_ = this->data.get("secret").boolOr(false);
+}
+
+void TextField::gainFocus() {
+    focused_ = true;
+    keyboard_ = true;
+}
+
+void TextField::hideKeyboard() {
+    focused_ = false;
+    keyboard_ = false;
+}
+
+bool TextField::type(const std::string& text) {
+    EventLog& log = scene_.engine().log();
+    const std::string what = secret_ ? std::string(" (secret)") : " \"" + text + "\"";
+    if (!isVisible()) {
+        log.write("input", "type " + name() + what + " ignored: the field is hidden");
+        return false;
+    }
+    log.write("input", "type " + name() + what);
+    gainFocus();
+    for (char c : text) {
+        setText(getText() + c);
+        onCharacterEdit();
+    }
+    return true;
+}
+
+bool TextField::pressReturn() {
+    EventLog& log = scene_.engine().log();
+    if (!isVisible()) {
+        log.write("input", "return " + name() + " ignored: the field is hidden");
+        return false;
+    }
+    log.write("input", "return " + name());
+    onPressedReturn();
+    return true;
 }
 
 // ---------------------------------------------------------------- Phantom

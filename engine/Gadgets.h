@@ -9,6 +9,8 @@
 //   "touchhum"       TouchHum: the sound source of the touch hum (startHum, stopHum).
 //   "fingerfollower" FingerFollower: an entity that can follow the first finger
 //                    (startFollow, stopFollow).
+//   "textfield"      TextField: a one-line text entry with the device keyboard;
+//                    its entity data's "secret": true makes it a password field.
 //   "phantom"        Phantom: a battle's health ghost that shows a health value
 //                    and its blood settings (setHealth, setBloodSettings).
 //
@@ -100,6 +102,43 @@ public:
 private:
     bool following_ = false;
     Vector3 offset_;
+};
+
+// A one-line text entry. Its text is the entity's text (setText, getText);
+// the hint shows while it is empty. The player types through the input
+// driver's keyboard (the input script's "type" and "return" lines): typing
+// takes the focus, adds the characters one by one and raises onCharacterEdit
+// after each; return raises onPressedReturn. A hidden field takes no typing.
+// Every typing is written to the log channel "input" as
+// "type <entity> \"<text>\"", a secret field's as "type <entity> (secret)":
+// the text of a secret field never reaches the log.
+class TextField : public Entity {
+public:
+    TextField(Scene& scene, const EntityData& data);
+
+    bool isSecret() const { return secret_; }
+    void setTextHint(const std::string& hint) { hint_ = hint; }
+    const std::string& textHint() const { return hint_; }
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
+    void gainFocus();
+    void hideKeyboard();
+    bool hasFocus() const { return focused_; }
+    bool isKeyboardShown() const { return keyboard_; }
+
+    // The player types the text (false when the field is hidden).
+    bool type(const std::string& text);
+    // The player presses return (false when the field is hidden).
+    bool pressReturn();
+
+    Slot<void()> onCharacterEdit;
+    Slot<void()> onPressedReturn;
+
+private:
+    bool secret_ = false;
+    bool focused_ = false;
+    bool keyboard_ = false;
+    std::string hint_;
 };
 
 // A fighter's health ghost in a battle: it shows a health value and draws

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "Camera.h"
 #include "Engine.h"
 #include "Entity.h"
 #include "Errors.h"
+#include "Log.h"
 #include "Platform.h"
 #include "Scene.h"
 #include "Time.h"
@@ -16,22 +16,7 @@ namespace zorv {
 
 namespace {
 
-// Numbers in log lines: whole numbers without decimals, others with up to 3.
-std::string num(double v) {
-    char buf[64];
-    if (v == std::floor(v) && std::fabs(v) < 1e15) {
-        std::snprintf(buf, sizeof buf, "%.0f", v);
-    } else {
-        std::snprintf(buf, sizeof buf, "%.3f", v);
-        std::string s = buf;
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-        if (s == "-0") s = "0";
-        return s;
-    }
-    std::string s = buf;
-    return s == "-0" ? "0" : s;
-}
+std::string num(double v) { return logNumber(v); }
 
 std::string where(int finger, const Vector3& p) { return std::to_string(finger) + " " + num(p.x) + " " + num(p.y); }
 
@@ -89,7 +74,7 @@ void InputDriver::queueCall(double t, std::function<void()> routine) {
 void InputDriver::deliver() {
     // A small allowance so that events queued at a frame's time are not held
     // back by rounding of the played time.
-    const double due = now() + 1e-9;
+    const double due = now() + kTimeTolerance;
     while (!queue_.empty() && queue_.begin()->first.first <= due) {
         Event e = std::move(queue_.begin()->second);
         queue_.erase(queue_.begin());
@@ -231,7 +216,7 @@ void InputDriver::press(int finger, const Vector3& screen) {
     checkFinger(finger);
     Finger& f = fingers_[finger];
     const double t = now();
-    const bool second = f.lastRelease && f.lastCount == 1 && t - *f.lastRelease <= kDoubleTapTime + 1e-9 &&
+    const bool second = f.lastRelease && f.lastCount == 1 && t - *f.lastRelease <= kDoubleTapTime + kTimeTolerance &&
                         (screen - f.lastReleasePos).magnitude2d() <= kDoubleTapDistance;
     f.lastCount = second ? 2 : 1;
     tapCount_ = f.lastCount;
@@ -264,12 +249,14 @@ void InputDriver::press(int finger, const Vector3& screen) {
         if (l.press) l.press(finger);
     for (const auto& n : allNames)
         if (Entity* e = alive(n)) raisePress(*e, finger);
+    if (!blocked) cameraPress(finger);
 }
 
 void InputDriver::release(int finger, const Vector3& screen) {
     checkFinger(finger);
     Finger& f = fingers_[finger];
     if (!f.down) return;  // a release without its press is dropped
+    cameraRelease(finger);
     f.down = false;
     f.pos = screen;
     f.lastRelease = now();
@@ -304,12 +291,92 @@ void InputDriver::release(int finger, const Vector3& screen) {
 void InputDriver::move(int finger, const Vector3& screen) {
     checkFinger(finger);
     Finger& f = fingers_[finger];
+    const Vector3 from = f.pos;
     f.pos = screen;
     log("move " + where(finger, screen));
     if (!f.down || f.blocked) return;
     std::vector<ScreenListener> listeners = listeners_;
     for (const auto& l : listeners)
         if (l.move) l.move(finger);
+    cameraMove(finger, from);
+}
+
+// --- The camera's gestures ------------------------------------------------------
+
+Camera* InputDriver::touchCamera() const {
+    Scene* scene = engine_.scene();
+    Camera* cam = scene ? scene->camera() : nullptr;
+    return cam && !cam->isDeleted() ? cam : nullptr;
+}
+
+Vector3 InputDriver::dragPoint(const Vector3& screen) const {
+    const Vector3 v = screenToScreenSpace(screen);
+    const Vector3& a = cameraTouch_.anchor;
+    return {a.x + v.x / cameraTouch_.zoom, a.y + v.y / cameraTouch_.zoom, 0};
+}
+
+double InputDriver::spread() const {
+    return (getControllerPosition(cameraTouch_.finger) - getControllerPosition(cameraTouch_.other)).magnitude2d();
+}
+
+void InputDriver::cameraPress(int finger) {
+    Finger& f = fingers_[finger];
+    f.camera = true;
+    CameraTouch& t = cameraTouch_;
+    using K = CameraTouch::Kind;
+    if (t.kind == K::None) {
+        t = CameraTouch{};
+        t.kind = K::Drag;
+        t.finger = finger;
+    } else if (t.kind == K::Drag && finger != t.finger) {
+        Camera* cam = touchCamera();
+        if (t.started && cam) cam->injectDragEnd();
+        t.kind = K::Pinch;
+        t.other = finger;
+        t.started = false;
+        t.spread = spread();
+    }
+}
+
+void InputDriver::cameraMove(int finger, const Vector3& from) {
+    Camera* cam = touchCamera();
+    CameraTouch& t = cameraTouch_;
+    using K = CameraTouch::Kind;
+    if (!cam) return;
+    if (t.kind == K::Drag && finger == t.finger) {
+        if (!t.started) {
+            t.anchor = cam->getPosition();
+            t.zoom = cam->getZoomX() > 0 ? cam->getZoomX() : 1;
+            cam->injectDragStart(dragPoint(from));
+            t.started = cam->isGestureActive();
+        }
+        if (t.started) cam->injectDragMove(dragPoint(getControllerPosition(finger)));
+    } else if (t.kind == K::Pinch && (finger == t.finger || finger == t.other)) {
+        if (!t.started) {
+            cam->injectPinchStart();
+            t.started = cam->isGestureActive();
+        }
+        if (t.started) cam->injectPinchMove(spread() - t.spread);
+    }
+}
+
+void InputDriver::cameraRelease(int finger) {
+    Finger& f = fingers_[finger];
+    if (!f.camera) return;
+    f.camera = false;
+    CameraTouch& t = cameraTouch_;
+    using K = CameraTouch::Kind;
+    Camera* cam = touchCamera();
+    if (t.kind == K::Drag && finger == t.finger) {
+        if (t.started && cam) cam->injectDragEnd();
+        t.kind = K::Spent;
+    } else if (t.kind == K::Pinch && (finger == t.finger || finger == t.other)) {
+        if (t.started && cam) cam->injectPinchEnd();
+        t.kind = K::Spent;
+    }
+    bool anyDown = false;
+    for (const auto& [n, other] : fingers_) anyDown = anyDown || (other.down && other.camera);
+    if (!anyDown) t = CameraTouch{};
 }
 
 void InputDriver::tilt(double degrees) {
@@ -353,6 +420,7 @@ void InputDriver::onSceneSwitch() {
     onShake.clear();
     onKey.clear();
     fingers_.clear();
+    cameraTouch_ = CameraTouch{};
     lastClicked_.clear();
     tapCount_ = 0;
 }

@@ -44,6 +44,22 @@
 // listeners unless the press was blocked, and to the all-touch entities. A move
 // updates the finger's position and reaches the screen listeners' move
 // routines unless the press was blocked.
+// The camera. Touches whose press was not blocked also drive the scene
+// camera's gestures (Camera.h), which act only while the camera is started and
+// under user control:
+//   - one finger: a drag, from the finger's first move on (a press alone is no
+//     drag); the view moves so that the world point under the finger stays
+//     under it (screen units divided by the camera's zoom when the drag began);
+//     a drag not taken at one move (no user control yet) is tried again at the
+//     next; it ends when the finger lifts;
+//   - a second finger down while the first is: the drag ends and a pinch
+//     begins at the next move of either finger; its amount is the fingers'
+//     distance now less their distance when the second came down (screen
+//     units; positive zooms in); it ends when either finger lifts, and the
+//     finger left behind drags nothing until every finger is up;
+//   - further fingers take no part.
+// A gesture ends before the release that ends it reaches anyone; the camera's
+// own events come after the listeners' routines of the same press or move.
 // Every delivered touch is written to the log channel "input":
 //   "press 0 512 384 -> entity Door", "release 0 512 384 -> screen",
 //   "press 1 10 20 -> entity Box (blocking)", "move 0 500 380".
@@ -66,6 +82,7 @@
 
 namespace zorv {
 
+class Camera;
 class Engine;
 class Entity;
 
@@ -155,6 +172,16 @@ private:
         std::optional<double> lastRelease;
         Vector3 lastReleasePos;
         int lastCount = 0;
+        bool camera = false;   // its press counts for the camera's gestures
+    };
+    // The camera gesture the touches make (see the top of the file).
+    struct CameraTouch {
+        enum class Kind { None, Drag, Pinch, Spent } kind = Kind::None;
+        int finger = -1, other = -1;  // the drag's finger; the pinch's two
+        bool started = false;         // the camera took the gesture
+        Vector3 anchor;               // the view's position when the drag began
+        double zoom = 1;              // and its zoom then
+        double spread = 0;            // the fingers' distance when the pinch began
     };
 
     void enqueue(double t, Event e);
@@ -164,6 +191,12 @@ private:
     std::vector<Entity*> screenEntities() const;
     std::vector<Entity*> allTouchEntities() const;
     void log(const std::string& text) const;
+    Camera* touchCamera() const;
+    Vector3 dragPoint(const Vector3& screen) const;
+    double spread() const;
+    void cameraPress(int finger);
+    void cameraMove(int finger, const Vector3& from);
+    void cameraRelease(int finger);
 
     Engine& engine_;
     std::map<std::pair<double, std::uint64_t>, Event> queue_;
@@ -174,6 +207,7 @@ private:
     std::vector<ScreenListener> listeners_;
     double tilt_ = 0;
     int hands_ = 2;
+    CameraTouch cameraTouch_;
 };
 
 }  // namespace zorv

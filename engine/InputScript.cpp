@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -11,9 +10,12 @@
 #include "Engine.h"
 #include "Entity.h"
 #include "Errors.h"
+#include "Files.h"
+#include "Gadgets.h"
 #include "Input.h"
 #include "NodeGraph.h"
 #include "Scene.h"
+#include "Social.h"
 #include "Time.h"
 
 namespace zorv {
@@ -61,6 +63,14 @@ public:
         return v;
     }
 
+    // The rest of the line, its words joined by single spaces.
+    std::string rest(const std::string& what) {
+        if (atEnd()) fail("missing " + what);
+        std::string out;
+        while (!atEnd()) out += (out.empty() ? "" : " ") + words_[pos_++];
+        return out;
+    }
+
     void finish() const {
         if (!atEnd()) fail("unexpected '" + words_[pos_] + "' at the end of the line");
     }
@@ -91,6 +101,36 @@ InputTarget parseTarget(Words& w) {
     return t;
 }
 
+// The optional "finger K" at the end of a touch line.
+int parseFinger(Words& w) {
+    if (w.atEnd()) return 0;
+    const std::string& f = w.next("'finger'");
+    if (f != "finger") w.fail("expected 'finger K', not '" + f + "'");
+    return w.integer("finger", 0);
+}
+
+// "from D1 to D2 [over S]" of a pinch.
+void parsePinch(Words& w, InputCommand& c) {
+    auto keyword = [&w](const std::string& word, const std::string& form) {
+        const std::string& k = w.next("'" + word + "'");
+        if (k != word) w.fail("expected '" + form + "', not '" + k + "'");
+    };
+    auto spread = [&w](const std::string& what) {
+        const double d = w.number(what);
+        if (!(d > 0)) w.fail("the pinch's spread must be positive");
+        return d;
+    };
+    keyword("from", "from D");
+    c.spreadFrom = spread("spread");
+    keyword("to", "to D");
+    c.spreadTo = spread("spread");
+    c.over = InputScript::kPinchTime;
+    if (w.atEnd()) return;
+    keyword("over", "over S");
+    c.over = w.number("pinch time");
+    if (!(c.over > 0)) w.fail("the pinch time must be positive");
+}
+
 InputCommand parseLine(Words& w) {
     InputCommand c;
     const std::string& at = w.next("'at'");
@@ -102,14 +142,14 @@ InputCommand parseLine(Words& w) {
     if (verb == "tap" || verb == "doubletap") {
         c.kind = verb == "tap" ? K::Tap : K::DoubleTap;
         c.target = parseTarget(w);
-    } else if (verb == "press" || verb == "release") {
-        c.kind = verb == "press" ? K::Press : K::Release;
+    } else if (verb == "press" || verb == "release" || verb == "move") {
+        c.kind = verb == "press" ? K::Press : verb == "release" ? K::Release : K::Move;
         c.target = parseTarget(w);
-        if (!w.atEnd()) {
-            const std::string& f = w.next("'finger'");
-            if (f != "finger") w.fail("expected 'finger K', not '" + f + "'");
-            c.finger = w.integer("finger", 0);
-        }
+        c.finger = parseFinger(w);
+    } else if (verb == "pinch") {
+        c.kind = K::Pinch;
+        c.target = parseTarget(w);
+        parsePinch(w, c);
     } else if (verb == "tilt") {
         c.kind = K::Tilt;
         c.degrees = w.number("tilt degrees");
@@ -130,6 +170,18 @@ InputCommand parseLine(Words& w) {
         else if (which == "end") c.kind = K::SegmentEnd;
         else w.fail("segment takes 'start' or 'end', not '" + which + "'");
         c.segment = w.integer("segment id", 0);
+    } else if (verb == "social") {
+        const std::string& reply = w.next("reply (ok, fail MESSAGE or connfail CODE)");
+        if (reply == "ok") c.kind = K::SocialOk;
+        else if (reply == "fail") c.kind = K::SocialFail;
+        else if (reply == "connfail") c.kind = K::SocialConnFail;
+        else w.fail("social takes 'ok', 'fail MESSAGE' or 'connfail CODE', not '" + reply + "'");
+        if (c.kind != K::SocialOk) c.text = w.rest(c.kind == K::SocialFail ? "failure message" : "error code");
+    } else if (verb == "type" || verb == "return") {
+        c.kind = verb == "type" ? K::Type : K::Return;
+        c.target.kind = InputTarget::Kind::Entity;
+        c.target.entity = w.next("text field entity");
+        if (c.kind == K::Type) c.text = w.rest("text to type");
     } else {
         w.fail("unknown command '" + verb + "'");
     }
@@ -169,11 +221,44 @@ Vector3 resolveTarget(Engine& engine, const InputTarget& t, const std::string& s
     return {(dx * ey.y - ey.x * dy) / det, (ex.x * dy - dx * ex.y) / det, 0};
 }
 
+// The text field a "type" or "return" line names.
+TextField& textFieldOf(Engine& engine, const std::string& name, const std::string& source, int line) {
+    const std::string where = source + ":" + std::to_string(line) + ": ";
+    Scene* scene = engine.scene();
+    if (!scene) throw DataError(where + "no scene is loaded to type in");
+    Entity* e = scene->find(name);
+    if (!e) throw DataError(where + "scene '" + scene->name() + "' has no entity '" + name + "'");
+    auto* field = dynamic_cast<TextField*>(e);
+    if (!field) throw DataError(where + "entity '" + name + "' of scene '" + scene->name() + "' is no text field");
+    return *field;
+}
+
 // A tap: the press now, its release one frame later at the same place.
 void tapNow(Engine& engine, int finger, const Vector3& at) {
     InputDriver& input = engine.input();
     input.press(finger, at);
     input.queueRelease(engine.time().getPlayedTimeInSeconds() + engine.time().frameLength(), finger, at);
+}
+
+// A pinch about the centre: fingers 0 and 1 pressed now, spread over the
+// frames of its time, lifted a frame after the last move.
+void pinchNow(Engine& engine, const Vector3& centre, const InputCommand& c) {
+    InputDriver& input = engine.input();
+    const double frame = engine.time().frameLength();
+    const double now = engine.time().getRunningTimeInSeconds();
+    auto fingerAt = [centre](int finger, double spread) {
+        return centre + Vector3{(finger == 0 ? -spread : spread) / 2, 0, 0};
+    };
+    input.press(0, fingerAt(0, c.spreadFrom));
+    input.press(1, fingerAt(1, c.spreadFrom));
+    const int moves = frame > 0 ? std::max(1, static_cast<int>(std::ceil(c.over / frame - kTimeTolerance))) : 1;
+    for (int k = 1; k <= moves; ++k) {
+        const double spread = c.spreadFrom + (c.spreadTo - c.spreadFrom) * k / moves;
+        input.queueMove(now + k * frame, 0, fingerAt(0, spread));
+        input.queueMove(now + k * frame, 1, fingerAt(1, spread));
+    }
+    input.queueRelease(now + (moves + 1) * frame, 0, fingerAt(0, c.spreadTo));
+    input.queueRelease(now + (moves + 1) * frame, 1, fingerAt(1, c.spreadTo));
 }
 
 }  // namespace
@@ -208,6 +293,14 @@ void InputScript::schedule(Engine& engine) const {
                 eng->input().release(c.finger, resolveTarget(*eng, c.target, src, c.line));
             });
             break;
+        case K::Move:
+            input.queueCall(c.time, [eng, c, src] {
+                eng->input().move(c.finger, resolveTarget(*eng, c.target, src, c.line));
+            });
+            break;
+        case K::Pinch:
+            input.queueCall(c.time, [eng, c, src] { pinchNow(*eng, resolveTarget(*eng, c.target, src, c.line), c); });
+            break;
         case K::Tilt:
             input.queueTilt(c.time, c.degrees);
             break;
@@ -225,6 +318,21 @@ void InputScript::schedule(Engine& engine) const {
             break;
         case K::SegmentEnd:
             input.queueCall(c.time, [eng, id = c.segment] { eng->audio().injectSegmentEnd(id); });
+            break;
+        case K::SocialOk:
+            input.queueCall(c.time, [eng] { eng->social().replySucceeded(); });
+            break;
+        case K::SocialFail:
+            input.queueCall(c.time, [eng, m = c.text] { eng->social().replyFailed(m); });
+            break;
+        case K::SocialConnFail:
+            input.queueCall(c.time, [eng, code = c.text] { eng->social().replyConnectionFailed(code); });
+            break;
+        case K::Type:
+            input.queueCall(c.time, [eng, c, src] { textFieldOf(*eng, c.target.entity, src, c.line).type(c.text); });
+            break;
+        case K::Return:
+            input.queueCall(c.time, [eng, c, src] { textFieldOf(*eng, c.target.entity, src, c.line).pressReturn(); });
             break;
         }
     }
@@ -256,12 +364,13 @@ InputScript InputScript::parse(const std::string& text, const std::string& sourc
 }
 
 InputScript InputScript::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DataError(path + ": cannot read the input script");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw DataError(path + ": cannot read the input script");
-    return parse(text.str(), path);
+    std::string text;
+    try {
+        text = readRegularFile(path);
+    } catch (const FileError& e) {
+        throw DataError(path + ": cannot read the input script: " + e.reason());
+    }
+    return parse(text, path);
 }
 
 }  // namespace zorv

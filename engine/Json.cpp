@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <limits>
 #include <vector>
 
 #include "Errors.h"
+#include "Files.h"
 
 namespace zorv {
 
@@ -31,20 +30,44 @@ std::string checkedString(const std::string& s, const std::string& where) {
     return s;
 }
 
-nlohmann::json toJson(const Value& v, const std::string& where, std::vector<const Table*>& open);
+std::string place(const std::string& where) { return where.empty() ? std::string("the top") : where; }
+
+// Entry paths in depth errors: long ones keep their first and last parts.
+constexpr std::size_t kPathHead = 6;
+constexpr std::size_t kPathTail = 4;
+
+std::string pathText(const std::vector<std::string>& parts) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts.size() > kPathHead + kPathTail && i == kPathHead) {
+            out += " ... ";
+            i = parts.size() - kPathTail;
+        }
+        const std::string& p = parts[i];
+        out += (out.empty() || p.front() == '[' || out.back() == ' ') ? p : "." + p;
+    }
+    return out.empty() ? std::string("the top") : out;
+}
+
+std::string tooDeep(const std::vector<std::string>& parts) {
+    return "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels at " + pathText(parts);
+}
+
+nlohmann::json toJson(const Value& v, const std::string& where, std::vector<const Table*>& open, int enclosing);
 
 }  // namespace
 
-nlohmann::json valueToJson(const Value& v, const std::string& where) {
+nlohmann::json valueToJson(const Value& v, const std::string& where, int enclosing) {
     std::vector<const Table*> open;
-    return toJson(v, where, open);
+    return toJson(v, where, open, enclosing);
 }
 
 namespace {
 
 // `open` holds the tables being written around this one: a table that holds
-// itself (directly or further down) cannot be written as a tree.
-nlohmann::json toJson(const Value& v, const std::string& where, std::vector<const Table*>& open) {
+// itself (directly or further down) cannot be written as a tree. `enclosing`
+// counts the arrays and objects around the value in the written document.
+nlohmann::json toJson(const Value& v, const std::string& where, std::vector<const Table*>& open, int enclosing) {
     switch (v.kind()) {
         case Value::Kind::Nil: return nullptr;
         case Value::Kind::Bool: return v.asBool();
@@ -62,28 +85,90 @@ nlohmann::json toJson(const Value& v, const std::string& where, std::vector<cons
     if (std::find(open.begin(), open.end(), &t) != open.end())
         throw DataError("cannot store a table that contains itself at " +
                         (where.empty() ? std::string("the top") : where));
+    bool hasFields = false, reserved = false;
+    for (const auto& [k, e] : t.fields) {
+        if (e.isNil()) continue;
+        hasFields = true;
+        reserved = reserved || k == kListKey || k == kFieldsKey;
+    }
+    // A mixed table is written as a wrapper around its list and its fields.
+    const bool mixed = (!t.list.empty() && hasFields) || reserved;
+    const int inner = enclosing + (mixed ? 2 : 1);
+    if (inner > kMaxJsonDepth)
+        throw DataError("cannot store a table nested deeper than " + std::to_string(kMaxJsonDepth) + " levels at " +
+                        place(where));
     open.push_back(&t);
     nlohmann::json list = nlohmann::json::array();
     for (std::size_t i = 0; i < t.list.size(); ++i)
-        list.push_back(toJson(t.list[i], join(where, "[" + std::to_string(i + 1) + "]"), open));
+        list.push_back(toJson(t.list[i], join(where, "[" + std::to_string(i + 1) + "]"), open, inner));
     nlohmann::json fields = nlohmann::json::object();
     for (const auto& [k, e] : t.fields) {
         if (e.isNil()) continue;
-        fields[checkedString(k, join(where, "<key>"))] = toJson(e, join(where, k), open);
+        fields[checkedString(k, join(where, "<key>"))] = toJson(e, join(where, k), open, inner);
     }
     open.pop_back();
-    bool reserved = fields.contains(kListKey) || fields.contains(kFieldsKey);
-    if (!t.list.empty() && fields.empty() && !reserved) return list;
-    if (t.list.empty() && !reserved) return fields;
-    nlohmann::json mixed = nlohmann::json::object();
-    mixed[kListKey] = std::move(list);
-    mixed[kFieldsKey] = std::move(fields);
-    return mixed;
+    if (!mixed) return t.list.empty() ? fields : list;
+    nlohmann::json both = nlohmann::json::object();
+    both[kListKey] = std::move(list);
+    both[kFieldsKey] = std::move(fields);
+    return both;
 }
 
 }  // namespace
 
-Value valueFromJson(const nlohmann::json& j) {
+namespace {
+
+// The entries above the one being converted, for depth errors.
+struct PathLink {
+    const PathLink* up;
+    std::string part;
+};
+
+std::vector<std::string> partsOf(const PathLink* link) {
+    std::vector<std::string> parts;
+    for (; link; link = link->up)
+        if (!link->part.empty()) parts.push_back(link->part);
+    return {parts.rbegin(), parts.rend()};
+}
+
+Value fromJson(const nlohmann::json& j, const PathLink* here, int enclosing, const std::string& where);
+
+Value containerFromJson(const nlohmann::json& j, const PathLink* here, int enclosing, const std::string& where) {
+    Value t = Value::table();
+    Table& tab = t.asTable();
+    const bool mixed = j.is_object() && j.size() == 2 && j.contains(kListKey) && j.contains(kFieldsKey) &&
+                       j.at(kListKey).is_array() && j.at(kFieldsKey).is_object();
+    const int inner = enclosing + (mixed ? 2 : 1);
+    if (inner > kMaxJsonDepth) {
+        std::vector<std::string> parts = partsOf(here);
+        throw DataError((where.empty() ? std::string() : where + ": ") + tooDeep(parts));
+    }
+    auto list = [&](const nlohmann::json& a, const PathLink* at) {
+        std::size_t i = 0;
+        for (const auto& e : a) {
+            const PathLink link{at, "[" + std::to_string(++i) + "]"};
+            tab.push(fromJson(e, &link, inner, where));
+        }
+    };
+    auto fields = [&](const nlohmann::json& o, const PathLink* at) {
+        for (const auto& [k, e] : o.items()) {
+            const PathLink link{at, k};
+            tab.set(k, fromJson(e, &link, inner, where));
+        }
+    };
+    if (j.is_array()) {
+        list(j, here);
+    } else if (mixed) {
+        const PathLink l{here, kListKey}, f{here, kFieldsKey};
+        list(j.at(kListKey), &l);
+        fields(j.at(kFieldsKey), &f);
+    } else {
+        fields(j, here);
+    }
+    return t;
+}
+
+Value fromJson(const nlohmann::json& j, const PathLink* here, int enclosing, const std::string& where) {
     switch (j.type()) {
         case nlohmann::json::value_t::null:
         case nlohmann::json::value_t::discarded: return {};
@@ -93,38 +178,129 @@ Value valueFromJson(const nlohmann::json& j) {
         case nlohmann::json::value_t::number_float: return j.get<double>();
         case nlohmann::json::value_t::string: return j.get<std::string>();
         case nlohmann::json::value_t::binary: return {};
-        case nlohmann::json::value_t::array: {
-            Value t = Value::table();
-            for (const auto& e : j) t.asTable().push(valueFromJson(e));
-            return t;
-        }
+        case nlohmann::json::value_t::array:
         case nlohmann::json::value_t::object: break;
     }
-    Value t = Value::table();
-    Table& tab = t.asTable();
-    if (j.size() == 2 && j.contains(kListKey) && j.contains(kFieldsKey) && j.at(kListKey).is_array() &&
-        j.at(kFieldsKey).is_object()) {
-        for (const auto& e : j.at(kListKey)) tab.push(valueFromJson(e));
-        for (const auto& [k, e] : j.at(kFieldsKey).items()) tab.set(k, valueFromJson(e));
-        return t;
-    }
-    for (const auto& [k, e] : j.items()) tab.set(k, valueFromJson(e));
-    return t;
+    return containerFromJson(j, here, enclosing, where);
 }
 
-nlohmann::json readJsonFile(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw DataError("cannot read '" + path + "': it is a folder");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DataError("cannot open '" + path + "'");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw DataError("cannot read '" + path + "'");
-    try {
-        return nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::exception& e) {
-        throw DataError("'" + path + "' is not valid JSON: " + e.what());
+}  // namespace
+
+Value valueFromJson(const nlohmann::json& j, const std::string& where) { return fromJson(j, nullptr, 0, where); }
+
+namespace {
+
+// Builds the document as the parser reads it, keeping where it is, so that
+// text nested too deep is refused as soon as it is reached, naming its entry.
+// (The parser's own callback form rescans a container at the end of each
+// element it holds, which makes long lists slow.)
+class DocumentBuilder {
+public:
+    using json = nlohmann::json;
+
+    explicit DocumentBuilder(const std::string& source) : source_(source) {}
+    json take() { return std::move(root_); }
+
+    bool null() { return add(json(nullptr)); }
+    bool boolean(bool v) { return add(json(v)); }
+    bool number_integer(json::number_integer_t v) { return add(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return add(json(v)); }
+    bool number_float(json::number_float_t v, const json::string_t&) { return add(json(v)); }
+    bool string(json::string_t& v) { return add(json(std::move(v))); }
+    bool binary(json::binary_t& v) { return add(json::binary(std::move(v))); }
+    bool start_object(std::size_t) { return open(json::object(), false); }
+    bool key(json::string_t& k) {
+        frames_.back().key = std::move(k);
+        return true;
     }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(json::array(), true); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        throw DataError("'" + source_ + "' is not valid JSON: " + e.what());
+    }
+
+private:
+    struct Frame {
+        json* container;
+        bool array;
+        std::size_t index;  // the element being read, from 1
+        std::string key;
+    };
+
+    // Places a value where the parser is; returns where it now lives.
+    json* place(json v) {
+        if (frames_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        Frame& f = frames_.back();
+        if (f.array) {
+            ++f.index;
+            f.container->push_back(std::move(v));
+            return &f.container->back();
+        }
+        json& slot = (*f.container)[f.key];
+        slot = std::move(v);
+        return &slot;
+    }
+    bool add(json v) {
+        place(std::move(v));
+        return true;
+    }
+    bool open(json empty, bool array) {
+        if (static_cast<int>(frames_.size()) + 1 > kMaxJsonDepth) {
+            if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+            std::vector<std::string> parts;
+            for (const Frame& f : frames_) parts.push_back(f.array ? "[" + std::to_string(f.index) + "]" : f.key);
+            throw DataError("'" + source_ + "': " + tooDeep(parts));
+        }
+        json* at = place(std::move(empty));
+        frames_.push_back(Frame{at, array, 0, {}});
+        return true;
+    }
+    bool close() {
+        frames_.pop_back();
+        return true;
+    }
+
+    const std::string& source_;
+    json root_;
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
+
+nlohmann::json parseJson(const std::string& text, const std::string& source) {
+    // The parser takes a NUL byte for the end of the text; JSON holds none.
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string::npos)
+        throw DataError("'" + source + "' is not valid JSON: a NUL byte at byte " + std::to_string(nul + 1) +
+                        " (nothing but white space may follow the document)");
+    DocumentBuilder builder(source);
+    try {
+        nlohmann::json::sax_parse(text, &builder);
+    } catch (const nlohmann::json::exception& e) {
+        throw DataError("'" + source + "' is not valid JSON: " + e.what());
+    }
+    return builder.take();
+}
+
+nlohmann::json readJsonFile(const std::string& path) { return parseJson(readRegularFile(path), path); }
+
+std::optional<std::int64_t> wholeNumberIn(const nlohmann::json& j, std::int64_t least, std::int64_t most) {
+    std::int64_t v = 0;
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        v = static_cast<std::int64_t>(u);
+    } else if (j.is_number_integer()) {
+        v = j.get<std::int64_t>();
+    } else {
+        return std::nullopt;
+    }
+    if (v < least || v > most) return std::nullopt;
+    return v;
 }
 
 }  // namespace zorv

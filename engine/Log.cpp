@@ -1,14 +1,29 @@
 #include "Log.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace zorv {
 
-std::string EventLog::format(const Line& l) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", l.time);
-    return std::string(buf) + " " + l.channel + " " + l.text;
+std::string logNumber(double v) {
+    std::string s = fixedDecimals(v, v == std::floor(v) && std::fabs(v) < 1e15 ? 0 : 3);
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
 }
+
+std::string fixedDecimals(double v, int decimals) {
+    const int n = std::snprintf(nullptr, 0, "%.*f", decimals, v);
+    if (n <= 0) return {};
+    std::string out(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(out.data(), out.size(), "%.*f", decimals, v);
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+std::string EventLog::format(const Line& l) { return fixedDecimals(l.time, 3) + " " + l.channel + " " + l.text; }
 
 void EventLog::write(const std::string& channel, const std::string& text) {
     Line l{clock_ ? clock_() : 0.0, channel, text};

@@ -11,6 +11,14 @@
 
 namespace zorv {
 
+// A number as log lines print it: a whole number without decimals, any other
+// with up to 3 ("12", "-0.5", "1.333").
+std::string logNumber(double v);
+
+// A number with a fixed count of decimals ("%.3f"), never cut however long
+// its whole part is.
+std::string fixedDecimals(double v, int decimals);
+
 class EventLog {
 public:
     struct Line {

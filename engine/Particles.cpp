@@ -7,13 +7,14 @@
 #include "Entity.h"
 #include "Random.h"
 #include "SceneData.h"
+#include "Time.h"
 
 namespace zorv {
 
 namespace {
 // Frame times summed in floating point may fall a hair short of a life that
 // ends on a frame boundary; such a particle ends in that frame.
-constexpr double kLifeSlack = 1e-9;
+constexpr double kLifeSlack = kTimeTolerance;
 }  // namespace
 
 // ---------------------------------------------------------------- Particle

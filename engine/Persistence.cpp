@@ -1,19 +1,9 @@
 #include "Persistence.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include <unistd.h>
-
 #include "DataIndex.h"
 #include "Errors.h"
+#include "Files.h"
 #include "Json.h"
-
-namespace fs = std::filesystem;
 
 namespace zorv {
 
@@ -22,44 +12,27 @@ namespace {
 const char* const kVolatile = "volatile";
 const int kFormatVersion = 1;
 
-bool reservedName(const std::string& name) { return name == "common" || name == "engine" || name == kVolatile; }
+bool reservedName(const std::string& name) {
+    return name == "common" || name == "engine" || name == "twitter" || name == kVolatile;
+}
 
 // The branch as saved: its own keys without the launch-only "volatile" table.
-nlohmann::json branchToJson(const TablePtr& branch, const std::string& where) {
+// `enclosing`: the objects around it in the save file.
+nlohmann::json branchToJson(const TablePtr& branch, const std::string& where, int enclosing) {
     Table copy;
     copy.list = branch->list;
     copy.fields = branch->fields;
     copy.fields.erase(kVolatile);
-    return valueToJson(Value(std::make_shared<Table>(std::move(copy))), where);
+    return valueToJson(Value(std::make_shared<Table>(std::move(copy))), where, enclosing);
 }
 
 TablePtr branchFromJson(const nlohmann::json& j, const std::string& source, const std::string& what,
                         bool stripVolatile = true) {
     if (!j.is_object() && !j.is_array())
         throw DataError("save file '" + source + "': " + what + " must be a table, found " + j.type_name());
-    TablePtr t = valueFromJson(j).tablePtr();
+    TablePtr t = valueFromJson(j, "save file '" + source + "'").tablePtr();
     if (stripVolatile) t->fields.erase(kVolatile);  // launch-only data never comes back from a file
     return t;
-}
-
-void writeFileAtomically(const std::string& path, const std::string& text) {
-    std::string tmp = path + ".tmp";
-    auto fail = [&](const std::string& why) {
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        throw DataError("cannot write the save file '" + path + "': " + why);
-    };
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) fail(std::strerror(errno));
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    int err = errno;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) fail(std::strerror(err ? err : errno));
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) fail(ec.message());
 }
 
 }  // namespace
@@ -67,6 +40,7 @@ void writeFileAtomically(const std::string& path, const std::string& text) {
 Persistence::Persistence(EventLog& log, std::string savePath) : log_(log), savePath_(std::move(savePath)) {
     tree_.common = std::make_shared<Table>();
     tree_.engine = std::make_shared<Table>();
+    tree_.twitter = std::make_shared<Table>();
 }
 
 void Persistence::checkSceneName(const std::string& name) {
@@ -84,6 +58,11 @@ void Persistence::enterScene(const std::string& name) {
     checkSceneName(name);
     branch(name);
     current_ = name;
+    // The scene the game resumes in: the game's override when it names one,
+    // else the scene now starting.
+    const Value override = Value(tree_.engine).get(kResumeOverrideKey);
+    const std::string resume = override.isString() && !override.asString().empty() ? override.asString() : name;
+    tree_.engine->fields[kResumeSceneKey] = Value(resume);
 }
 
 Value Persistence::root() {
@@ -107,11 +86,13 @@ Value Persistence::common() { return Value(tree_.common); }
 Value Persistence::volatileScene() { return Value(root().asTable().childPtr(kVolatile)); }
 Value Persistence::commonVolatile() { return Value(tree_.common->childPtr(kVolatile)); }
 Value Persistence::engineBranch() { return Value(tree_.engine); }
+Value Persistence::twitter() { return Value(tree_.twitter); }
 
 void Persistence::reset() {
     tree_ = Tree{};
     tree_.common = std::make_shared<Table>();
     tree_.engine = std::make_shared<Table>();
+    tree_.twitter = std::make_shared<Table>();
     if (!current_.empty()) branch(current_);
     blocked_ = false;
 }
@@ -120,26 +101,28 @@ std::string Persistence::serialise() const {
     nlohmann::json doc = nlohmann::json::object();
     doc["version"] = kFormatVersion;
     nlohmann::json scenes = nlohmann::json::object();
-    for (const auto& [name, t] : tree_.scenes) scenes[name] = branchToJson(t, name);
+    // A scene's branch sits in the document and its "scenes"; common and engine in the document.
+    for (const auto& [name, t] : tree_.scenes) scenes[name] = branchToJson(t, name, 2);
     doc["scenes"] = std::move(scenes);
-    doc["common"] = branchToJson(tree_.common, "common");
-    doc["engine"] = valueToJson(Value(tree_.engine), "engine");
-    return doc.dump(1) + "\n";
+    doc["common"] = branchToJson(tree_.common, "common", 1);
+    doc["engine"] = valueToJson(Value(tree_.engine), "engine", 1);
+    if (!tree_.twitter->empty()) doc["twitter"] = valueToJson(Value(tree_.twitter), "twitter", 1);
+    return doc.dump() + "\n";
 }
 
 Persistence::Tree Persistence::parse(const std::string& text, const std::string& source) const {
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        throw DataError("save file '" + source + "' is not valid JSON: " + e.what());
+        doc = parseJson(text, source);
+    } catch (const DataError& e) {
+        throw DataError(std::string("save file ") + e.what());
     }
     auto fault = [&](const std::string& what) { return DataError("save file '" + source + "': " + what); };
     if (!doc.is_object()) throw fault(std::string("expected an object at the top, found ") + doc.type_name());
     for (const auto& [key, v] : doc.items())
-        if (key != "version" && key != "scenes" && key != "common" && key != "engine")
+        if (key != "version" && key != "scenes" && key != "common" && key != "engine" && key != "twitter")
             throw fault("unexpected key '" + key + "'");
-    if (!doc.contains("version") || !doc["version"].is_number_integer() || doc["version"].get<int>() != kFormatVersion)
+    if (!doc.contains("version") || wholeNumberIn(doc["version"], kFormatVersion, kFormatVersion) != kFormatVersion)
         throw fault("missing or unsupported \"version\" (expected " + std::to_string(kFormatVersion) + ")");
     Tree t;
     if (doc.contains("scenes")) {
@@ -154,6 +137,8 @@ Persistence::Tree Persistence::parse(const std::string& text, const std::string&
     // The engine's branch has no launch-only part.
     t.engine = doc.contains("engine") ? branchFromJson(doc["engine"], source, "\"engine\"", false)
                                       : std::make_shared<Table>();
+    t.twitter = doc.contains("twitter") ? branchFromJson(doc["twitter"], source, "\"twitter\"", false)
+                                        : std::make_shared<Table>();
     return t;
 }
 
@@ -187,22 +172,13 @@ bool Persistence::load() {
         if (!memorySaved_) return false;
         text = memorySave_;
     } else {
-        std::error_code ec;
-        if (!fs::exists(savePath_, ec)) {
-            if (ec) {
-                blocked_ = true;
-                throw DataError("cannot read the save file '" + savePath_ + "': " + ec.message());
-            }
-            return false;
-        }
-        std::ifstream in(savePath_, std::ios::binary);
-        std::ostringstream buf;
-        if (in) buf << in.rdbuf();
-        if (!in || in.bad() || fs::is_directory(savePath_, ec)) {
+        try {
+            text = readRegularFile(savePath_);
+        } catch (const FileError& e) {
+            if (pathKind(savePath_) == PathKind::Missing) return false;
             blocked_ = true;
-            throw DataError("cannot read the save file '" + savePath_ + "'");
+            throw DataError("cannot read the save file '" + savePath_ + "': " + e.reason());
         }
-        text = buf.str();
     }
     try {
         tree_ = parse(text, source);
@@ -217,11 +193,13 @@ bool Persistence::load() {
 }
 
 void Persistence::restoreSnapshot(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buf;
-    if (in) buf << in.rdbuf();
-    if (!in || in.bad()) throw DataError("cannot read the save snapshot '" + path + "'");
-    tree_ = parse(buf.str(), path);
+    std::string text;
+    try {
+        text = readRegularFile(path);
+    } catch (const FileError& e) {
+        throw DataError("cannot read the save snapshot '" + path + "': " + e.reason());
+    }
+    tree_ = parse(text, path);
     snapshot_ = true;
     if (!current_.empty()) branch(current_);
     log_.write("save", "restored snapshot " + path);
@@ -232,6 +210,7 @@ void Persistence::relaunch() {
     tree_ = Tree{};
     tree_.common = std::make_shared<Table>();
     tree_.engine = std::make_shared<Table>();
+    tree_.twitter = std::make_shared<Table>();
     load();
     if (!current_.empty()) branch(current_);
 }

@@ -7,13 +7,21 @@
 //   common()           shared by every scene;
 //   volatileScene()    the current scene's "volatile" table: lasts the launch;
 //   commonVolatile()   common's "volatile" table: lasts the launch;
-//   engineBranch()     the engine's own keys ("theScene": the scene to resume in).
+//   engineBranch()     the engine's own keys: "theScene", the scene the game
+//                      resumes in, recorded at every scene start (enterScene)
+//                      from the game's override "saveScene" when that names a
+//                      scene, else the scene starting.
+//   twitter()          the social service's keys ("username": the account signed in).
 // The volatile tables are the "volatile" fields of their branch (so a game that
 // reads root().get("volatile") finds the same table); they are never written.
 //
-// save() writes one JSON file atomically: a temporary file in the same folder,
-// flushed to disk, then renamed over the save file. Without a save path the
-// saved form is kept in memory, so relaunch() works the same way.
+// save() writes one compact JSON file atomically (writeFileAtomically in
+// Files.h: a uniquely named temporary file beside the save's final target,
+// created exclusively, flushed to disk and renamed over it; a save that is a
+// link keeps the link, the file keeps its mode). Without a save path the
+// saved form is kept in memory, so relaunch() works the same way. A tree
+// nested deeper than the JSON depth limit (Json.h) is refused, naming the
+// entry, so a save that is written can always be read back.
 // load() of a file that cannot be read throws a DataError naming the file and
 // the fault and leaves the file as it was; saving is then refused (DataError)
 // until reset() or a successful load(), so a broken save is never overwritten.
@@ -29,12 +37,15 @@ namespace zorv {
 
 class Persistence {
 public:
+    static constexpr const char* kResumeSceneKey = "theScene";
+    static constexpr const char* kResumeOverrideKey = "saveScene";
+
     Persistence(EventLog& log, std::string savePath);
 
     const std::string& savePath() const { return savePath_; }
 
     // Called by the engine at every scene load: makes the scene's branch
-    // current (creating it). Scene names are checked (DataIndex::isSceneName,
+    // current (creating it) and records the scene to resume in. Scene names are checked (DataIndex::isSceneName,
     // and not "common", "engine" or "volatile"): GameError otherwise.
     void enterScene(const std::string& name);
     const std::string& currentScene() const { return current_; }
@@ -52,6 +63,7 @@ public:
     Value volatileScene();
     Value commonVolatile();
     Value engineBranch();
+    Value twitter();
 
     // Empties the whole tree (volatile parts too) and allows saving again.
     void reset();
@@ -88,6 +100,7 @@ private:
         std::map<std::string, TablePtr> scenes;
         TablePtr common;
         TablePtr engine;
+        TablePtr twitter;
     };
     static void checkSceneName(const std::string& name);
     Tree parse(const std::string& text, const std::string& source) const;

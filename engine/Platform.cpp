@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 
 #include "DataIndex.h"
 #include "Errors.h"
@@ -16,9 +17,13 @@ const char* const kProfilesFile = "platforms.json";
 
 void applyField(DeviceProfile& p, const std::string& key, const nlohmann::json& v,
                 const std::function<DataError(const std::string&)>& fault) {
-    if (key == "touch") {
-        if (!v.is_boolean()) throw fault("\"touch\" must be true or false");
-        p.touch = v.get<bool>();
+    bool* flag = key == "touch"          ? &p.touch
+                 : key == "twitter"      ? &p.twitter
+                 : key == "accountStore" ? &p.accountStore
+                                         : nullptr;
+    if (flag) {
+        if (!v.is_boolean()) throw fault("\"" + key + "\" must be true or false");
+        *flag = v.get<bool>();
         return;
     }
     int* field = key == "screenWidth"    ? &p.screenWidth
@@ -31,8 +36,11 @@ void applyField(DeviceProfile& p, const std::string& key, const nlohmann::json& 
                  : key == "hands"        ? &p.hands
                                          : nullptr;
     if (!field) throw fault("unknown field \"" + key + "\"");
-    if (!v.is_number_integer()) throw fault("\"" + key + "\" must be a whole number");
-    *field = v.get<int>();
+    const auto n = wholeNumberIn(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (!n)
+        throw fault("\"" + key + "\" must be a whole number from " + std::to_string(std::numeric_limits<int>::min()) +
+                    " to " + std::to_string(std::numeric_limits<int>::max()));
+    *field = static_cast<int>(*n);
 }
 
 }  // namespace
@@ -56,6 +64,7 @@ DeviceProfile Platform::builtInProfile(const std::string& name) {
         p.scaleFactor = sf;
         p.touch = t;
         p.hands = h;
+        p.accountStore = std::string(n).rfind("iP", 0) == 0;  // the iPad and iPhone profiles
         return p;
     };
     if (name == "PC") return make("PC", 1024, 768, 1280, 960, 0, 0, 1, false, 0);

@@ -1,5 +1,6 @@
 // The platform: its name, the traits of the device (from data/platforms.json
-// when present, built-in profiles otherwise), and recorders for what the real
+// when present, built-in profiles otherwise; every profile has the social
+// service, the iPad and iPhone profiles also the device's account store), and recorders for what the real
 // platform would show: achievements, the store-review prompt, alert boxes.
 #pragma once
 
@@ -26,6 +27,8 @@ struct DeviceProfile {
     int scaleFactor = 1;
     bool touch = true;         // false: a mouse stands in for the finger
     int hands = 2;             // hands holding the device
+    bool twitter = true;       // the platform's social service (SocialService::useTwitter)
+    bool accountStore = false; // a store of Twitter accounts on the device (useiOSAccounts)
 };
 
 class Platform {
@@ -50,6 +53,8 @@ public:
     int scaleFactor() const { return profile_.scaleFactor; }
     bool isTouch() const { return profile_.touch; }
     int hands() const { return profile_.hands; }
+    bool hasTwitter() const { return profile_.twitter; }
+    bool hasAccountStore() const { return profile_.accountStore; }
 
     // The device's calendar time in whole seconds: the system clock, unless
     // pinned with setDeviceTime (tests, repeatable runs).

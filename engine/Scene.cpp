@@ -33,6 +33,7 @@ Scene::~Scene() {
     byName_.clear();
     camera_ = nullptr;
     entities_.clear();
+    dropped_.clear();
     graph_.reset();
 }
 
@@ -160,7 +161,11 @@ void Scene::purgeDeleted() {
             ++it;
     }
     if (camera_ && camera_->isDeleted()) camera_ = nullptr;
-    entities_.erase(std::remove_if(entities_.begin(), entities_.end(), gone), entities_.end());
+    // Out of the scene, but kept until the scene ends: a game object still
+    // holding one reads a dead entity, never freed memory.
+    for (auto& e : entities_)
+        if (gone(e)) dropped_.push_back(std::move(e));
+    entities_.erase(std::remove(entities_.begin(), entities_.end(), nullptr), entities_.end());
 }
 
 }  // namespace zorv

@@ -63,7 +63,10 @@ public:
 
     // Advances everything the engine moves by itself, in this fixed order:
     // entities (fades, follows, animations), walkers, cutscene threads, ranges,
-    // particles; then removes deleted entities.
+    // particles; then removes deleted entities from the scene. A removed
+    // entity's object lives on, dead and inert (never updated, found or
+    // touched by the input), until the scene itself goes, so every entity
+    // outlives the game objects of its scene.
     void update(double dt);
 
     double time() const { return time_; }  // seconds since the scene loaded
@@ -75,6 +78,7 @@ private:
     Engine& engine_;
     SceneData data_;
     std::vector<std::unique_ptr<Entity>> entities_;
+    std::vector<std::unique_ptr<Entity>> dropped_;  // deleted entities, kept to the scene's end
     std::map<std::string, Entity*> byName_;
     std::vector<std::string> packages_;
     std::unique_ptr<NodeGraph> graph_;

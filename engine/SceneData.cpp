@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -124,7 +126,7 @@ public:
     }
     Value table(const json& j, const std::string& where) const {
         object(j, where);
-        return valueFromJson(j);
+        return valueFromJson(j, file_ + ": " + where);
     }
 
     EntityData entity(const json& j, std::size_t index) const {
@@ -177,6 +179,7 @@ public:
         if (j.contains("parent")) e.parent = string(j["parent"], where + " parent");
         if (e.parent == e.name) fail(where, "an entity cannot be its own parent");
         if (j.contains("speed")) e.speed = number(j["speed"], where + " speed");
+        if (e.speed < 0) fail(where + " speed", "must not be negative");
         if (j.contains("locks")) {
             for (const auto& l : array(j["locks"], where + " locks")) e.locks.push_back(integer(l, where + " locks"));
         }
@@ -259,6 +262,9 @@ public:
                      {"entities", "nodes", "edges", "namedNodes", "positions", "ranges", "actions", "sheets", "music",
                       "data"});
 
+        // Node ids seen so far, so each lookup below is a hash lookup.
+        std::unordered_set<int> ids;
+        auto hasNode = [&](int id) { return ids.count(id) != 0; };
         if (root.contains("nodes")) {
             std::size_t i = 0;
             for (const auto& n : array(root["nodes"], "nodes")) {
@@ -270,7 +276,7 @@ public:
                 nd.id = integer(n["id"], where + " id");
                 where = "node " + std::to_string(nd.id);
                 if (nd.id < 0) fail(where, "node ids must not be negative");
-                if (d.node(nd.id)) fail(where, "duplicate node id");
+                if (!ids.insert(nd.id).second) fail(where, "duplicate node id");
                 if (n.contains("position")) nd.position = vector(n["position"], where + " position");
                 if (n.contains("lockGroup")) nd.lockGroup = integer(n["lockGroup"], where + " lockGroup");
                 d.nodes.push_back(nd);
@@ -283,8 +289,8 @@ public:
                 if (!e.is_array() || e.size() != 2) fail(where, "expected [node, node]");
                 int a = integer(e[0], where), b = integer(e[1], where);
                 where += " [" + std::to_string(a) + ", " + std::to_string(b) + "]";
-                if (!d.node(a)) fail(where, "names the missing node " + std::to_string(a));
-                if (!d.node(b)) fail(where, "names the missing node " + std::to_string(b));
+                if (!hasNode(a)) fail(where, "names the missing node " + std::to_string(a));
+                if (!hasNode(b)) fail(where, "names the missing node " + std::to_string(b));
                 if (a == b) fail(where, "joins a node to itself");
                 d.edges.emplace_back(a, b);
             }
@@ -293,7 +299,7 @@ public:
             for (const auto& [k, v] : object(root["namedNodes"], "namedNodes").items()) {
                 std::string where = "named node '" + k + "'";
                 int id = integer(v, where);
-                if (!d.node(id)) fail(where, "names the missing node " + std::to_string(id));
+                if (!hasNode(id)) fail(where, "names the missing node " + std::to_string(id));
                 d.namedNodes[k] = id;
             }
         }
@@ -352,26 +358,39 @@ void validateReferences(const SceneData& d, const std::string& file) {
     auto fail = [&](const std::string& where, const std::string& what) {
         throw DataError(file + ": " + where + ": " + what);
     };
+    // Hash lookups: a scene of many nodes and entities is checked in linear time.
+    std::unordered_set<int> nodes;
+    for (const auto& n : d.nodes) nodes.insert(n.id);
+    std::unordered_map<std::string, const EntityData*> entities;
+    for (const auto& e : d.entities) entities.emplace(e.name, &e);
+    auto entity = [&](const std::string& name) -> const EntityData* {
+        auto it = entities.find(name);
+        return it == entities.end() ? nullptr : it->second;
+    };
     for (const auto& e : d.entities) {
         std::string where = "entity '" + e.name + "'";
-        if (e.startNode >= 0 && !d.node(e.startNode))
+        if (e.startNode >= 0 && !nodes.count(e.startNode))
             fail(where, "the start node " + std::to_string(e.startNode) + " is missing");
         if (e.startNode < -1) fail(where, "the start node must be a node id or -1");
-        if (!e.parent.empty()) {
-            if (!d.entity(e.parent)) fail(where, "the parent '" + e.parent + "' is missing");
-            // Walk up the chain; it must end within as many steps as there are entities.
-            const EntityData* p = &e;
-            std::size_t steps = 0;
-            while (p && !p->parent.empty()) {
-                if (++steps > d.entities.size()) fail(where, "the parent chain loops");
-                p = d.entity(p->parent);
-            }
+        if (!e.parent.empty() && !entity(e.parent)) fail(where, "the parent '" + e.parent + "' is missing");
+    }
+    // Parent chains: each entity is walked once; a chain that comes back to an
+    // entity still being walked loops.
+    enum class Mark { Open, Walking, Done };
+    std::unordered_map<const EntityData*, Mark> marks;
+    for (const auto& e : d.entities) {
+        std::vector<const EntityData*> chain;
+        for (const EntityData* p = &e; p && marks[p] != Mark::Done; p = p->parent.empty() ? nullptr : entity(p->parent)) {
+            if (marks[p] == Mark::Walking) fail("entity '" + e.name + "'", "the parent chain loops");
+            marks[p] = Mark::Walking;
+            chain.push_back(p);
         }
+        for (const EntityData* p : chain) marks[p] = Mark::Done;
     }
     for (const auto& r : d.ranges) {
         std::string where = "range '" + r.name + "'";
-        if (!d.entity(r.owner)) fail(where, "the owner '" + r.owner + "' is missing");
-        if (!r.watched.empty() && !d.entity(r.watched)) fail(where, "the watched entity '" + r.watched + "' is missing");
+        if (!entity(r.owner)) fail(where, "the owner '" + r.owner + "' is missing");
+        if (!r.watched.empty() && !entity(r.watched)) fail(where, "the watched entity '" + r.watched + "' is missing");
     }
     for (const auto& [name, a] : d.actions) {
         if (!a.after.empty() && !d.actions.count(a.after))

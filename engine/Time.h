@@ -12,6 +12,13 @@
 
 namespace zorv {
 
+// The one tolerance of every timed change: a timer, a thread's action, a fade,
+// a zoom, a walker's leg, a particle's life or a queued event whose elapsed
+// time comes within this of its duration has ended, on that frame. Frame
+// lengths such as 1/30 s do not add up exactly (thirty of them fall short of
+// 1 s by a rounding error), so a plain comparison would end it a frame late.
+inline constexpr double kTimeTolerance = 1e-9;
+
 class TimeManager {
 public:
     // fps must be positive (GameError otherwise).

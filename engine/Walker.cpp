@@ -1,11 +1,13 @@
 #include "Walker.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "Engine.h"
 #include "Errors.h"
 #include "Input.h"
 #include "Scene.h"
+#include "Time.h"
 
 namespace zorv {
 
@@ -212,6 +214,11 @@ void Walker::update(double dt) {
         }
 
         const int next = path_.front();
+        if (graph().isClosed(next, locks_)) {
+            // Closed to the walker while it heads there: it stops where it is.
+            halt(StopKind::Slow);
+            continue;
+        }
         if (announcedNext_ != next) {
             announcedNext_ = next;
             raise(onMoveToNode, next);
@@ -242,15 +249,15 @@ void Walker::update(double dt) {
         }
         if (sp <= 0 || time <= 0) break;
 
-        const double reach = time * sp;
-        if (reach < d) {
-            place(pos + delta * (reach / d));
+        const double legTime = d / sp;
+        if (time + kTimeTolerance < legTime) {
+            place(pos + delta * (time * sp / d));
             standNode_ = -1;
             edgeA_ = legFrom_;
             edgeB_ = next;
             break;
         }
-        time -= d / sp;
+        time = std::max(0.0, time - legTime);
         place(target);
         standNode_ = next;
         edgeA_ = edgeB_ = -1;

@@ -18,6 +18,10 @@
 // event is raised. moveToNode to the node it stands on while standing does
 // nothing. Nodes closed after the way was chosen are checked at every node
 // reached: the walker re-paths to its target, or stops there when it cannot.
+// The node it heads for is checked at every update, wherever the walker is on
+// the edge: once it is closed to the walker, the walker stops where it is, as
+// with cancelPathing, and never enters it.
+// A leg ends on the frame its walking time is up, within kTimeTolerance.
 //
 // Stopping. cancelPathing drops the way and halts the walker where it is, as an
 // ordinary stop (onSlowToStop, when not yet raised for this walk, then speed 0);

@@ -9,6 +9,7 @@
 #include "game/hero/PropPackages.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/RuntimePackages.h"
+#include "game/story/StoryPackages.h"
 #include "scenes/bearbattle/BearBattle.h"
 #include "scenes/combatwolfmountain/CombatWolfMountain.h"
 #include "scenes/combatwolfupslope/CombatWolfUpslope.h"
@@ -19,6 +20,7 @@
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
 #include "scenes/fixturequest/FixtureQuest.h"
+#include "scenes/fixturestory/FixtureStory.h"
 #include "scenes/fixturewolf/FixtureWolf.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
@@ -31,6 +33,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerFixtureQuest(registry);
     registerFixtureFade(registry);
     registerFixtureExit(registry);
+    registerFixtureStory(registry);
     registerFixtureBear(registry);
     registerBearBattle(registry);
     registerFixtureWolf(registry);
@@ -51,6 +54,7 @@ void registerGame(GameRegistry& registry) {
     registerExplorationPackages(registry);
     registerPropPackages(registry);
     registerAdventurePackages(registry);
+    registerStoryPackages(registry);
     registerCombat(registry);
     registerAllScenes(registry);
 }

@@ -64,12 +64,15 @@ PickupableItem::PickupableItem(Runtime& runtime, zorv::Entity& entity, Traveller
 
     runtime.loadPackage(kPackage);
     nodeListener_ = zorv::Fn<void(int, int)>([this](int n, int) { arrived(n); });
-    deleteListener_ = zorv::Fn<void()>([this] { stop(); });
+    deleteListener_ = zorv::Fn<void()>([this] {
+        stop();
+        gone_ = true;  // the engine drops the entity: nothing touches it from here on
+    });
     pickupLater_ = zorv::Fn<void()>([this] {
         if (active_ && hero_.currentNode == node_ && hero_.currentSpeed == 0) doPickup();
     });
     unhookLater_ = zorv::Fn<void()>([this] {
-        unhookFunction(&entity_, &zorv::Entity::onDelete, deleteListener_);
+        if (!gone_) unhookFunction(&entity_, &zorv::Entity::onDelete, deleteListener_);
         unhookFunction(&hero_, &TravellerRezuze::onNode, nodeListener_);
     });
 
@@ -94,7 +97,7 @@ PickupableItem::~PickupableItem() {
     runtime_.timer().clearTimer(unhookLater_);
     runtime_.timer().clearTimer(pickupLater_);
     unhookFunction(&hero_, &TravellerRezuze::onNode, nodeListener_);
-    if (!entity_.isDeleted()) unhookFunction(&entity_, &zorv::Entity::onDelete, deleteListener_);
+    if (!gone_ && !entity_.isDeleted()) unhookFunction(&entity_, &zorv::Entity::onDelete, deleteListener_);
     if (emphasis_) emphasis_->stop();
 }
 
@@ -103,6 +106,7 @@ bool PickupableItem::isMine(int target) const {
 }
 
 void PickupableItem::start() {
+    if (gone_) return;
     entity_.setPosition(runtime_.scene().splineMap().getPosition(node_));
     // A stop's pending unhook must not undo this start's hooks.
     runtime_.timer().clearTimer(unhookLater_);
@@ -179,6 +183,7 @@ void PickupableItem::doPickup() {
 }
 
 void PickupableItem::takeItem() {
+    if (gone_) return;  // deleted while she bent down: there is nothing to take
     entity_.setAnimation(pickup_);
     entity_.setAnimationLoop(false);
     inventory_.addItem(item_, 1);

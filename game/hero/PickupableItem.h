@@ -22,6 +22,10 @@
 // inventory, the emphasis stopped, onPickedUp, stop). A mushroom while the
 // inventory already holds three plays "TU_dontPickup" + facing instead, and
 // the item stays.
+//
+// Deletion: start() hooks stop() into the entity's onDelete; from that hook on
+// the item touches its entity no more (the zero-second unhook, a pick-up under
+// way, which then takes nothing, a later start, nor the destructor).
 #pragma once
 
 #include <memory>
@@ -102,6 +106,7 @@ private:
     std::vector<int> near_;
     std::string idle_, pickup_, item_;
     bool active_ = false;
+    bool gone_ = false;  // its entity was deleted (onDelete ran)
     std::shared_ptr<Emitter> emphasis_;
     zorv::Fn<void(int, TravellerRezuze_Line*)> previous_;
     zorv::Fn<void(int, int)> nodeListener_;

@@ -42,15 +42,18 @@ SimpleTouchable::SimpleTouchable(Runtime& runtime, zorv::Entity& plant) : runtim
     record_ = simpleTouchableSprite(plant.getAnimation());
     pressHandler_ = zorv::Fn<void()>([this] { press(); });
     releaseHandler_ = zorv::Fn<void()>([this] { release(); });
-    deleteHandler_ = zorv::Fn<void()>([this] { stop(); });
+    deleteHandler_ = zorv::Fn<void()>([this] {
+        stop();
+        gone_ = true;  // the engine drops the entity: nothing touches it from here on
+    });
     unhookLater_ = zorv::Fn<void()>([this] {
-        if (!plant_.isDeleted()) unhookFunction(&plant_, &zorv::Entity::onDelete, deleteHandler_);
+        if (!gone_) unhookFunction(&plant_, &zorv::Entity::onDelete, deleteHandler_);
     });
 }
 
 SimpleTouchable::~SimpleTouchable() {
     runtime_.timer().clearTimer(unhookLater_);
-    if (!plant_.isDeleted()) {
+    if (!gone_ && !plant_.isDeleted()) {
         unhookFunction(&plant_, &zorv::Entity::onClick, pressHandler_);
         unhookFunction(&plant_, &zorv::Entity::onClickUp, releaseHandler_);
         unhookFunction(&plant_, &zorv::Entity::onDelete, deleteHandler_);
@@ -64,6 +67,7 @@ zorv::CutsceneThread& SimpleTouchable::thread() {
 }
 
 void SimpleTouchable::start() {
+    if (gone_) return;
     if (!record_)
         throw zorv::GameError("SimpleTouchable: plant '" + plant_.name() + "' of scene '" + runtime_.scene().name() +
                               "' shows '" + plant_.getAnimation() + "', which has no sprite record");
@@ -81,6 +85,7 @@ void SimpleTouchable::start() {
 }
 
 void SimpleTouchable::stop() {
+    if (gone_) return;
     plant_.setAlpha(0);
     if (!hooked_) return;
     hooked_ = false;
@@ -107,6 +112,7 @@ void SimpleTouchable::release() {
     t.setCurrent(kUntouchedAction, overrides);
     t.onDead = zorv::Fn<void()>([this] {
         thread_->onDead.clear();
+        if (gone_) return;
         plant_.setAnimation(record_->sprite, record_->animations[0]);
         plant_.setAnimationLoop(true);
     });

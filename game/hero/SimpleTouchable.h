@@ -10,6 +10,10 @@
 // the plant's thread "SimpleTouchable_" + the entity's name, then the idle
 // animation loops again. start() on a plant whose animation has no record is
 // a GameError naming the plant and the animation.
+//
+// Deletion: start() hooks stop() into the entity's onDelete; from that hook on
+// the plant touches its entity no more (not the settling's end, the
+// zero-second unhook, a later start or stop, nor the destructor).
 #pragma once
 
 #include <array>
@@ -63,6 +67,7 @@ private:
     zorv::CutsceneThread* thread_ = nullptr;
     zorv::Fn<void()> pressHandler_, releaseHandler_, deleteHandler_, unhookLater_;
     bool hooked_ = false;
+    bool gone_ = false;  // its entity was deleted (onDelete ran)
 };
 
 // Registers "SimpleTouchable" (Entity*).

@@ -518,6 +518,14 @@ const std::string& TravellerRezuze::getName() const { return entity_->name(); }
 
 zorv::Vector3 TravellerRezuze::getPosition() const { return entity_->getPosition(); }
 
+zorv::CutsceneThread& TravellerRezuze::leapThread() const {
+    zorv::CutsceneManager& cutscenes = runtime_.scene().cutscenes();
+    if (zorv::CutsceneThread* live = cutscenes.thread(kLeapThread)) return *live;
+    zorv::CutsceneThread& thread = cutscenes.createThread(kLeapThread);
+    thread.setDefaultSubject(kGhost);
+    return thread;
+}
+
 zorv::Vector3 TravellerRezuze::getFocusPosition() const { return getPosition() + kFocusOffset; }
 
 // ------------------------------------------------------- camera, other parts

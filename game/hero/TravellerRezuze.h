@@ -142,6 +142,8 @@ public:
     static constexpr const char* kPackage = "TravellerRezuze";
     static constexpr const char* kAnimThread = "TU_animThread";
     static constexpr const char* kHelpThread = "TU_helpThread";
+    static constexpr const char* kLeapThread = "TU_leap";
+    static constexpr const char* kGhost = "TU_RezuzeGhost";
     static constexpr const char* kStopHintKey = "TU_lyrecastStopHint";
     // Numbers of the touch protocol.
     static constexpr double kHoldArmDistance = 30;
@@ -195,6 +197,11 @@ public:
     zorv::Vector3 getFocusPosition() const;  // her position plus (0, 35, 0)
     zorv::CutsceneThread& getThread() const { return *animThread_; }
     zorv::CutsceneThread& getHelpThread() const { return *helpThread_; }
+    // The leap thread "TU_leap", shared by her song-mode side (the music duck)
+    // and her body effects (floats and landings): made on first use, its
+    // default subject her ghost "TU_RezuzeGhost", whoever asks first. Each
+    // user registers its own commands on it.
+    zorv::CutsceneThread& leapThread() const;
     Runtime& runtime() const { return runtime_; }
     LyrecastMode& lyrecastMode() const { return *lyrecastMode_; }
     zorv::Colour healthyColour() const { return healthyColour_; }

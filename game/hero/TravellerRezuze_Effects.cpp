@@ -147,15 +147,15 @@ std::string TravellerRezuze_Effects::sideOfHer() const {
 }
 
 zorv::CutsceneThread& TravellerRezuze_Effects::leapThread() {
-    zorv::CutsceneManager& cutscenes = runtime_.scene().cutscenes();
-    if (zorv::CutsceneThread* live = cutscenes.thread(kLeapThread)) return *live;
-    zorv::CutsceneThread& thread = cutscenes.createThread(kLeapThread);
-    thread.setDefaultSubject(kGhost);
-    // The ghost rises and sinks by following her at the height element's offset.
-    const std::string heroName = hero_.getName();
-    thread.registerCommand(kHeightCommand, zorv::CutsceneThread::Command([this, heroName](const zorv::Value& args) {
-                               ghost().setFollow(heroName, zorv::vectorFromValue(args.get("offset"), "offset"));
-                           }));
+    zorv::CutsceneThread& thread = hero_.leapThread();
+    // The ghost rises and sinks by following her at the height element's
+    // offset; the command is this object's own on the shared thread.
+    if (!thread.hasCommand(kHeightCommand)) {
+        const std::string heroName = hero_.getName();
+        thread.registerCommand(kHeightCommand, zorv::CutsceneThread::Command([this, heroName](const zorv::Value& args) {
+                                   ghost().setFollow(heroName, zorv::vectorFromValue(args.get("offset"), "offset"));
+                               }));
+    }
     return thread;
 }
 

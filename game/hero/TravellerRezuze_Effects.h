@@ -26,7 +26,8 @@
 // "TU_floatGhost" (0, h + 3, -5), "TU_floatGhost2" (0, h, -5)), stops the
 // hero, hands her look to the ghost (her alpha 0; the ghost plays
 // "mf_state_twinkletoes" + W/E from "Rezuze", looping) and plays "TU_leap" on
-// the thread "TU_leap"; when the leap has played the ghost floats
+// the thread "TU_leap" (TravellerRezuze::leapThread, shared with her song-mode
+// side; this object adds its command "TU_height" at every use); when the leap has played the ghost floats
 // ("TU_floatGhost" and "TU_floatGhost2" in turn). stopFloat() (nothing unless
 // floating) plays "mf_state_falling" + d once on the ghost and "TU_fall",
 // followed by the landing for the last leap height:
@@ -82,6 +83,7 @@
 
 #include "engine/Callback.h"
 #include "engine/Math.h"
+#include "game/hero/TravellerRezuze.h"
 
 namespace zorv {
 class CutsceneThread;
@@ -93,7 +95,6 @@ namespace lyrecast {
 class Emitter;
 class RezuzeHealth;
 class Runtime;
-class TravellerRezuze;
 
 // The story start that a thought of the dog needs: the story starter with no
 // talker, the hero's camera, the hero and the facing "N", started at once,
@@ -107,8 +108,8 @@ public:
 class TravellerRezuze_Effects {
 public:
     static constexpr const char* kPackage = "TravellerRezuze_Effects";
-    static constexpr const char* kGhost = "TU_RezuzeGhost";
-    static constexpr const char* kLeapThread = "TU_leap";
+    static constexpr const char* kGhost = TravellerRezuze::kGhost;
+    static constexpr const char* kLeapThread = TravellerRezuze::kLeapThread;
     static constexpr const char* kSheet = "Rezuze";
     static constexpr double kFlowerTime = 25;
     static constexpr double kMushroomTime = 68;

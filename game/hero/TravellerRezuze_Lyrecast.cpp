@@ -54,8 +54,7 @@ TravellerRezuze_Lyrecast::TravellerRezuze_Lyrecast(Runtime& runtime, TravellerRe
       halo_(runtime.scene().get(kHalo)),
       listener_(&runtime.scene().get(TravellerRezuzeOptions{}.listenerName)) {
     runtime_.loadPackage(kPackage);
-    leap_ = &runtime_.scene().cutscenes().createThread(kLeapThread);
-    leap_->setDefaultSubject(hero_.getName());
+    leap_ = &hero_.leapThread();
     leap_->registerCommand(kMusicCommand, zorv::CutsceneThread::Command([this](const zorv::Value& args) {
                                runtime_.engine().audio().setMusicVolume(args.get("volume").numberOr(1));
                            }));
@@ -85,6 +84,8 @@ TravellerRezuze_Lyrecast::~TravellerRezuze_Lyrecast() {
         t.clearTimer(hintTimer_);
         t.clearTimer(rabbitStory_);
     }
+    // The leap thread is shared and outlives this object: take its command off.
+    if (runtime_.scene().cutscenes().thread(kLeapThread) == leap_) leap_->removeCommand(kMusicCommand);
 }
 
 bool TravellerRezuze_Lyrecast::canActivateLyrecast() const {

@@ -36,13 +36,16 @@
 // Scene content: the halo "TU_RezuzeHalo", the text "TU_helpText"; actions of
 // the package "TravellerRezuze_Lyrecast" (data/packages/
 // TravellerRezuze_Lyrecast.json) on her animation thread, the leap thread
-// "TU_leap" and her help thread.
+// "TU_leap" and her help thread. The leap thread is shared with her body
+// effects (TravellerRezuze::leapThread); this side adds its command
+// "TU_musicVolume" to it and takes it off again when it goes.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "engine/Callback.h"
+#include "game/hero/TravellerRezuze.h"
 
 namespace zorv {
 class CutsceneThread;
@@ -71,7 +74,7 @@ public:
     static constexpr const char* kPackage = "TravellerRezuze_Lyrecast";
     static constexpr const char* kHalo = "TU_RezuzeHalo";
     static constexpr const char* kHelpText = "TU_helpText";
-    static constexpr const char* kLeapThread = "TU_leap";
+    static constexpr const char* kLeapThread = TravellerRezuze::kLeapThread;
     static constexpr const char* kNoSongScene = "estate";
     static constexpr const char* kStartSound = "QOV/Lyrecast/LyrecastModeStart";
     static constexpr const char* kStopSound = "QOV/Lyrecast/LyrecastModeStop";

@@ -22,15 +22,6 @@ constexpr const char* kCinemaTestThread = "cinemaTest";
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
-// A flag of the configuration: true, or false when absent.
-bool configFlag(const zorv::ConfigFile& config, const std::string& key) {
-    const zorv::Value v = config.get(key, false);
-    if (!v.isBool())
-        throw zorv::DataError("configuration " + config.path() + ": key \"" + key + "\" must be true or false, not a " +
-                              v.kindName());
-    return v.asBool();
-}
-
 struct AmbianceRow {
     std::vector<const char*> scenes;
     const char* group;
@@ -91,7 +82,7 @@ zorv::Value Quest_getTestValues(bool questTest) {
     return values;
 }
 
-bool questTestEnabled(const zorv::ConfigFile& config) { return configFlag(config, "questTest"); }
+bool questTestEnabled(const zorv::ConfigFile& config) { return config.flag("questTest"); }
 
 std::optional<Ambiance> baseAmbiance(const std::string& scene) {
     for (const AmbianceRow& row : ambianceTable()) {
@@ -373,7 +364,7 @@ void Quest_Base(const std::string& scene, SetupSlots& slots, QuestManager& manag
 
     // The preview of a cinematic is a developer's tool: never in a player's game.
     Runtime& rt = manager.runtime();
-    if (configFlag(rt.engine().config(), "developer")) {
+    if (rt.engine().config().flag("developer")) {
         manager.onCinemaTest = zorv::Fn<void(const std::string&)>([qm](const std::string& action) {
             Runtime& r = qm->runtime();
             r.log().log("cinema test " + action);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Errors.h"
+#include "engine/Time.h"
 
 namespace lyrecast {
 
@@ -91,8 +92,9 @@ namespace {
 // Frame durations such as 1/30 s do not add up exactly: fifteen of them fall
 // short of 0.5 s by a rounding error. A timer whose time left is within this
 // tolerance of zero is due, so a half-second timeout fires on the fifteenth
-// frame at 30 frames a second rather than one frame late.
-constexpr double kDueTolerance = 1e-9;
+// frame at 30 frames a second rather than one frame late. It is the engine's
+// one tolerance of timed changes.
+constexpr double kDueTolerance = zorv::kTimeTolerance;
 }  // namespace
 
 void Timer::update(double frameDuration) {

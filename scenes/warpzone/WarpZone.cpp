@@ -21,7 +21,7 @@ namespace {
 
 void restore(zorv::Engine& engine) {
     zorv::EventLog& log = engine.log();
-    if (!engine.config().get("developer").boolOr(false)) {
+    if (!engine.config().flag("developer")) {
         log.write("error", std::string("warpzone: restoring the save snapshot ") + kWarpZoneSnapshot +
                                " is refused: it needs \"developer\": true in the configuration file");
         return;

@@ -3,7 +3,8 @@
 //
 // Restoring replaces the whole save tree, so it is refused unless the
 // configuration file sets "developer" to true (the refusal is logged on
-// "error" and nothing changes). Once restored, the launch saves in memory only
+// "error" and nothing changes; a "developer" value that is not true or false
+// is a DataError naming the file, as in every scene). Once restored, the launch saves in memory only
 // (Persistence::restoreSnapshot): the player's own save file is never written
 // over. Snapshots are known by name in warpZoneSnapshots(); a name never
 // becomes a path by itself.

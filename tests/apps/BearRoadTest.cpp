@@ -3,16 +3,18 @@
 // the hero's fall; both end in the hollow tree with the outcome saved.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
-#include "tests/apps/RunnerRoad.h"
+#include "apps/RunnerRig.h"
 
 namespace {
 
-using runnerroad::expectInOrder;
-using runnerroad::runSaved;
-using runnerroad::SavedRun;
+using runnertest::expectInOrder;
+using runnertest::runSaved;
+using runnertest::SavedRun;
 
 TEST(BearRoad, TheScriptedFightBeatsTheBearAndReturnsToTheHollowTree) {
     const std::string args = std::string("--scene fixturebear --seconds 120 --input '") + LYRECAST_DATA_DIR +
@@ -30,8 +32,9 @@ TEST(BearRoad, TheScriptedFightBeatsTheBearAndReturnsToTheHollowTree) {
                                " scene switch bearbattle -> secret3_hollowtree",
                            });
     EXPECT_EQ(run.log.find("attackPattern 2"), std::string::npos) << "the pattern stays 1 until the collapse";
-    EXPECT_NE(run.save.find("\"battleResult\": \"defeated\""), std::string::npos) << run.save;
-    EXPECT_NE(run.save.find("\"RezuzeHealth_health\": 5"), std::string::npos) << run.save;
+    const auto saved = nlohmann::json::parse(run.save);
+    EXPECT_EQ(saved["scenes"]["bearbattle"]["battleResult"], "defeated") << run.save;
+    EXPECT_EQ(saved["common"]["RezuzeHealth_health"], 5) << run.save;
     EXPECT_EQ(runSaved("lyrecast_bearroad", args).log, run.log) << "one seed, one log";
 }
 
@@ -43,8 +46,9 @@ TEST(BearRoad, WithoutInputTheHeroFallsAndTheSceneSwitchesWithoutAFade) {
                                " scene switch bearbattle -> secret3_hollowtree",
                            });
     EXPECT_EQ(run.log.find("fade to secret3_hollowtree"), std::string::npos);
-    EXPECT_NE(run.save.find("\"battleResult\": \"won\""), std::string::npos) << run.save;
-    EXPECT_NE(run.save.find("\"RezuzeHealth_health\": 0"), std::string::npos) << run.save;
+    const auto saved = nlohmann::json::parse(run.save);
+    EXPECT_EQ(saved["scenes"]["bearbattle"]["battleResult"], "won") << run.save;
+    EXPECT_EQ(saved["common"]["RezuzeHealth_health"], 0) << run.save;
 }
 
 }  // namespace

@@ -1,23 +1,26 @@
 // The runner plays the roads of data/input/: the exit road of exitroad.txt
 // (out of fixtureexita through its east exit, into fixtureexitb on its entry
-// walk, the sword drawn on the battle marker, and the white fade back), and the
-// pause road of pauseroad.txt.
+// walk, the sword drawn on the battle marker, and the white fade back), the
+// pause road of pauseroad.txt and the camera road of camera.txt in the same scene.
 #include <gtest/gtest.h>
 
-#include "tests/apps/RunnerRoad.h"
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "apps/RunnerRig.h"
+
 namespace {
 
-using runnerroad::expectInOrder;
-using runnerroad::runRunner;
+using runnertest::expectInOrder;
+using runnertest::runRunner;
 
 TEST(ExitRoad, TheRunnersLogShowsTheRoadInOrder) {
     const std::string out = runRunner(std::string("--scene fixtureexita --seconds 15 --input '") + LYRECAST_DATA_DIR +
@@ -96,6 +99,38 @@ TEST(PauseRoad, TheTapOnNoReachesThePausedGameAndItRunsOn) {
         return out.substr(start, out.find(' ', start) - start);
     };
     EXPECT_EQ(timeOf(paused), timeOf(no));
+}
+
+// The player drags the travel camera with one finger and pinches it out with
+// two, from the lines of data/input/camera.txt; the level the pinch reached is
+// saved.
+TEST(CameraRoad, AFingerDragsTheViewAndTwoPinchItOutToLevelOne) {
+    const auto dir = std::filesystem::temp_directory_path() / ("lyrecast_cameraroad_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string save = (dir / "save.json").string();
+    const std::string out = runRunner("--scene fixtureexita --seconds 9 --save '" + save + "' --input '" +
+                                      LYRECAST_DATA_DIR + "/input/camera.txt'");
+    std::ifstream in(save);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(dir);
+    const std::vector<std::string> road = {
+        " walker TU_Rezuze arrived 3",  // the entrance walk
+        " input press 0 512 200 -> screen",
+        " input move 0 492 200",
+        " input move 0 452 200",
+        " camera drag to ",             // the view held where the finger left it
+        " input release 0 452 200 -> screen",
+        " input press 0 362 384 -> screen",
+        " input press 1 662 384 -> screen",
+        " input move 1 612 384",
+        " camera pinch -100 zoom 1.5",  // level 1 already; the lift settles on zoom 1
+        " sound play QOV/other/input/inputZoomOut",
+        " input release 0 412 384 -> screen",
+        " input release 1 612 384 -> screen",
+    };
+    expectInOrder(out, road);
+    EXPECT_EQ(out.find("walker TU_Rezuze arrived", out.find(" input press 0 512 200")), std::string::npos) << out;
+    EXPECT_EQ(nlohmann::json::parse(saved)["common"]["cameraZoomLevel"], 1) << saved;
 }
 
 }  // namespace

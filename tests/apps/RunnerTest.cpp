@@ -5,13 +5,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Files.h"
 
 namespace {
 
@@ -51,12 +58,14 @@ protected:
         return p;
     }
 
-    // Runs the runner on the project's data with the arguments given.
-    RunResult run(const std::vector<std::string>& args) {
-        std::string cmd = quoted(LYRECAST_BINARY) + " --data " + quoted(LYRECAST_DATA_DIR);
+    // Runs the runner on the project's data with the arguments given; its
+    // standard output goes to a file unless `output` redirects it (shell
+    // syntax). A run that has not ended after a minute is stopped.
+    RunResult run(const std::vector<std::string>& args, const std::string& output = "") {
+        std::string cmd = "timeout 60 " + quoted(LYRECAST_BINARY) + " --data " + quoted(LYRECAST_DATA_DIR);
         for (const auto& a : args) cmd += " " + quoted(a);
         const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-        cmd += " >" + quoted(out.string()) + " 2>" + quoted(err.string());
+        cmd += (output.empty() ? " >" + quoted(out.string()) : " " + output) + " 2>" + quoted(err.string());
         const int status = std::system(cmd.c_str());
         RunResult r;
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -166,6 +175,162 @@ TEST_F(Runner, AnErrorDuringTheRunNamesTheSceneAndFrame) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.rfind("error in scene fixturemeadow at frame 30: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("no entity 'Nobody'"), std::string::npos) << r.err;
+}
+
+TEST_F(Runner, ARunBeyondTheFrameLimitOrOutsideTheFrameRatesIsRefused) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--seconds", "1e20"},               // was 0 frames and exit 0
+        {"--fps", "1e308"},                  // the same
+        {"--seconds", "6e17"},               // was a run without end
+        {"--seconds", "33334"},              // 1,000,020 frames at 30 a second
+        {"--seconds", "1001", "--fps", "1000"},
+        {"--fps", "0.5"},
+        {"--fps", "1001"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        RunResult r = run(args);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find(args.size() > 2 || args[0] == "--seconds" ? "1000000 frames" : "--fps"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    // The limit itself is a run.
+    RunResult r = run({"--scene", "emptytest", "--seconds", "1000", "--fps", "1000"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(Runner, OnlyRegularFilesAreTakenForTheInputTheSaveAndTheConfiguration) {
+    const fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(dir_ / "folder");
+    struct NotAFile {
+        std::string path, kind;
+    };
+    const std::vector<NotAFile> paths = {
+        {(dir_ / "folder").string(), "a folder"}, {fifo.string(), "a FIFO"}, {"/dev/zero", "a device"}};
+    for (const char* option : {"--input", "--save", "--config"}) {
+        for (const auto& p : paths) {
+            SCOPED_TRACE(std::string(option) + " " + p.path);
+            RunResult r = run({option, p.path, "--seconds", "1"});
+            EXPECT_EQ(r.exitCode, 2) << r.err;
+            EXPECT_NE(r.err.find(std::string(option) + " '" + p.path + "' is " + p.kind), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(dir_ / "folder")) << "nothing was written into the folder";
+}
+
+TEST_F(Runner, ASecondRunOnTheSameSaveIsRefusedBeforeAnythingIsReadOrWritten) {
+    const std::string text = R"({"version": 1, "common": {"held": true}})";
+    const fs::path save = file("save.json", text);
+    const fs::path link = dir_ / "alias.json";
+    fs::create_symlink(save, link);
+    const auto before = fs::last_write_time(save);
+    {
+        // This process holds the save as a running runner would.
+        zorv::SaveLock held(save.string());
+        for (const fs::path& given : {save, link}) {
+            SCOPED_TRACE(given.string());
+            RunResult r = run({"--save", given.string(), "--seconds", "1"});
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_NE(r.err.find("the save file '" + given.string() + "' is in use by another run"), std::string::npos)
+                << r.err;
+            EXPECT_EQ(r.out, "") << "nothing was loaded";
+        }
+        EXPECT_EQ(readFile(save), text);
+        EXPECT_EQ(fs::last_write_time(save), before);
+    }
+    RunResult r = run({"--save", link.string(), "--seconds", "0.5"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(link)) << "a linked save keeps its link";
+    EXPECT_NE(readFile(save).find("\"held\":true"), std::string::npos) << readFile(save);
+}
+
+TEST_F(Runner, AnUnwritableLogIsReportedAndTheSaveIsStillWritten) {
+    struct Case {
+        const char* label;
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        {"a full disk", ">/dev/full"},
+        {"standard output closed", ">&-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path save = dir_ / (std::string(c.label) + ".json");
+        RunResult r = run({"--save", save.string(), "--seconds", "2"}, c.output);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("cannot write the log to standard output"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("(the save was written)"), std::string::npos) << r.err;
+        // The save holds the session, and no log line landed in it.
+        const std::string written = readFile(save);
+        ASSERT_FALSE(written.empty());
+        const nlohmann::json doc = nlohmann::json::parse(written);
+        EXPECT_TRUE(doc["scenes"].contains("fixturemeadow")) << written;
+        EXPECT_EQ(written.find("scene load"), std::string::npos);
+    }
+}
+
+// A random input script, the same for the same seed: taps, holds, double
+// taps, tilts, keys, shakes and beats over `seconds`, within the screen.
+std::string randomScript(std::uint32_t seed, double seconds) {
+    std::mt19937 rng(seed);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto whole = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::ostringstream s;
+    s.setf(std::ios::fixed);
+    s.precision(3);
+    // Every kind comes once in the first eight commands, in a random order.
+    std::vector<int> first = {0, 1, 2, 3, 4, 5, 6, 7};
+    std::shuffle(first.begin(), first.end(), rng);
+    double t = 0;
+    for (std::size_t i = 0; (t += uniform(0.02, 0.4)) < seconds; ++i) {
+        const int x = whole(0, 1024), y = whole(0, 768);
+        switch (i < first.size() ? first[i] : whole(0, 7)) {
+            case 0: s << "at " << t << " tap " << x << " " << y << "\n"; break;
+            case 1: s << "at " << t << " doubletap " << x << " " << y << "\n"; break;
+            case 2: {
+                const double held = t + uniform(0.1, 1.2);
+                s << "at " << t << " press " << x << " " << y << "\n";
+                s << "at " << held << " release " << x + whole(-40, 40) << " " << y + whole(-40, 40) << "\n";
+                t = held;
+                break;
+            }
+            case 3: s << "at " << t << " tilt " << whole(-90, 90) << "\n"; break;
+            case 4: {
+                static const char* const keys[] = {"esc", "pause", "back"};
+                s << "at " << t << " key " << keys[whole(0, 2)] << "\n";
+                break;
+            }
+            case 5: s << "at " << t << " shake\n"; break;
+            default: s << "at " << t << " beat " << whole(1, 8) << " " << whole(1, 4) << "\n"; break;
+        }
+    }
+    return s.str();
+}
+
+// Under the sanitizer build this is the sanitizer's run of the runner: any
+// report it makes ends the run with its report on stderr.
+TEST_F(Runner, EverySceneOfTheDataTakesSeededRandomInputCleanly) {
+    std::vector<std::string> scenes;
+    for (const auto& e : fs::directory_iterator(fs::path(LYRECAST_DATA_DIR) / "scenes"))
+        if (e.path().extension() == ".json") scenes.push_back(e.path().stem().string());
+    std::sort(scenes.begin(), scenes.end());
+    ASSERT_GE(scenes.size(), 10u);
+    for (const std::string& scene : scenes) {
+        for (std::uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(scene + " seed " + std::to_string(seed));
+            const fs::path script = file(scene + std::to_string(seed) + ".txt", randomScript(seed * 7919 + scene.size(), 4));
+            const fs::path save = dir_ / (scene + std::to_string(seed) + ".json");
+            RunResult r = run({"--scene", scene, "--seconds", "4", "--seed", std::to_string(seed), "--input",
+                               script.string(), "--save", save.string()});
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_NE(r.out.find("scene load " + scene), std::string::npos);
+            EXPECT_NE(r.out.find(" input "), std::string::npos) << "the script's input arrived";
+        }
+    }
 }
 
 }  // namespace

@@ -3,15 +3,17 @@
 // woods, and, on the mountain without input, to the hero's fall in the maul.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
-#include "tests/apps/RunnerRoad.h"
+#include "tests/apps/RunnerRig.h"
 
 namespace {
 
-using runnerroad::expectInOrder;
-using runnerroad::runSaved;
-using runnerroad::SavedRun;
+using runnertest::expectInOrder;
+using runnertest::runSaved;
+using runnertest::SavedRun;
 
 TEST(WolfRoad, TheScriptedFightDrivesTheWolfAwayIntoTheUpslopeWoods) {
     const std::string args = std::string("--scene fixturewolf --seconds 120 --input '") + LYRECAST_DATA_DIR +
@@ -27,8 +29,9 @@ TEST(WolfRoad, TheScriptedFightDrivesTheWolfAwayIntoTheUpslopeWoods) {
                                " fade fade to upslopewoods1 through Black",
                                " scene switch combatwolfupslope1 -> upslopewoods1",
                            });
-    EXPECT_NE(run.save.find("\"battleResult\": \"leave\""), std::string::npos) << run.save;
-    EXPECT_NE(run.save.find("\"RezuzeHealth_health\": 5"), std::string::npos) << run.save;
+    const auto saved = nlohmann::json::parse(run.save);
+    EXPECT_EQ(saved["scenes"]["combatwolfupslope1"]["battleResult"], "leave") << run.save;
+    EXPECT_EQ(saved["common"]["RezuzeHealth_health"], 5) << run.save;
     EXPECT_EQ(runSaved("lyrecast_wolfroad", args).log, run.log) << "one seed, one log";
 }
 
@@ -40,8 +43,9 @@ TEST(WolfRoad, OnTheMountainWithoutInputTheHeroIsMauledAndTheSceneFadesToTheSwit
                                " scene switch combatwolfmountain -> switchback",
                            });
     EXPECT_EQ(run.log.find("ACHIEVEMENT_WOLF_BATTLE"), std::string::npos);
-    EXPECT_NE(run.save.find("\"battleResult\": \"won\""), std::string::npos) << run.save;
-    EXPECT_NE(run.save.find("\"RezuzeHealth_health\": 0"), std::string::npos) << run.save;
+    const auto saved = nlohmann::json::parse(run.save);
+    EXPECT_EQ(saved["scenes"]["combatwolfmountain"]["battleResult"], "won") << run.save;
+    EXPECT_EQ(saved["common"]["RezuzeHealth_health"], 0) << run.save;
 }
 
 }  // namespace

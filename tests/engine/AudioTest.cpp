@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Audio.h"
 #include "Errors.h"
 #include "Log.h"
+#include "TempDir.h"
 
 using namespace zorv;
 
@@ -300,4 +302,101 @@ TEST(AudioEvents, SceneSwitchKeepsAmbianceAndMusicAndDropsTheRest) {
     EXPECT_EQ(audio.getAmbiance(), 0);
     audio.setAmbiance(hum);
     EXPECT_EQ(audio.getAmbiance(), 0);
+}
+
+TEST(MusicCueBounds, CuesOutsideTheBoundsAreRefusedOnLoad) {
+    struct Case {
+        const char* label;
+        const char* json;
+        const char* named;
+    };
+    const std::vector<Case> cases = {
+        {"a loop shorter than a frame's tolerance", R"({"Fast": {"tempo": 1e12, "bars": 1, "loop": true}})",
+         "cue 'Fast': 'tempo' must lie between 1 and 1000"},
+        {"tempo below one beat a minute", R"({"Slow": {"tempo": 0.5, "bars": 1}})", "cue 'Slow': 'tempo'"},
+        {"bars of 2^31 - 1", R"({"Long": {"tempo": 60, "bars": 2147483647}})", "cue 'Long': 'bars' must lie between 1 and 10000"},
+        {"beats per bar of 65", R"({"Wide": {"tempo": 60, "bars": 1, "beatsPerBar": 65}})", "cue 'Wide': 'beatsPerBar'"},
+        {"a segment starting at 2^31 - 1", R"({"Seg": {"tempo": 60, "bars": 2, "segments": [{"id": 1, "startBar": 2147483647, "bars": 2147483647}]}})",
+         "cue 'Seg': segment 1 (id 1) lies outside the cue's 2 bars"},
+        {"more segments than allowed", nullptr, "more than 1000 segments"},
+    };
+    testutil::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string text = c.json ? c.json : "";
+        if (!c.json) {
+            text = R"({"Many": {"tempo": 60, "bars": 2000, "segments": [)";
+            for (int i = 0; i < 1001; ++i) text += (i ? "," : "") + std::string(R"({"id": )") + std::to_string(i) + R"(, "startBar": 1, "bars": 1})";
+            text += "]}}";
+        }
+        const std::string path = dir.write("cues.json", text);
+        try {
+            loadMusicCues(path);
+            FAIL() << "accepted";
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+    }
+    // Every cue of the project keeps the bounds.
+    EXPECT_FALSE(loadMusicCues(kCues).empty());
+}
+
+TEST(MusicCueBounds, TheFastestLoopAndTheLongestCueRunInBoundedTime) {
+    // The shortest loop allowed (one beat at 1000 a minute, 0.06 s), a long
+    // loop stepped by huge frames and the longest cue (10,000 bars of 64
+    // beats, never listed ahead): every update ends.
+    struct Case {
+        const char* label;
+        MusicCue cue;
+        double dt;
+        int frames;
+    };
+    auto cue = [](const char* name, double tempo, int bars, int beatsPerBar, bool loop) {
+        MusicCue c;
+        c.name = name;
+        c.tempo = tempo;
+        c.bars = bars;
+        c.beatsPerBar = beatsPerBar;
+        c.loop = loop;
+        return c;
+    };
+    const std::vector<Case> cases = {
+        {"fastest loop, normal frames", cue("Fast", 1000, 1, 1, true), 1.0 / 30, 300},
+        {"fastest loop, a frame of 1e300 s", cue("Fast", 1000, 1, 1, true), 1e300, 3},
+        {"a long loop, a frame of 1e9 s", cue("Long", 1, 1000, 64, true), 1e9, 1},
+        {"the longest cue, a few frames", cue("Longest", 1000, 10000, 64, false), 1.0 / 30, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EventLog log;
+        AudioDriver audio(log, "");
+        audio.addCue(c.cue);
+        long beats = 0;
+        audio.onBeat = [&beats](int, int) { ++beats; };
+        audio.beginMusicCue(c.cue.name);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < c.frames; ++i) audio.update(c.dt);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 5.0);
+        EXPECT_GT(beats, 0);
+        // At most the passes one update goes through, each with its beats.
+        EXPECT_LE(beats, static_cast<long>(c.frames) * (AudioDriver::kMaxPassesPerUpdate + 1) * c.cue.bars * c.cue.beatsPerBar);
+        if (c.cue.loop) {
+            EXPECT_TRUE(audio.isMusicPlaying());
+            EXPECT_GE(audio.cueTime(), 0);
+            EXPECT_LT(audio.cueTime(), c.cue.length());
+        }
+    }
+    // Normal frames over the fastest loop: one beat each 0.06 s, none lost.
+    EventLog log;
+    AudioDriver audio(log, "");
+    audio.addCue(cue("Fast", 1000, 1, 1, true));
+    int beats = 0;
+    audio.onBeat = [&beats](int, int) { ++beats; };
+    audio.beginMusicCue("Fast");
+    for (int i = 0; i < 30; ++i) audio.update(0.03);
+    EXPECT_EQ(beats, 16);  // at 0, 0.06, ..., 0.9
+    EXPECT_EQ(audio.cueLoops(), 15);
+    EXPECT_THROW(audio.addCue(cue("Bad", 1e12, 1, 1, true)), AssertionFailure);
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "DataIndex.h"
 #include "Errors.h"
 #include "TempDir.h"
@@ -44,6 +48,29 @@ TEST(DataIndex, UnknownOrMalformedNamesAreRefusedByName) {
             EXPECT_NE(std::string(e.what()).find(std::string("'") + name + "'"), std::string::npos) << e.what();
         }
         EXPECT_THROW((void)index.packagePath(name), DataError);
+    }
+}
+
+TEST(DataIndex, AMissingFileIsNamedInTheError) {
+    TempDir dir;
+    DataIndex index(dir.path().string());
+    struct Case {
+        std::function<void()> lookUp;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {[&] { (void)index.packagePath("TravelCamera"); }, "packages/TravelCamera.json"},
+        {[&] { (void)index.scenePath("cabin"); }, "scenes/cabin.json"},
+        {[&] { (void)index.textPath("fr"); }, "text/fr.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        try {
+            c.lookUp();
+            FAIL() << "accepted";
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find("no file " + dir.file(c.file)), std::string::npos) << e.what();
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,32 @@ TEST_F(EngineFixture, ReloadReadsTheSaveFileAndKeepsTheVolatileParts) {
     EXPECT_NE(saved.find("coins"), std::string::npos);
 }
 
+// Every scene start records the scene the game resumes in ("theScene" of the
+// engine branch), the game's override "saveScene" first, so that a relaunch
+// reads where the player was.
+TEST_F(EngineFixture, EverySceneStartRecordsTheSceneToResumeInTheOverrideFirst) {
+    {
+        auto e = make();
+        e->loadScene("alpha");
+        EXPECT_EQ(e->persistence().engineBranch().get("theScene").stringOr(""), "alpha");
+        e->switchScene("beta");
+        e->frame();
+        EXPECT_EQ(e->persistence().engineBranch().get("theScene").stringOr(""), "beta");
+        e->persistence().save();
+    }
+    {
+        auto relaunched = make();
+        EXPECT_EQ(relaunched->persistence().engineBranch().get("theScene").stringOr(""), "beta");
+        relaunched->loadScene("alpha");
+        relaunched->persistence().engineBranch().set("saveScene", "gamma");
+        relaunched->switchScene("beta");
+        relaunched->frame();
+        EXPECT_EQ(relaunched->persistence().engineBranch().get("theScene").stringOr(""), "gamma");
+        relaunched->persistence().save();
+    }
+    EXPECT_EQ(make()->persistence().engineBranch().get("theScene").stringOr(""), "gamma");
+}
+
 TEST_F(EngineFixture, ReloadWithoutASaveFileStartsFromAnEmptyTree) {
     auto e = make();
     e->loadScene("alpha");
@@ -298,6 +325,38 @@ TEST_F(EngineFixture, RunForEndsEvenWhenTimeIsFrozen) {
     e->runFor(1);
     EXPECT_EQ(e->frameNumber(), 20u);
     EXPECT_DOUBLE_EQ(e->time().getRunningTimeInSeconds(), 0);
+}
+
+TEST(RunLength, FramesAreCountedWithoutWrappingAndBoundedByTheLimit) {
+    struct Case {
+        double seconds, fps;
+        std::optional<std::uint64_t> frames;
+    };
+    const std::vector<Case> cases = {
+        {10, 30, 300},
+        {0, 30, 0},
+        {0.01, 30, 1},
+        {static_cast<double>(kMaxRunFrames) / 30, 30, kMaxRunFrames},
+        {static_cast<double>(kMaxRunFrames) / 30 + 1, 30, std::nullopt},
+        {1e20, 30, std::nullopt},   // more frames than 64 bits hold: was 0 frames
+        {6e17, 30, std::nullopt},   // fits 64 bits: was a run without end
+        {10, 1e308, std::nullopt},  // a frame length that rounds the count to infinity
+        {1, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.seconds) + " s at " + std::to_string(c.fps));
+        EXPECT_EQ(framesToRun(c.seconds, c.fps > 0 ? 1.0 / c.fps : 0), c.frames);
+    }
+}
+
+TEST_F(EngineFixture, ARunBeyondTheFrameLimitIsRefusedBeforeAnyFrame) {
+    auto e = make();
+    e->loadScene("alpha");
+    for (double seconds : {1e20, 6e17, static_cast<double>(kMaxRunFrames)}) {
+        SCOPED_TRACE(seconds);
+        EXPECT_THROW(e->runFor(seconds), GameError);
+        EXPECT_EQ(e->frameNumber(), 0u);
+    }
 }
 
 TEST_F(EngineFixture, CommonPackageMergesOnce) {

@@ -114,6 +114,21 @@ TEST_F(EntityFixture, FadeLandsExactlyOnTarget) {
     EXPECT_EQ(e.getAlpha(), 0.3);
 }
 
+// Thirty frames of 1/30 s add up to a hair under 1 s: a timed change ends on
+// the frame its time is up, as timers and threads do, not one frame late.
+TEST_F(EntityFixture, AOneSecondFadeAndAnimationEndOnTheThirtiethFrameAtThirtyFrames) {
+    Entity& e = scene->get("Door");
+    std::vector<std::string> ended;
+    e.onAnimationEnd = [&](const std::string& n) { ended.push_back(n); };
+    e.doFade(0, 1);
+    e.setAnimation("open");
+    for (int frame = 1; frame <= 15; ++frame) scene->update(1.0 / 30);
+    EXPECT_EQ(ended, std::vector<std::string>{"open"});  // 0.5 s at frame 15
+    for (int frame = 16; frame <= 30; ++frame) scene->update(1.0 / 30);
+    EXPECT_FALSE(e.isFading());
+    EXPECT_EQ(e.getAlpha(), 0);
+}
+
 TEST_F(EntityFixture, FadeCancelledBySetAlphaAndInstantWithoutTime) {
     Entity& e = scene->get("Door");
     e.doFade(0, 1);

@@ -45,6 +45,11 @@ TEST(InputScriptParse, TouchLinesReadTheirTargets) {
         {"at 5 press 1 2 finger 1", K::Press, 5, T::Point, 1, 2, "", -1, 1},
         {"at 6 release entity Sign finger 2", K::Release, 6, T::Entity, 0, 0, "Sign", -1, 2},
         {"at 6 release node 3", K::Release, 6, T::Node, 0, 0, "", 3, 0},
+        {"at 7 move 30 -4", K::Move, 7, T::Point, 30, -4, "", -1, 0},
+        {"at 7 move entity Box finger 1", K::Move, 7, T::Entity, 0, 0, "Box", -1, 1},
+        {"at 7 move node 2", K::Move, 7, T::Node, 0, 0, "", 2, 0},
+        {"at 8 pinch 512 384 from 300 to 100", K::Pinch, 8, T::Point, 512, 384, "", -1, 0},
+        {"at 8 pinch entity Hero from 50 to 250 over 1.5", K::Pinch, 8, T::Entity, 0, 0, "Hero", -1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -61,6 +66,17 @@ TEST(InputScriptParse, TouchLinesReadTheirTargets) {
         EXPECT_EQ(cmd.target.node, c.node);
         EXPECT_EQ(cmd.finger, c.finger);
     }
+}
+
+TEST(InputScriptParse, APinchReadsItsSpreadsAndTime) {
+    InputScript s = InputScript::parse("at 1 pinch node 3 from 300 to 100\nat 2 pinch 0 0 from 10 to 90 over 2\n", "p.txt");
+    ASSERT_EQ(s.commands().size(), 2u);
+    EXPECT_DOUBLE_EQ(s.commands()[0].spreadFrom, 300);
+    EXPECT_DOUBLE_EQ(s.commands()[0].spreadTo, 100);
+    EXPECT_DOUBLE_EQ(s.commands()[0].over, InputScript::kPinchTime);
+    EXPECT_DOUBLE_EQ(s.commands()[1].spreadFrom, 10);
+    EXPECT_DOUBLE_EQ(s.commands()[1].spreadTo, 90);
+    EXPECT_DOUBLE_EQ(s.commands()[1].over, 2);
 }
 
 TEST(InputScriptParse, OtherCommandsKeepTheirArgumentsAndLineNumbers) {
@@ -125,6 +141,14 @@ TEST(InputScriptParse, BadLinesAreRefusedWithFileLineAndFault) {
         {"at 1 press 1 2 finger", "missing finger"},
         {"at 1 press 1 2 thumb 1", "expected 'finger K'"},
         {"at 1 release node 1 finger -2", "finger must be at least 0"},
+        {"at 1 move", "missing target"},
+        {"at 1 move 1 2 finger", "missing finger"},
+        {"at 1 pinch 1 2", "missing 'from'"},
+        {"at 1 pinch 1 2 from 100", "missing 'to'"},
+        {"at 1 pinch 1 2 to 100", "expected 'from D'"},
+        {"at 1 pinch 1 2 from 100 to 0", "spread must be positive"},
+        {"at 1 pinch 1 2 from 100 to 50 over 0", "pinch time must be positive"},
+        {"at 1 pinch 1 2 from 100 to 50 finger 1", "expected 'over S'"},
         {"at 1 tilt", "missing tilt degrees"},
         {"at 1 tilt steep", "tilt degrees must be a number"},
         {"at 1 shake hard", "unexpected 'hard'"},
@@ -296,11 +320,44 @@ TEST_F(InputScriptSchedule, DevicesKeysAndMusicEventsArriveAtTheirTimes) {
                                              "20 end 162"}));
 }
 
+// A move takes a finger to its target; a pinch presses fingers 0 and 1 either
+// side of its target, spreads them frame by frame to the end spread over its
+// time, and lifts both a frame later.
+TEST_F(InputScriptSchedule, MovesAndPinchesMoveTheFingersFrameByFrame) {
+    InputDriver& input = engine_->input();
+    std::vector<std::string> seen;
+    auto record = [&](const char* what) {
+        return InputDriver::TouchRoutine([&seen, &input, this, what](int f) {
+            const Vector3 p = input.getControllerPosition(f);
+            seen.push_back(std::to_string(static_cast<int>(engine_->time().getRunningTimeInSeconds() * 30 + 0.5)) +
+                           " " + what + " " + std::to_string(f) + " " + std::to_string(static_cast<int>(p.x)) + " " +
+                           std::to_string(static_cast<int>(p.y)));
+        });
+    };
+    input.addScreenListener({record("press"), record("release"), record("move")});
+    play("at 0.1 press 100 100\nat 0.2 move node 2\nat 0.3 release node 2\n"
+         "at 1 pinch 500 300 from 100 to 160 over 0.1\n",
+         2);
+    const Vector3 node2 = input.worldToScreen({300, -100, 0});
+    const std::string n2 = std::to_string(static_cast<int>(node2.x)) + " " + std::to_string(static_cast<int>(node2.y));
+    const std::vector<std::string> expected = {
+        "3 press 0 100 100", "6 move 0 " + n2, "9 release 0 " + n2,
+        "30 press 0 450 300", "30 press 1 550 300",
+        "31 move 0 440 300", "31 move 1 560 300",
+        "32 move 0 430 300", "32 move 1 570 300",
+        "33 move 0 420 300", "33 move 1 580 300",
+        "34 release 0 420 300", "34 release 1 580 300",
+    };
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(InputScriptSchedule, TargetsMissingWhenDueStopTheRunNamingTheLine) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"at 0.1 tap entity Nobody", "no entity 'Nobody'"},
         {"at 0.1 doubletap node 9", "no node 9"},
         {"at 0.1 press entity Gone finger 1", "no entity 'Gone'"},
+        {"at 0.1 move node 9 finger 1", "no node 9"},
+        {"at 0.1 pinch entity Gone from 100 to 200", "no entity 'Gone'"},
     };
     for (const auto& [line, fault] : cases) {
         SCOPED_TRACE(line);

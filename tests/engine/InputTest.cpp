@@ -42,6 +42,10 @@ protected:
             {"name": "Spot", "kind": "sprite", "position": [150, 75], "hitBox": [-5, -5, 10, 10]},
             {"name": "Ui", "kind": "sprite", "position": [400, 300], "screenSpace": true, "hitBox": [-10, -10, 20, 20], "drawOrder": 50}
         ]})");
+        dir.write("scenes/walled.json", R"({"entities": [
+            {"name": "Camera", "kind": "camera"},
+            {"name": "Wall", "kind": "quad", "hitBox": [-40, -40, 80, 80], "blocking": true}
+        ]})");
         engine = freshEngine();
     }
     // An engine of its own on the fixture's data, at 20 frames a second, in "touches".
@@ -339,6 +343,78 @@ TEST_F(InputFixture, WorldPositionGoesThroughTheCamera) {
     input().press(0, {912, 84, 0});
     EXPECT_EQ(ui, 1);
     EXPECT_EQ(input().screenToScreenSpace({912, 84, 0}), Vector3(400, 300, 0));
+}
+
+// Touches drive the scene camera's gestures under user control: one finger
+// drags the view (the world stays under the finger), two fingers pinch it
+// (the amount is how far the fingers have spread since the second one came
+// down, in screen units), raising the same events as the injected gestures.
+TEST_F(InputFixture, TouchesDragAndPinchTheCameraUnderUserControl) {
+    engine->loadScene("viewed");
+    Camera& cam = *scene().camera();
+    cam.setZoom(2);
+    std::vector<std::string> events;
+    cam.onStartUserCamera = [&] { events.push_back("start"); };
+    cam.onUserMovedCamera = [&] { events.push_back("moved " + std::to_string(int(cam.distanceUserMoved()))); };
+    cam.onUserZoom = [&](double a) { events.push_back("zoom " + std::to_string(int(a))); };
+    cam.onStopUserCamera = [&] { events.push_back("stop"); };
+    const Vector3 centre{512, 384, 0};
+
+    // Without user control the touches reach nothing of the camera.
+    input().press(0, centre);
+    input().move(0, centre + Vector3{40, 0, 0});
+    input().release(0, centre + Vector3{40, 0, 0});
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(cam.getPosition(), Vector3(100, 50, 0));
+
+    // A drag of 40 right and 20 down on the screen at zoom 2 moves the view
+    // 20 left and 10 up in the world; a press alone starts nothing.
+    cam.startUserControl();
+    input().press(0, centre);
+    EXPECT_TRUE(events.empty());
+    input().move(0, centre + Vector3{20, 10, 0});
+    input().move(0, centre + Vector3{40, 20, 0});
+    input().release(0, centre + Vector3{40, 20, 0});
+    EXPECT_EQ(cam.getPosition(), Vector3(80, 60, 0));
+    EXPECT_EQ(events, (std::vector<std::string>{"start", "moved 11", "moved 22", "stop"}));
+    EXPECT_TRUE(engine->log().contains("camera", "drag to 80 60"));
+
+    // Two fingers: the second one ends nothing yet; the spread grows by 60.
+    events.clear();
+    input().press(0, centre - Vector3{50, 0, 0});
+    input().press(1, centre + Vector3{50, 0, 0});
+    input().move(1, centre + Vector3{80, 0, 0});
+    input().move(0, centre - Vector3{80, 0, 0});
+    input().release(1);
+    input().move(0, centre);  // the finger left behind drags nothing
+    input().release(0);
+    EXPECT_EQ(events, (std::vector<std::string>{"zoom 30", "zoom 60", "stop"}));
+    EXPECT_EQ(cam.getPosition(), Vector3(80, 60, 0));
+    EXPECT_TRUE(engine->log().contains("camera", "pinch 60 zoom 2"));
+    EXPECT_FALSE(cam.isGestureActive());
+
+    // A drag that starts with a one finger and gets a second turns into a pinch.
+    events.clear();
+    input().press(0, centre);
+    input().move(0, centre + Vector3{10, 0, 0});
+    input().press(1, centre + Vector3{110, 0, 0});
+    input().move(1, centre + Vector3{90, 0, 0});
+    input().release(0);
+    input().release(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"start", "moved 5", "stop", "zoom -20", "stop"}));
+}
+
+TEST_F(InputFixture, ABlockedTouchDragsNoCamera) {
+    engine->loadScene("walled");
+    Camera& cam = *scene().camera();
+    cam.startUserControl();
+    int starts = 0;
+    cam.onStartUserCamera = [&] { ++starts; };
+    input().press(0, at(0, 0));  // on the wall
+    input().move(0, at(100, 100));
+    input().release(0);
+    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(cam.getPosition(), Vector3(0, 0, 0));
 }
 
 TEST_F(InputFixture, HandsComeFromThePlatformAndCanBeSet) {

@@ -5,10 +5,12 @@
 #include "Errors.h"
 #include "Log.h"
 #include "Persistence.h"
+#include "ErrorText.h"
 #include "TempDir.h"
 
 using namespace zorv;
 using testutil::TempDir;
+using testutil::errorOf;
 
 namespace {
 
@@ -18,15 +20,6 @@ protected:
     EventLog log;
     std::string path = dir.file("save.json");
 };
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const DataError& e) {
-        return e.what();
-    }
-    return "";
-}
 
 }  // namespace
 
@@ -95,7 +88,8 @@ TEST_F(PersistenceFixture, SaveIsAtomicAndRelaunchKeepsSavedAndDropsVolatile) {
 
     p.relaunch();
     EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().extension(), ".json") << e.path();  // no temporary file left
     EXPECT_EQ(log.texts("save"), (std::vector<std::string>{"saved", "loaded"}));
 
     EXPECT_EQ(p.currentScene(), "mountainmeadow");

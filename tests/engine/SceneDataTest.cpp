@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {"action 'Open'", "missing action 'Close'"}},
         BadFile{"params not a table", R"({"actions": {"Open": {"elements": [{"type": "fade", "params": 3}]}}})",
                 {"action 'Open' element 1 params", "expected an object"}},
-        BadFile{"music not a string", R"({"music": 5})", {"music", "expected a string"}}),
+        BadFile{"music not a string", R"({"music": 5})", {"music", "expected a string"}},
+        BadFile{"negative walker speed", R"({"entities": [{"name": "Hero", "kind": "walker", "speed": -5}]})",
+                {"entity 'Hero' speed", "must not be negative"}}),
     [](const ::testing::TestParamInfo<BadFile>& info) {
         std::string n = info.param.label;
         for (char& ch : n)
@@ -188,6 +191,41 @@ TEST(SceneDataLoad, ReadsEveryField) {
     EXPECT_EQ(a.points[0].name, "mid");
     EXPECT_EQ(d.music, "FixtureMarch");
     EXPECT_EQ(d.extra.get("mood").asString(), "calm");
+}
+
+TEST(SceneDataLoad, ALargeGraphAndALongParentChainAreCheckedQuickly) {
+    // 20,000 nodes in a chain, each edge and named node looked up, and 5,000
+    // entities each the parent of the next: a lookup by scanning made this
+    // take many seconds.
+    constexpr int kNodes = 20000, kEntities = 5000;
+    std::string text = R"({"nodes": [)";
+    for (int i = 0; i < kNodes; ++i) text += (i ? "," : "") + std::string(R"({"id": )") + std::to_string(i) + "}";
+    text += R"(], "edges": [)";
+    for (int i = 1; i < kNodes; ++i) text += (i > 1 ? "," : "") + std::string("[") + std::to_string(i - 1) + "," + std::to_string(i) + "]";
+    text += R"(], "namedNodes": {"last": )" + std::to_string(kNodes - 1) + R"(}, "entities": [)";
+    for (int i = 0; i < kEntities; ++i) {
+        text += (i ? "," : "") + std::string(R"({"kind": "sprite", "name": "E)") + std::to_string(i) + "\"";
+        if (i + 1 < kEntities) text += R"(, "parent": "E)" + std::to_string(i + 1) + "\"";
+        text += "}";
+    }
+    text += "]}";
+    testutil::TempDir dir;
+    const std::string path = dir.write("scenes/big.json", text);
+    const auto start = std::chrono::steady_clock::now();
+    const SceneData d = loadSceneFile(path, "big");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(d.nodes.size(), static_cast<std::size_t>(kNodes));
+    EXPECT_EQ(d.entities.size(), static_cast<std::size_t>(kEntities));
+    EXPECT_LT(seconds, 8.0);  // scanning lookups took 11 s in an optimised build
+
+    // The same chain closed into a loop is still found.
+    const std::string looped = dir.write("scenes/loop.json", text.substr(0, text.size() - 3) + R"(, "parent": "E0"}]})");
+    try {
+        loadSceneFile(looped, "loop");
+        FAIL() << "a parent loop of 5,000 entities was accepted";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("the parent chain loops"), std::string::npos) << e.what();
+    }
 }
 
 TEST(SceneDataLoad, FixtureScenesLoad) {

@@ -257,6 +257,46 @@ TEST_F(WalkerFixture, ANodeClosedDuringTheWalkIsNotEntered) {
     EXPECT_EQ(std::find(events.begin(), events.end(), "4: next 5"), events.end());
 }
 
+// A node closed while she walks towards it stops her where she is, wherever
+// she is on the edge: she never enters it, and the walk ends as a cancelled one.
+TEST_F(WalkerFixture, ANodeClosedAheadOnTheEdgeStopsHerWhereSheIs) {
+    struct Case {
+        const char* name;
+        int framesBeforeClosing;
+        Vector3 stopsAt;
+    };
+    const std::vector<Case> cases = {
+        {"a quarter along", 1, {0, -25}}, {"three quarters along", 3, {0, -75}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        frame = 0;
+        build();
+        walker->moveToNode(6);  // 1-4-5-6
+        step(c.framesBeforeClosing);
+        scene->splineMap().setLockGroup(4, 2);  // the node she heads for
+        walkOut();
+        EXPECT_EQ(walker->getPosition(), c.stopsAt);
+        EXPECT_FALSE(walker->isMoving());
+        EXPECT_EQ(walker->currentNode(), 1);
+        for (const std::string& e : events) EXPECT_EQ(e.find("arrive"), std::string::npos) << e;
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events[events.size() - 2], std::to_string(frame - 1) + ": slow");
+        EXPECT_EQ(events.back(), std::to_string(frame - 1) + ": speed 0");
+    }
+}
+
+// At 30 frames a second, 30 frames of 1/30 s fall short of 1 s by a rounding
+// error: an edge of one second's walk is still reached on the thirtieth frame.
+TEST_F(WalkerFixture, AOneSecondEdgeIsReachedOnTheThirtiethFrame) {
+    build();
+    walker->moveToNode(4);
+    int arrivedAt = 0;
+    walker->onArrivedAt = [&](int, int) { arrivedAt = frame; };
+    for (frame = 1; frame <= 31 && arrivedAt == 0; ++frame) scene->update(1.0 / 30);
+    EXPECT_EQ(arrivedAt, 30);
+}
+
 TEST_F(WalkerFixture, HandlersMayRedirectTheWalkerAtANode) {
     build();
     walker->onArrivedAt = [this](int n, int from) {

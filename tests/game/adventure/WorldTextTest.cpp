@@ -233,7 +233,7 @@ TEST_F(ScreenFixture, ASideTransitionForwardWithFlipAndStory) {
     screen->onDone = zorv::Fn<void()>([&] { ++done; });
     zorv::CutsceneThread& thread = *scene().cutscenes().thread("STScreen");
     screen->start();
-    EXPECT_EQ(scene().get("STScreen_sideDisplay").getText(), "SIDE_A");
+    EXPECT_EQ(scene().get("STScreen_sideDisplay").getText(), "Side A");
     EXPECT_EQ(scene().get("Record").getAnimation(), "vinyl1sideA");
     EXPECT_EQ(thread.playing(), (std::vector<std::string>{"STScreen_displayContainerIn", "STScreen_displayIn"}));
     run(1);
@@ -241,7 +241,7 @@ TEST_F(ScreenFixture, ASideTransitionForwardWithFlipAndStory) {
     EXPECT_FALSE(engine->audio().playingEvents("QOV/UI/recordflip1").empty());
     run(1);
     EXPECT_EQ(scene().get("Record").getAnimation(), "vinyl1sideB");
-    EXPECT_EQ(scene().get("STScreen_sideDisplay").getText(), "SIDE_B");
+    EXPECT_EQ(scene().get("STScreen_sideDisplay").getText(), "Side B");
     EXPECT_EQ(scene().get("Record").getScale(), (zorv::Vector3{1, 1, 1})) << "on the interface layer: full size";
     screen->step();
     EXPECT_EQ(thread.playing(), std::vector<std::string>{"STScreen_displayIn"});

@@ -21,6 +21,7 @@
 #include "game/hero/MushroomController.h"
 #include "game/hero/RezuzeHealth.h"
 #include "game/hero/TravellerRezuze_Effects.h"
+#include "game/hero/TravellerRezuze_Lyrecast.h"
 #include "game/particles/ParticleEmitters.h"
 #include "game/runtime/Statistics.h"
 
@@ -302,6 +303,42 @@ TEST_F(BodyEffectsTest, TheLandingFollowsTheLeapHeight) {
         EXPECT_FALSE(hero->beingAffectedByFlower);
         EXPECT_TRUE(hero->userControl);
         EXPECT_TRUE(hero->isActive);
+    }
+}
+
+// Where the song-mode side is built too (the exit scenes), both share the leap
+// thread "TU_leap": whichever is made first, the float rises on the ghost, the
+// height command is there, the landings play on the ghost and the music duck
+// keeps its command.
+TEST_F(BodyEffectsTest, TheFloatAndLandingsPlayOnTheGhostWithTheSongSideBuiltInEitherOrder) {
+    for (const bool songFirst : {true, false}) {
+        SCOPED_TRACE(songFirst ? "song side first" : "body effects first, floating already");
+        load();
+        if (songFirst) TravellerRezuze_Lyrecast::of(*rt, *hero, nullptr);
+        effects = TravellerRezuze_Effects::of(*rt, *hero).get();
+        effects->doFloat(100);
+        if (!songFirst) TravellerRezuze_Lyrecast::of(*rt, *hero, nullptr);
+        zorv::CutsceneThread* leap = scene().cutscenes().thread(TravellerRezuze_Effects::kLeapThread);
+        ASSERT_NE(leap, nullptr);
+        EXPECT_EQ(leap->defaultSubject(), TravellerRezuze_Effects::kGhost);
+        EXPECT_TRUE(leap->hasCommand(TravellerRezuze_Lyrecast::kMusicCommand));
+
+        zorv::Entity& ghost = scene().get(TravellerRezuze_Effects::kGhost);
+        zorv::Entity& body = hero->getEntity();
+        run(3);
+        EXPECT_DOUBLE_EQ(ghost.getAlpha(), 1);  // the leap's fade shows the ghost
+        EXPECT_DOUBLE_EQ(body.getAlpha(), 0);
+        EXPECT_EQ(ghost.getFollow(), hero->getName());
+        EXPECT_GE(ghost.getFollowOffset().y, 100);
+        const std::string bodyAnimation = body.getAnimation();
+        effects->stopFloat();
+        run(5);
+        EXPECT_EQ(ghost.getAnimation(), effects->landingSteps().back());
+        EXPECT_EQ(body.getAnimation(), bodyAnimation);  // nothing of the landing on her
+        EXPECT_DOUBLE_EQ(body.getAlpha(), 1);
+        EXPECT_DOUBLE_EQ(ghost.getAlpha(), 0);
+        for (const std::string& line : engine->log().texts("log"))
+            EXPECT_EQ(line.find("no command"), std::string::npos) << line;
     }
 }
 

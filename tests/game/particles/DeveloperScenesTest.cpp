@@ -114,6 +114,22 @@ TEST_F(DevScene, WarpZoneRefusesTheSnapshotOutsideTheDeveloperConfiguration) {
     EXPECT_FALSE(engine->persistence().snapshotRestored());
 }
 
+TEST_F(DevScene, WarpZoneRefusesADeveloperValueThatIsNotAFlag) {
+    for (const char* value : {R"("yes")", "1", "[true]"}) {
+        SCOPED_TRACE(value);
+        boot("warpzone", std::string(R"({"developer": )") + value + "}", kPlayerSave);
+        const std::string before = testutil::TempDir::read(dir.file("save.json"));
+        try {
+            engine->runFor(2);
+            FAIL() << "the value was taken";
+        } catch (const zorv::DataError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"developer\" must be true or false"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(engine->persistence().snapshotRestored());
+        EXPECT_EQ(testutil::TempDir::read(dir.file("save.json")), before);
+    }
+}
+
 TEST_F(DevScene, WarpZoneRestoresTheSnapshotAndNeverWritesThePlayersSave) {
     boot("warpzone", R"({"developer": true})", kPlayerSave);
     const std::string before = testutil::TempDir::read(dir.file("save.json"));

@@ -1,5 +1,5 @@
-// Running the built runner from a test and reading its log: the log of one
-// run, and the check that every step of a road stands in it in order.
+// Runs the built runner on the game's data and reads its log back: the road
+// tests of tests/apps share these.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace runnerroad {
+namespace runnertest {
 
+// The runner's stdout for the options given (after --data).
 inline std::string runRunner(const std::string& args) {
     const std::string cmd = std::string("'") + LYRECAST_BINARY + "' --data '" + LYRECAST_DATA_DIR + "' " + args;
     std::string out;
@@ -55,4 +56,4 @@ inline SavedRun runSaved(const std::string& name, const std::string& args) {
     return r;
 }
 
-}  // namespace runnerroad
+}  // namespace runnertest

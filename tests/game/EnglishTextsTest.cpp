@@ -1,0 +1,39 @@
+// Every text id the game's code asks for by name exists in the English texts
+// (data/text/en.json): the locale strings it reads with getString, and the
+// dialogs it starts as stories or logbook entries. A missing one would show
+// its key to the player. A new id in the code belongs in this list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/DataIndex.h"
+#include "engine/Text.h"
+#include "game/hero/PickupableMushroom.h"
+#include "game/hero/TravellerRezuze_Lyrecast.h"
+#include "game/runtime/QuitHandler.h"
+
+namespace {
+
+TEST(EnglishTexts, HoldEveryStringTheCodeAsksFor) {
+    const std::vector<std::string> strings = {
+        "PROMPT_YES", "PROMPT_NO",                 // the message box's buttons
+        lyrecast::kQuitPrompt,                     // the pause menu's question
+        "SIDE_A", "SIDE_B",                        // the side transition's labels
+        lyrecast::TravellerRezuze_Lyrecast::kHintString,  // the song mode's stop hint
+    };
+    zorv::DataIndex index(LYRECAST_DATA_DIR);
+    zorv::LocaleStrings texts(index, nullptr, "en");
+    for (const std::string& key : strings) EXPECT_TRUE(texts.hasString(key)) << key;
+}
+
+TEST(EnglishTexts, HoldEveryDialogTheCodeStarts) {
+    std::vector<std::string> dialogs = {lyrecast::PickupableMushroom::kIntroEntry};  // the first mushroom's logbook entry
+    // The stories of the rabbits killed in song mode.
+    for (int count : {3, 7, 13, 17, 23, 37, 53, 91, 107}) dialogs.push_back("RABBITS_" + std::to_string(count) + "MURDERS");
+    zorv::DataIndex index(LYRECAST_DATA_DIR);
+    zorv::LocaleStrings texts(index, nullptr, "en");
+    for (const std::string& id : dialogs) EXPECT_TRUE(texts.hasDialog(id)) << id;
+}
+
+}  // namespace
