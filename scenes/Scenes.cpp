@@ -15,6 +15,9 @@
 #include "game/story/StoryPackages.h"
 #include "scenes/bearbattle/BearBattle.h"
 #include "scenes/bonesoldierbattle1/BoneSoldierBattle1.h"
+#include "scenes/combatwolfmountain/CombatWolfMountain.h"
+#include "scenes/combatwolfupslope/CombatWolfUpslope.h"
+#include "scenes/combatwolfupslope1/CombatWolfUpslope1.h"
 #include "scenes/emptytest/EmptyTest.h"
 #include "scenes/fixturebear/FixtureBear.h"
 #include "scenes/fixturedawn/FixtureDawn.h"
@@ -25,6 +28,7 @@
 #include "scenes/fixturequest/FixtureQuest.h"
 #include "scenes/fixturestory/FixtureStory.h"
 #include "scenes/fixturetalk/FixtureTalk.h"
+#include "scenes/fixturewolf/FixtureWolf.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
 #include "scenes/warpzone/WarpZone.h"
@@ -43,6 +47,10 @@ void registerAllScenes(GameRegistry& registry) {
     registerBearBattle(registry);
     registerBoneSoldierBattle1(registry);
     registerFixtureCapture(registry);
+    registerFixtureWolf(registry);
+    registerCombatWolfMountain(registry);
+    registerCombatWolfUpslope(registry);
+    registerCombatWolfUpslope1(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);

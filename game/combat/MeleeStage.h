@@ -46,6 +46,9 @@ public:
     // stage has ended; a handler of it still running sets nothing new).
     void retire();
     void setNextAction(const std::string& name, double delay);
+    // Cancels the pending action; the manager stays usable (the same as
+    // stop(): named for the stages that only drop what is pending).
+    void clearNextAction() { stop(); }
 
     // The name of the latest action set (kept after it ran or was cancelled).
     const std::string& nextAction() const { return next_; }
