@@ -45,18 +45,11 @@ Arena::Arena(Runtime& rt)
       AttackIcon(std::make_unique<bear::AttackIcon>(rt)),
       DefendIcon(std::make_unique<bear::DefendIcon>(rt)),
       BloodOverlay(std::make_unique<bear::BloodOverlay>(rt, "BloodOverlay", "BloodOverlay")),
-      rules(std::make_unique<melee::HeroPressRules>(rt, *Rezuze)) {}
+      rules(std::make_unique<melee::HeroPressRules>(rt, *Rezuze)) {
+    useIcons(*AttackIcon, *DefendIcon);
+}
 
 Arena::~Arena() = default;
-
-std::shared_ptr<Arena> Arena::make(Runtime& rt) {
-    return rt.sceneObject<Arena>([&rt] { return std::make_shared<Arena>(rt); });
-}
-
-Arena* Arena::of(Runtime& rt) {
-    if (!rt.hasSceneObject<Arena>()) return nullptr;
-    return make(rt).get();
-}
 
 void Arena::start() {
     Runtime& rt = runtime();
@@ -72,11 +65,7 @@ void Arena::start() {
     healthHud = std::make_unique<bear::HealthHud>(rt, "Boor", kBoorHealth);
     phantom = std::make_unique<bear::Phantom>(rt, "BoorPhantom", kBoorHealth);
 
-    rezuzeHealth = rt.setupObject<RezuzeHealth>(RezuzeHealth::kPackage);
-    rezuzeHealth->setOrientation("v");
-    rezuzeHealth->show();
-    Rezuze->healthHud = rezuzeHealth.get();
-    Rezuze->health = rezuzeHealth->getHealth();
+    startHeroHearts();
     rezuzePhantom = std::make_unique<bear::Phantom>(rt, "RezuzePhantom", Rezuze->health);
 
     shadow = std::make_unique<bear::CombatShadow>(rt, "CombatShadowBoor", "ShadowBoor");
@@ -103,16 +92,7 @@ void Arena::setNextState() {
     setState(makeStage("BattleStage" + std::to_string(stateIndex), *this));
 }
 
-void Arena::onButton(Button button) {
-    switch (button) {
-        case Button::StartAttack: AttackIcon->onClick(); break;
-        case Button::StopAttack: AttackIcon->onClickUp(); break;
-        case Button::StartDefend: DefendIcon->onClick(); break;
-        case Button::StopDefend: DefendIcon->onClickUp(); break;
-    }
-}
-
-void Arena::onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) {
+void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
     if (state->name == "dodge") {
         rezuzeShadow->hide();
         DefendIcon->hide();
@@ -120,13 +100,8 @@ void Arena::onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) {
         rezuzeShadow->show();
         DefendIcon->show();
     }
-    if (state->name == "recover") {
-        hero.health -= 1;
-        rezuzeHealth->hurt();
-        rezuzePhantom->setHealth(hero.health);
-        mainCamera(runtime()).doIncreasedShake(3, 0.6);
-        if (hero.health <= 0) setState(std::make_shared<RezuzeDeathStage>(*this));
-    }
+    if (state->name == "recover" && woundHero(rezuzePhantom.get()))
+        setState(std::make_shared<RezuzeDeathStage>(*this));
 }
 
 void Arena::onOpponentState(Combat_Combatant& bear, const CombatStatePtr& state) {

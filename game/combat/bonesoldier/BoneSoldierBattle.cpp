@@ -84,6 +84,7 @@ Arena::Arena(Runtime& rt, const zorv::Colour& colour)
       BlockFX(std::make_unique<bone::BlockFX>(rt)),
       rules(std::make_unique<melee::HeroPressRules>(rt, *Rezuze)) {
     rules->holdDodge = false;
+    useIcons(*AttackIcon, *DefendIcon);
     Runtime* r = &rt;
     onBattleEnd = zorv::Fn<void()>([r] { fadeToScene(*r, kDefaultNextScene, "Black"); });
     zorv::CutsceneManager& cm = rt.scene().cutscenes();
@@ -93,24 +94,11 @@ Arena::Arena(Runtime& rt, const zorv::Colour& colour)
 
 Arena::~Arena() = default;
 
-std::shared_ptr<Arena> Arena::make(Runtime& rt, const zorv::Colour& colour) {
-    return rt.sceneObject<Arena>([&rt, colour] { return std::make_shared<Arena>(rt, colour); });
-}
-
-Arena* Arena::of(Runtime& rt) {
-    if (!rt.hasSceneObject<Arena>()) return nullptr;
-    return make(rt).get();
-}
-
 void Arena::start(bool hit) {
     Runtime& rt = runtime();
     input->start();
 
-    rezuzeHealth = rt.setupObject<RezuzeHealth>(RezuzeHealth::kPackage);
-    rezuzeHealth->setOrientation("v");
-    rezuzeHealth->show();
-    Rezuze->healthHud = rezuzeHealth.get();
-    Rezuze->health = rezuzeHealth->getHealth();
+    startHeroHearts();
     rezuzePhantom = std::make_unique<bone::Phantom>(rt, std::vector<std::string>{"RezuzePhantom"}, Rezuze->health);
 
     if (rt.engine().config().get("skeletonAnimation", false).boolOr(false)) {
@@ -181,16 +169,7 @@ void Arena::setNextState() {
 // the final blow.
 void Arena::setRandomState() { startStage(runtime().random().randInt(1, 5)); }
 
-void Arena::onButton(Button button) {
-    switch (button) {
-        case Button::StartAttack: AttackIcon->onClick(); break;
-        case Button::StopAttack: AttackIcon->onClickUp(); break;
-        case Button::StartDefend: DefendIcon->onClick(); break;
-        case Button::StopDefend: DefendIcon->onClickUp(); break;
-    }
-}
-
-void Arena::onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) {
+void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
     if (state->name == "dodge") {
         rezuzeShadow->hide();
         DefendIcon->hide();
@@ -198,12 +177,8 @@ void Arena::onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) {
         rezuzeShadow->show();
         DefendIcon->show();
     }
-    if (state->name == "recover") {
-        hero.health -= 1;
-        rezuzeHealth->hurt();
-        mainCamera(runtime()).doIncreasedShake(3, 0.6);
-        if (hero.health <= 0) setState(std::make_shared<RezuzeDeathStage>(*this));
-    }
+    // Her phantom does nothing in this family: it is not told.
+    if (state->name == "recover" && woundHero(nullptr)) setState(std::make_shared<RezuzeDeathStage>(*this));
 }
 
 void Arena::onOpponentState(Combat_Combatant& bone, const CombatStatePtr& state) {
