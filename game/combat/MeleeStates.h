@@ -1,6 +1,7 @@
 // The opponent states every duel family shares (the bear, the bone soldier,
 // the wolf): the queued state that goes on to its next state, and the
-// charged overhead strike of the bear and the bone soldier.
+// charged overhead strike of the bear and the bone soldier; stateAs, a
+// combatant's state by its name.
 //
 // Queued state (MeleeQueuedState): start() plays the first animation of its
 // list; the end of the last goes on: to the next state when one is set (a
@@ -27,6 +28,13 @@
 #include "game/combat/Combat.h"
 
 namespace lyrecast {
+
+// The combatant's current state as a State when it bears the name, else
+// nullptr.
+template <class State>
+State* stateAs(Combat_Combatant& c, const char* name) {
+    return c.stateName() == name ? static_cast<State*>(c.state().get()) : nullptr;
+}
 
 // The entries of the animations, each of the sheet.
 std::vector<AnimEntry> sheetEntries(const char* sheet, const std::vector<std::string>& animations);

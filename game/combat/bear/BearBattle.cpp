@@ -25,11 +25,6 @@ namespace {
 
 zorv::Camera& mainCamera(Runtime& rt) { return rt.scene().getAs<zorv::Camera>("MainCamera"); }
 
-template <class State>
-State* stateAs(Combat_Combatant& c, const char* name) {
-    return c.stateName() == name ? static_cast<State*>(c.state().get()) : nullptr;
-}
-
 }  // namespace
 
 int attackPatternFor(int boorHealth) {
@@ -198,14 +193,8 @@ void hitBoor(Arena& arena) {
 ChainAttackStage::ChainAttackStage(Arena& arena, int count) : BearStage(arena), chainCount(count) {
     // Once the stage is gone (the death stage replaced it) the bear still
     // takes the state, without the stage's timers.
-    startAttackMaker_ = CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
-        if (life.lock()) return startAttack();
-        return std::make_shared<BoorLRAttackState>();
-    });
-    walkBackMaker_ = CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
-        if (life.lock()) return walkBack();
-        return std::make_shared<BoorWalkUp>();
-    });
+    startAttackMaker_ = whileAlive<BoorLRAttackState>([this] { return startAttack(); });
+    walkBackMaker_ = whileAlive<BoorWalkUp>([this] { return walkBack(); });
     doAttack_ = TimerRoutine([this] { doAttack(); });
 }
 
@@ -274,10 +263,7 @@ std::shared_ptr<MeleeStage> BattleStage3(Arena& arena) { return std::make_shared
 // ---------------------------------------------------------------- stage 4
 
 BattleStage4::BattleStage4(Arena& arena) : BearStage(arena) {
-    walkUpMaker_ = CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
-        if (life.lock()) return walkUp();
-        return std::make_shared<BoorWalkUp>();
-    });
+    walkUpMaker_ = whileAlive<BoorWalkUp>([this] { return walkUp(); });
 }
 
 void BattleStage4::start() { actions.setNextAction("startChargedAttack", 0.8); }
@@ -338,8 +324,8 @@ void BattleStage5::onAttackBlocked(const std::string&) {
     if (attackIndex - 1 == chainCount && b.state()) {
         auto up = std::make_shared<BoorWalkUp>();
         up->endPattern = false;
-        up->nextState = NextState(CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
-            if (life.lock()) actions.setNextAction("chargedAttack", 3.0);
+        up->nextState = NextState(whileAlive<BoorAttackState>([this]() -> CombatStatePtr {
+            actions.setNextAction("chargedAttack", 3.0);
             return std::make_shared<BoorAttackState>();
         }));
         b.state()->nextState = NextState(CombatStatePtr(up));

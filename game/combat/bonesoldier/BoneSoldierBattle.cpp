@@ -29,11 +29,6 @@ namespace {
 
 zorv::Camera& mainCamera(Runtime& rt) { return rt.scene().getAs<zorv::Camera>("MainCamera"); }
 
-template <class State>
-State* stateAs(Combat_Combatant& c, const char* name) {
-    return c.stateName() == name ? static_cast<State*>(c.state().get()) : nullptr;
-}
-
 void setResult(Runtime& rt, const char* result) { rt.engine().persistence().root().set(kResultKey, result); }
 
 zorv::Value colourValue(const zorv::Colour& c) {
@@ -324,14 +319,8 @@ void rezuzeSmashParticles(Arena& arena, bool blood) {
 // ------------------------------------------------------------ chain stages
 
 ChainAttackStage::ChainAttackStage(Arena& arena, int count) : BoneStage(arena), chainCount(count) {
-    swingMaker_ = CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
-        if (life.lock()) return swing();
-        return std::make_shared<BoneLRAttackState>();
-    });
-    walkBackMaker_ = CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
-        if (life.lock()) return walkBack(true);
-        return std::make_shared<BoneWalkUp>();
-    });
+    swingMaker_ = whileAlive<BoneLRAttackState>([this] { return swing(); });
+    walkBackMaker_ = whileAlive<BoneWalkUp>([this] { return walkBack(true); });
     release_ = TimerRoutine([this] { release(); });
 }
 
@@ -420,8 +409,8 @@ void BattleStage5::onAttackBlocked(const std::string&) {
     if (attackIndex - 1 != chainCount) return;
     auto up = std::make_shared<BoneWalkUp>();
     up->endPattern = false;
-    up->nextState = NextState(CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
-        if (life.lock()) actions.setNextAction("chargedAttack", 3.0);
+    up->nextState = NextState(whileAlive<BoneAttackState>([this]() -> CombatStatePtr {
+        actions.setNextAction("chargedAttack", 3.0);
         return std::make_shared<BoneAttackState>();
     }));
     attack->nextState = NextState(CombatStatePtr(up));
