@@ -20,14 +20,14 @@
 #include "game/combat/bonesoldier/BoneSoldierBattle.h"
 #include "game/combat/bonesoldier/BoneStates.h"
 #include "game/hero/RezuzeKiller.h"
-#include "tests/game/combat/BearRig.h"
 #include "tests/game/combat/CarefulPlayer.h"
+#include "tests/game/combat/MeleeRig.h"
 
 namespace {
 
 using namespace lyrecast;
 
-struct BoneWorld : beartest::BearWorld {
+struct BoneWorld : meleetest::MeleeWorld {
     // The hero caught in `capture` with her hearts; runs until the arena is
     // built (2 s of black first).
     void loadBone(int hearts, const std::string& capture, std::uint64_t seed = 1) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/Input.h"
-#include "tests/game/combat/BearRig.h"
+#include "tests/game/combat/MeleeRig.h"
 
 namespace meleetest {
 
@@ -29,8 +29,8 @@ struct DuelView {
 struct CarefulPlayer {
     static constexpr double kAttackX = 200, kDefendX = -200;
 
-    CarefulPlayer(beartest::BearWorld& world, DuelView duel) : w(world), view(std::move(duel)) {}
-    beartest::BearWorld& w;
+    CarefulPlayer(MeleeWorld& world, DuelView duel) : w(world), view(std::move(duel)) {}
+    MeleeWorld& w;
     DuelView view;
     bool shieldHeld = false, attackHeld = false, dodgePressed = false;
     std::vector<std::string> lines;
@@ -38,7 +38,7 @@ struct CarefulPlayer {
     // The time of the coming frame's input step, as a script writes it.
     std::string timeStamp() const {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%.3f", w.engineTime() + 0.5 / beartest::BearWorld::kFps);
+        std::snprintf(buf, sizeof buf, "%.3f", w.engineTime() + 0.5 / MeleeWorld::kFps);
         return buf;
     }
     void send(bool press, double dx) {
