@@ -1,6 +1,7 @@
 #include "game/combat/MeleeArena.h"
 
 #include "engine/Camera.h"
+#include "engine/Entity.h"
 #include "engine/Scene.h"
 #include "game/combat/BattleHud.h"
 #include "game/hero/RezuzeHealth.h"
@@ -45,6 +46,19 @@ bool MeleeArena::woundHero(battlehud::Phantom* phantom) {
     if (phantom) phantom->setHealth(hero.health);
     rt_.scene().getAs<zorv::Camera>("MainCamera").doIncreasedShake(3, 0.6);
     return hero.health <= 0;
+}
+
+void MeleeArena::woundOpponent(battlehud::HealthHud& stars, battlehud::Phantom& phantom) {
+    Combat_Combatant& opponent = *Opponent;
+    opponent.health -= 1;
+    stars.setHealth(opponent.health);
+    phantom.setHealth(opponent.health);
+}
+
+void MeleeArena::bloodMark(const char* sheet) {
+    const std::string n = std::to_string(bloodIndex);
+    if (zorv::Entity* mark = rt_.scene().find("BloodFX" + n)) mark->setAnimation(sheet, "bloodHit" + n);
+    ++bloodIndex;
 }
 
 void MeleeArena::useIcons(battlehud::AttackIcon& attack, battlehud::DefendIcon& defend) {

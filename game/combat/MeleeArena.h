@@ -26,7 +26,7 @@
 // of a later stage reaches the fallen hero.
 //
 // The family's shared pieces, kept here: the hero's hearts (startHeroHearts,
-// woundHero) and the two buttons, whose presses move their icons
+// woundHero), the opponent's wound and blood marks, and the two buttons, whose presses move their icons
 // (useIcons; the default button reaction). SceneArena<A> gives a family's
 // arena its make/of: the scene's one arena of that type.
 //
@@ -51,6 +51,7 @@ class RezuzeHealth;
 namespace battlehud {
 class AttackIcon;
 class DefendIcon;
+class HealthHud;
 class Phantom;
 }  // namespace battlehud
 
@@ -78,6 +79,8 @@ public:
     int stateIndex = 1;
     // The hero's persisted hearts (startHeroHearts).
     std::shared_ptr<RezuzeHealth> rezuzeHealth;
+    // The number of the opponent's next blood mark (bloodMark).
+    int bloodIndex = 1;
 
 protected:
     enum class Button { StartAttack, StopAttack, StartDefend, StopDefend };
@@ -91,6 +94,12 @@ protected:
     // phantom (if any) told, "MainCamera" shaken harder (3, 0.6). True when
     // no heart is left: the family then sets its death stage.
     bool woundHero(battlehud::Phantom* phantom);
+    // A wound of the opponent: a heart less on its count, its star row and
+    // its phantom.
+    void woundOpponent(battlehud::HealthHud& stars, battlehud::Phantom& phantom);
+    // The next blood mark: the scene's entity "BloodFX<bloodIndex>", when it
+    // has one, plays "bloodHit<bloodIndex>" of the sheet; the index goes up.
+    void bloodMark(const char* sheet);
     // The icons the default button reaction clicks and releases.
     void useIcons(battlehud::AttackIcon& attack, battlehud::DefendIcon& defend);
 

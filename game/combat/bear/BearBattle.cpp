@@ -112,11 +112,7 @@ void Arena::onOpponentState(Combat_Combatant& bear, const CombatStatePtr& state)
         BloodOverlay->pulse();
     else
         BloodOverlay->stopPulse();
-    if (name == "minorRecover" || name == "collapse") {
-        bear.health -= 1;
-        healthHud->setHealth(bear.health);
-        phantom->setHealth(bear.health);
-    }
+    if (name == "minorRecover" || name == "collapse") woundOpponent(*healthHud, *phantom);
     if (name == "minorRecover")
         shadow->hide();
     else

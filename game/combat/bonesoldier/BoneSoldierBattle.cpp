@@ -176,7 +176,7 @@ void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
     if (state->name == "recover" && woundHero(nullptr)) setState(std::make_shared<RezuzeDeathStage>(*this));
 }
 
-void Arena::onOpponentState(Combat_Combatant& bone, const CombatStatePtr& state) {
+void Arena::onOpponentState(Combat_Combatant&, const CombatStatePtr& state) {
     const std::string& name = state->name;
     if (name == "walkUp" && static_cast<BoneWalkUp&>(*state).endPattern) setNextState();
     if (name == "walkDown") DefendIcon->show();
@@ -185,22 +185,14 @@ void Arena::onOpponentState(Combat_Combatant& bone, const CombatStatePtr& state)
     else
         BloodOverlay->stopPulse();
     if (name == "minorRecover" || name == "collapse") {
-        bone.health -= 1;
-        healthHud->setHealth(bone.health);
-        phantom->setHealth(bone.health);
-        bloodMark();
+        woundOpponent(*healthHud, *phantom);
+        bloodMark(kSheet);
     }
     if (name == "attack") DefendIcon->dodge();
     if (name == "minorRecover")
         shadow->hide();
     else
         shadow->show();
-}
-
-void Arena::bloodMark() {
-    const std::string n = std::to_string(bloodIndex);
-    if (zorv::Entity* mark = runtime().scene().find("BloodFX" + n)) mark->setAnimation(kSheet, "bloodHit" + n);
-    ++bloodIndex;
 }
 
 void Arena::onOpponentStrike(Combat_Combatant&, const std::string& direction) {

@@ -104,7 +104,6 @@ public:
     std::unique_ptr<CombatShadow> rezuzeShadow;
     std::unique_ptr<melee::HeroPressRules> rules;
 
-    int bloodIndex = 1;
     std::optional<bool> easyMode;
     std::optional<double> stateDelay;
     zorv::Fn<void()> onBattleEnd;
@@ -113,9 +112,6 @@ protected:
     void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) override;
     void onOpponentState(Combat_Combatant& bone, const CombatStatePtr& state) override;
     void onOpponentStrike(Combat_Combatant& bone, const std::string& direction) override;
-
-private:
-    void bloodMark();
 };
 
 // The shared stage rules: stages 1 to 5 take all three; stage 6 only the

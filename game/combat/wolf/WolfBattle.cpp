@@ -109,20 +109,15 @@ void Arena::onMaulCycle() {
     if (woundHero(rezuzePhantom.get())) setState(std::make_shared<RezuzeDeathStage>(*this));
 }
 
-void Arena::onOpponentState(Combat_Combatant& wolf, const CombatStatePtr& state) {
+void Arena::onOpponentState(Combat_Combatant&, const CombatStatePtr& state) {
     const std::string& name = state->name;
     if (name == "attack")
         BloodOverlay->pulse();
     else
         BloodOverlay->stopPulse();
     if (name == "minorRecover" || name == "murdered") {
-        wolf.health -= 1;
-        healthHud->setHealth(wolf.health);
-        phantom->setHealth(wolf.health);
-        const std::string number = std::to_string(bloodIndex);
-        if (zorv::Entity* blood = runtime().scene().find("BloodFX" + number))
-            blood->setAnimation("wolfmother", "bloodHit" + number);
-        ++bloodIndex;
+        woundOpponent(*healthHud, *phantom);
+        bloodMark("wolfmother");
     }
     if (name == "attackBlocked" || name == "minorRecover") mainCamera(runtime()).doIncreasedShake(4, 0.5);
     if (name == "minorRecover")

@@ -79,7 +79,6 @@ public:
     std::unique_ptr<wolf::AttackIcon> AttackIcon;
     std::unique_ptr<wolf::DefendIcon> DefendIcon;
     std::unique_ptr<wolf::BloodOverlay> BloodOverlay;
-    int bloodIndex = 1;
     bool alwaysLeave = false;
     bool neverLeave = false;
     std::string victoryScene, defeatScene;
