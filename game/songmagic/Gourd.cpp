@@ -225,7 +225,7 @@ void Gourd::start() {
         applyZoomRule(camera_->zoomLevel());
         camera_->onZoomLevelChanged = hookFunction(camera_->onZoomLevelChanged, zoom_);
     }
-    runtime_.timer().setTimer(autoReact_, math::random(runtime_.random(), kHintReactMin, kHintReactMax));
+    runtime_.timer().setTimeout(autoReact_, math::random(runtime_.random(), kHintReactMin, kHintReactMax));
 }
 
 void Gourd::stop() {
@@ -262,7 +262,7 @@ void Gourd::stopLocationSound() {
 void Gourd::autoReact() {
     if (state != "hidden") return;
     hint->react();
-    runtime_.timer().setTimer(autoReact_, math::random(runtime_.random(), kHintReactMin, kHintReactMax));
+    runtime_.timer().setTimeout(autoReact_, math::random(runtime_.random(), kHintReactMin, kHintReactMax));
 }
 
 void Gourd::tapped() {
@@ -434,7 +434,7 @@ void Gourd::outcome() {
         collectStory_ = runtime_.loadObject<DialogStarter>(DialogStarter::kPackage, setup);
         collectStory_->onStoryDoneDelay = 0;
         collectStory_->onStoryDone = storyDone_;
-        runtime_.timer().setTimer(tellStory_, kStoryDelay);
+        runtime_.timer().setTimeout(tellStory_, kStoryDelay);
     }
     if (hintSpeaker && hintId) addLogBookEntry(runtime_.engine(), *hintSpeaker, *hintId);
     safeCall(onCollected);

@@ -104,7 +104,7 @@ void GourdExodus::start() {
     }
     camera_->getEntity().setZoom(zorv::Vector3{1, 1, 1});
     camera_->reinitZoom();
-    runtime_.timer().setTimer(show_, delay_);
+    runtime_.timer().setTimeout(show_, delay_);
     bars_->setLevel(1);
     scene.get(Gourd::kSpot).setBaseAlpha(0);
     scene.get(Gourd::kSpotReaction).setAlpha(0);
@@ -145,8 +145,8 @@ void GourdExodus::actionEnded(const std::string& action) {
 
 void GourdExodus::escape() {
     Timer& timer = runtime_.timer();
-    for (std::size_t i = 0; i < kEscape.size(); ++i) timer.setTimer(catches_[i], kEscape[i].after);
-    timer.setTimer(return_, kReturnDelay);
+    for (std::size_t i = 0; i < kEscape.size(); ++i) timer.setTimeout(catches_[i], kEscape[i].after);
+    timer.setTimeout(return_, kReturnDelay);
 }
 
 void GourdExodus::moveToRezuze() {

@@ -72,7 +72,7 @@ void startFixtureGourd(Runtime& rt, const std::string& colour) {
     auto stopPuzzle = zorv::Fn<void()>([puzzle] { puzzle->stop(); });
     c.puzzle->onCompleted = zorv::Fn<void()>([&rt, gourd, stopPuzzle] {
         gourd->appear();
-        rt.timer().setTimer(stopPuzzle, kPuzzleStopDelay);
+        rt.timer().setTimeout(stopPuzzle, kPuzzleStopDelay);
     });
     c.puzzle->start();
 

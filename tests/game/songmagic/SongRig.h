@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"
@@ -56,7 +57,13 @@ struct SongRig : ::testing::Test {
     lyrecast::Runtime& rt() { return *dynamic_cast<lyrecast::Runtime*>(engine->script()); }
     zorv::Scene& scene() { return *engine->scene(); }
     zorv::InputDriver& in() { return engine->input(); }
-    zorv::Vector3 screenOf(const std::string& entity) { return in().worldToScreen(scene().get(entity).worldPosition()); }
+    zorv::Vector3 screenOf(const std::string& entity) {
+        const zorv::Entity& e = scene().get(entity);
+        if (!e.isScreenSpace()) return in().worldToScreen(e.worldPosition());
+        const zorv::Vector3 p = e.worldPosition();
+        const zorv::Platform& platform = engine->platform();
+        return {p.x + platform.screenWidth() / 2.0, platform.screenHeight() / 2.0 - p.y, 0};
+    }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine->frame();
