@@ -291,6 +291,37 @@ TEST_F(BareGourd, OnlyBluePinkAndGoldGourdsWithUpdateStatsAreCounted) {
     }
 }
 
+TEST_F(BareGourd, SongModeTapsCountAndSoundUpToTheFourthAndATapDuringTheTapInContinuesOnce) {
+    onStart = [this](Runtime& r) {
+        zorv::Scene& s = r.scene();
+        std::vector<zorv::Vector3> points(7, s.position("gourdFloat1"));
+        gourd = r.loadObject<Gourd>(Gourd::kPackage, &s.get("Gourd_gourd"), static_cast<TravelCamera*>(nullptr),
+                                    &s.get("Gourd_base"), points, std::string("gold"))
+                    .get();
+        gourd->start();
+    };
+    loadBare();
+    int moves = 0;
+    gourd->onMoveToNextPoint = zorv::Fn<void()>([&] { ++moves; });
+    gourd->forceFloat(0);
+    ASSERT_EQ(moves, 1);
+    LyrecastMode::of(rt())->setIsInLyrecastMode(true);
+    for (int i = 0; i < 5; ++i) {
+        tap("Gourd_gourd");
+        run(0.5);
+    }
+    EXPECT_EQ(moves, 6);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(played(std::string(Gourd::kTapSound) + std::to_string(n)), 1u) << n;
+    EXPECT_EQ(played(std::string(Gourd::kTapSound) + "4"), 2u);
+    EXPECT_EQ(played(std::string(Gourd::kTapSound) + "5"), 0u);
+    // Two taps while the tap-in plays: both count and sound, one move follows.
+    tap("Gourd_gourd");
+    tap("Gourd_gourd");
+    run(0.5);
+    EXPECT_EQ(gourd->timesTapped, 7);
+    EXPECT_EQ(moves, 7);
+}
+
 TEST_F(BareGourd, TheHauntingResetHookDoesNothingUntilAHaunterPutsItsOwnInPlace) {
     make("gold", false);
     GhoulHaunter_resetTimer(rt());  // no haunter: nothing happens
