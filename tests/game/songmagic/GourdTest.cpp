@@ -284,6 +284,8 @@ TEST_F(BareGourd, OnlyBluePinkAndGoldGourdsWithUpdateStatsAreCounted) {
         EXPECT_EQ(played(Gourd::kCollectedSound), 0u);
         EXPECT_EQ(getStats(rt())->isGourdCompleted("fixturegourd"), c.counted);
         EXPECT_EQ(engine->platform().isAchievementUnlocked(Gourd::kPlatformAchievement), c.counted);
+        // The progress milestone is asked for only when counted (the fixture's id is none).
+        EXPECT_EQ(logTexts("log", "NO SUCH ACHIEVEMENT:\tGOT_GOURD_fixturegourd").size(), c.counted ? 1u : 0u);
         EXPECT_EQ(logTexts("log", "gourd of colour white not counted").size(), c.colour.empty() ? 1u : 0u);
         // The haunting record is made, empty, by every catch.
         EXPECT_TRUE(engine->persistence().common().get(GhoulHaunterHooks::kRecordKey).isTable());
