@@ -81,9 +81,9 @@ struct CompanionsRig : ::testing::Test {
         tap(world);
         engine->frame();
     }
-    // Stands the hero on the node, in control.
+    // Stands the hero on the node, in control, the camera on her.
     void standHeroOn(int n, const std::string& facing = "SW") {
-        hero().snapToNode(n, false);
+        hero().snapToNode(n);
         hero().currentNode = n;
         hero().currentDirection = facing;
         frames(1);
