@@ -4,61 +4,11 @@
 #include "engine/Cutscene.h"
 #include "engine/Engine.h"
 #include "engine/Entity.h"
-#include "engine/Scene.h"
-#include "engine/Walker.h"
-#include "game/runtime/Callbacks.h"
 #include "game/runtime/Runtime.h"
 
 namespace lyrecast {
 
 namespace {
-
-// A binding that hooks the routing beside the slot's other listeners and
-// unhooks exactly that routine again; the entity is looked up at each use.
-template <class E, class... A>
-SlotBinding hookedSlot(zorv::Scene* scene, const std::string& entity, zorv::Slot<void(A...)> E::*member) {
-    auto held = std::make_shared<zorv::Fn<void(A...)>>();
-    SlotBinding b;
-    b.install = [scene, entity, member, held](const std::weak_ptr<MachineCore>& core, const std::string& notify,
-                                              bool parent) {
-        E* e = scene->findAs<E>(entity);
-        if (!e) return;
-        *held = zorv::Fn<void(A...)>([core, notify, parent](A... args) {
-            if (auto c = core.lock()) c->template route<A...>(notify, parent, args...);
-        });
-        e->*member = hookFunction(e->*member, *held);
-    };
-    b.clear = [scene, entity, member, held] {
-        if (E* e = scene->findAs<E>(entity)) e->*member = unhookFunction(e->*member, *held);
-    };
-    return b;
-}
-
-// The walker's slots a character routes.
-class WalkerEvents : public EventProvider {
-public:
-    WalkerEvents(zorv::Scene& scene, std::string entity) : scene_(&scene), entity_(std::move(entity)) {}
-
-    std::optional<SlotBinding> slot(const std::string& name) override {
-        using zorv::Entity;
-        using zorv::Walker;
-        if (!scene_->find(entity_)) return std::nullopt;
-        if (name == "onClick") return hookedSlot(scene_, entity_, &Entity::onClick);
-        if (name == "onInRange") return hookedSlot(scene_, entity_, &Entity::onInRange);
-        if (name == "onOutOfRange") return hookedSlot(scene_, entity_, &Entity::onOutOfRange);
-        if (!scene_->findAs<Walker>(entity_)) return std::nullopt;
-        if (name == "onArrivedAt") return hookedSlot(scene_, entity_, &Walker::onArrivedAt);
-        if (name == "onTravelDirectionChanged") return hookedSlot(scene_, entity_, &Walker::onTravelDirectionChanged);
-        if (name == "onTravelSpeedChanged") return hookedSlot(scene_, entity_, &Walker::onTravelSpeedChanged);
-        if (name == "onMoveToNode") return hookedSlot(scene_, entity_, &Walker::onMoveToNode);
-        return std::nullopt;
-    }
-    std::string describe() const override { return "entity " + entity_ + " of scene " + scene_->name(); }
-
-private:
-    zorv::Scene* scene_;
-    std::string entity_;
-};
 
 EventSpec specOf(RoutedEvent e) {
     switch (e) {
@@ -76,7 +26,7 @@ EventSpec specOf(RoutedEvent e) {
 }  // namespace
 
 CharacterRouter::CharacterRouter(Runtime& runtime, std::string owner, std::string entity, CharacterSlots& slots)
-    : machine_(std::move(owner), std::make_shared<WalkerEvents>(runtime.scene(), entity)), entity_(std::move(entity)) {
+    : machine_(std::move(owner), entityEvents(runtime.scene(), entity, SlotUse::Hook)), entity_(std::move(entity)) {
     machine_.exposeSlot("onClick", slots.onClick);
     machine_.exposeSlot("onInRange", slots.onInRange);
     machine_.exposeSlot("onOutOfRange", slots.onOutOfRange);

@@ -285,7 +285,11 @@ class TravellerDog::TravelState : public DogState {
 public:
     TravelState(TravellerDog& dog, InstructionList list) : DogState(dog, "Travel"), dog_(dog), list_(std::move(list)) {
         ended_ = zorv::Fn<void()>([this] { ended(); });
-        on<int, int>("onNode", [this](int node, int from) { dog_.director_->onNode(node, from); });
+        // Recorded first, so that a state the list switches to knows where it stands.
+        on<int, int>("onNode", [this](int node, int from) {
+            dog_.currentNode = node;
+            dog_.director_->onNode(node, from);
+        });
         on<const std::string&, const zorv::Vector3&>("onInRange", RangeHandler([this](const std::string& r, const zorv::Vector3& d) {
             dog_.director_->onInRange(r, d);
         }));

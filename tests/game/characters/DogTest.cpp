@@ -211,6 +211,17 @@ TEST_F(Dog, ATravelListWalksItsNodesAndEndsInStand) {
     EXPECT_EQ(dogWalker().getAnimation(), "travelStandingE");
 }
 
+TEST_F(Dog, AStateATravelListSwitchesToKnowsTheNodeItArrivedAt) {
+    standHeroOn(1);
+    quiet(4);
+    Value wander = list({Value("setState")});
+    wander.set("name", "BarkWanderState");
+    wander.set("args", list({list({Value(5), Value(6)}), Value("W")}));
+    dog().setStateWithName("TravelState", {list({Value(5), wander})});
+    ASSERT_TRUE(runUntil([&] { return dog().getStateName() == "BarkWander"; }, 3));
+    EXPECT_EQ(dog().destinationNode, 6);  // it stands on 5 already: on to 6
+}
+
 TEST_F(Dog, SitAndBarkSides) {
     struct Case {
         const char* given;
