@@ -23,11 +23,7 @@ namespace {
 using lyrecast::TravellerDog;
 using zorv::Value;
 
-Value list(std::initializer_list<Value> items) {
-    Value v = Value::table();
-    for (const Value& i : items) v.asTable().push(i);
-    return v;
-}
+Value list(std::initializer_list<Value> items) { return valueList(items); }
 
 struct Dog : CompanionsRig {
     struct Bark {

@@ -23,11 +23,7 @@ namespace {
 using lyrecast::TravellerDedaruva;
 using zorv::Value;
 
-Value list(std::initializer_list<Value> items) {
-    Value v = Value::table();
-    for (const Value& i : items) v.asTable().push(i);
-    return v;
-}
+Value list(std::initializer_list<Value> items) { return valueList(items); }
 
 // A "setState" item of an instruction list.
 Value setStateItem(const std::string& key, Value args) {
