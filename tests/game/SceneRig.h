@@ -17,7 +17,7 @@
 #include "game/runtime/Runtime.h"
 #include "scenes/Scenes.h"
 
-namespace scenetest {
+namespace scenerig {
 
 struct SceneRig : ::testing::Test {
     static constexpr double kFps = 30;
@@ -75,4 +75,4 @@ struct SceneRig : ::testing::Test {
     }
 };
 
-}  // namespace scenetest
+}  // namespace scenerig

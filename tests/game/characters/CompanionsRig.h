@@ -1,4 +1,4 @@
-// The scene "fixturecompanions" as the game plays it (scenetest::SceneRig),
+// The scene "fixturecompanions" as the game plays it (scenerig::SceneRig),
 // loaded, with its cast, walks of the hero and a few value helpers.
 #pragma once
 
@@ -22,7 +22,7 @@ inline zorv::Value valueList(std::initializer_list<zorv::Value> items) {
     return v;
 }
 
-struct CompanionsRig : scenetest::SceneRig {
+struct CompanionsRig : scenerig::SceneRig {
     void SetUp() override {
         SceneRig::SetUp();
         engine->loadScene(lyrecast::kFixtureCompanionsScene);

@@ -1,4 +1,4 @@
-// The scene "fixturetalk" as the game plays it (scenetest::SceneRig), with its
+// The scene "fixturetalk" as the game plays it (scenerig::SceneRig), with its
 // cast and the hero's helpers.
 #pragma once
 
@@ -12,7 +12,7 @@
 
 namespace talktest {
 
-struct TalkRig : scenetest::SceneRig {
+struct TalkRig : scenerig::SceneRig {
     void load(const std::string& scene = lyrecast::kFixtureTalkScene) { engine->loadScene(scene); }
 
     lyrecast::FixtureTalkCast& cast() {
