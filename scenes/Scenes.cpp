@@ -23,6 +23,7 @@
 #include "scenes/fixturedawn/FixtureDawn.h"
 #include "scenes/fixtureexit/FixtureExit.h"
 #include "scenes/fixturecapture/FixtureCapture.h"
+#include "scenes/fixturecompanions/FixtureCompanions.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturegourd/FixtureGourd.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
@@ -50,6 +51,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerBoneSoldierBattle1(registry);
     registerFixtureCapture(registry);
     registerFixtureWolf(registry);
+    registerFixtureCompanions(registry);
     registerCombatWolfMountain(registry);
     registerCombatWolfUpslope(registry);
     registerCombatWolfUpslope1(registry);
