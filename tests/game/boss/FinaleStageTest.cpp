@@ -259,6 +259,14 @@ TEST_P(MegaTest, TheMegaBeamDodgedLeadsToVictoryMetWithTheShieldItKills) {
         runToBar(89, 2);
         hero().health = 5;
         ASSERT_TRUE(runUntil([&] { return arena->Opponent->stateName() == "megaBeam"; }, 20));
+        // The climb to the mega point at speed 85 (the fixture's point lies 85 above).
+        const zorv::Vector3 mega = scene().position("triangleCombatMega");
+        const double climb = (mega - arena->Opponent->getPosition()).magnitude() / gm::TriangleMegaBeamState::kSpeed;
+        EXPECT_NEAR(climb, 1.0, 1e-9);
+        run(climb - 2.0 / kFps);
+        EXPECT_GT((mega - arena->Opponent->getPosition()).magnitude(), 0.5);
+        run(3.0 / kFps);
+        EXPECT_NEAR((mega - arena->Opponent->getPosition()).magnitude(), 0, 1e-9);
         ASSERT_TRUE(runUntil([&] { return hero().stateName() == "idle"; }, 5));
         if (!c.dodge) arena->pressDefend();
         ASSERT_TRUE(runUntil([&] { return arena->canDodge(); }, 4));
