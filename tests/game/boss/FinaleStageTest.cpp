@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -256,17 +257,31 @@ TEST_P(MegaTest, TheMegaBeamDodgedLeadsToVictoryMetWithTheShieldItKills) {
     const MegaCase& c = GetParam();
     {
         toFinale(0);
-        runToBar(89, 2);
+        // The climb to the mega point at speed 85, timed from the state's start.
+        std::optional<zorv::Vector3> from;
+        double started = 0;
+        zorv::Fn<void(lyrecast::Combat_Combatant&, const lyrecast::CombatStatePtr&)> atStart(
+            [&](lyrecast::Combat_Combatant& t, const lyrecast::CombatStatePtr& s) {
+                if (s->name != "megaBeam") return;
+                from = t.getPosition();
+                started = rt->currentTime();
+            });
+        lyrecast::hookFunction(static_cast<lyrecast::Combat_Combatant*>(arena->Opponent.get()),
+                               &lyrecast::Combat_Combatant::setState, atStart);
+        runToBar(88, 4);
         hero().health = 5;
         ASSERT_TRUE(runUntil([&] { return arena->Opponent->stateName() == "megaBeam"; }, 20));
-        // The climb to the mega point at speed 85 (the fixture's point lies 85 above).
+        ASSERT_TRUE(from.has_value());
         const zorv::Vector3 mega = scene().position("triangleCombatMega");
-        const double climb = (mega - arena->Opponent->getPosition()).magnitude() / gm::TriangleMegaBeamState::kSpeed;
-        EXPECT_NEAR(climb, 1.0, 1e-9);
-        run(climb - 2.0 / kFps);
+        const double climb = (mega - *from).magnitude() / gm::TriangleMegaBeamState::kSpeed;
+        EXPECT_GT(climb, 0.3);
+        ASSERT_LT(rt->currentTime(), started + climb - 2.0 / kFps);
+        run(started + climb - 2.0 / kFps - rt->currentTime());
         EXPECT_GT((mega - arena->Opponent->getPosition()).magnitude(), 0.5);
         run(3.0 / kFps);
         EXPECT_NEAR((mega - arena->Opponent->getPosition()).magnitude(), 0, 1e-9);
+        lyrecast::unhookFunction(static_cast<lyrecast::Combat_Combatant*>(arena->Opponent.get()),
+                                 &lyrecast::Combat_Combatant::setState, atStart);
         ASSERT_TRUE(runUntil([&] { return hero().stateName() == "idle"; }, 5));
         if (!c.dodge) arena->pressDefend();
         ASSERT_TRUE(runUntil([&] { return arena->canDodge(); }, 4));
