@@ -737,9 +737,12 @@ void Inventory::quitReleased() {
         zorv::CutsceneThread& q = rt_.scene().cutscenes().createThread("QuitThread");
         q.setCurrent("_Inventory_Fade_WhiteOut");
         q.onOpaque = zorv::Fn<void()>([this] {
-            rt_.engine().reloadGameAndGoToScene("titlescreen");
-            // After the reload has read the save again, so the colour lands in it.
-            rt_.engine().persistence().common().set(kTransitionColourKey, "White");
+            // The reload reads the save file again at the request: the colour
+            // is written once more into the tree it has just read.
+            zorv::Engine& engine = rt_.engine();
+            engine.persistence().common().set(kTransitionColourKey, "White");
+            engine.reloadGameAndGoToScene("titlescreen");
+            engine.persistence().common().set(kTransitionColourKey, "White");
         });
     });
     rt_.timer().setTimeout(coverLater_, kQuitCoverDelay);

@@ -112,6 +112,8 @@ public:
     // True when a record was removed; false (nothing changes) when the bag lacks the kind.
     bool removeItem(const std::string& name) override;
     std::vector<BagItem> items() const;
+    // Uses the item of the slot (1 to the number of kinds) as a tap on it does.
+    void useItem(int slot);
     bool canUseItems() const override { return canUseItems_; }
     void setCanUseItems(bool can) override { canUseItems_ = can; }
 
@@ -180,7 +182,6 @@ private:
     void showOpenReleased();
     void restartCountdown(double seconds = kAutoClose);
     void countdownEnded();
-    void useItem(int slot);
     void mushroomEaten(int slot);
     void quitReleased();
     void activateSlot(int slot);
