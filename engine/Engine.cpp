@@ -60,7 +60,7 @@ namespace {
 int daysUntil(double ageNow, double ageTarget) {
     double left = ageTarget - ageNow;
     while (left <= 0) left += kSynodicDays;
-    return std::max(1, static_cast<int>(std::ceil(left - 1e-9)));
+    return std::max(1, static_cast<int>(std::floor(left)));
 }
 }  // namespace
 

@@ -170,7 +170,7 @@ public:
     void setMoonSegment(int segment);
     bool moonSynced() const { return moonSegment_ == dateSegment_; }
     void syncMoon();
-    // Whole days (rounded up, at least 1) from the device time now to the
+    // Whole days (counted down, at least 1) from the device time now to the
     // next dark (segment 0) or bright (segment 4) moon.
     int getMoonDaysUntilDark() const;
     int getMoonDaysUntilBright() const;

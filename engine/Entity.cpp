@@ -113,6 +113,7 @@ void Entity::setFollow(const std::string& entityName, const Vector3& offset) {
 
 void Entity::enableFollowAlpha(const std::string& leaderName) {
     followAlpha_ = true;
+    followAlphaGiven_ = true;
     alphaLeader_ = leaderName;
 }
 
@@ -135,7 +136,7 @@ bool Entity::emit(const std::string& signal) {
     if (!hasSignal(signal)) return false;
     if (signal == "onStartFollow") startFollowing();
     else if (signal == "onStopFollow") stopFollowing();
-    else if (signal == "onEnableFollowAlpha") followAlpha_ = true;
+    else if (signal == "onEnableFollowAlpha") followAlpha_ = followAlphaGiven_;
     else if (signal == "onDisableFollowAlpha") followAlpha_ = false;
     else if (signal == "onEnableFollowScale") followScaleOn_ = true;
     else if (signal == "onDisableFollowScale") followScaleOn_ = false;

@@ -162,8 +162,9 @@ public:
     // (its "signals"); emit runs one of them and returns true, or does nothing
     // and returns false for a signal the entity does not list:
     //   onStartFollow / onStopFollow               startFollowing / stopFollowing
-    //   onEnableFollowAlpha / onDisableFollowAlpha opacity following on (its
-    //                                              leader kept) / off
+    //   onEnableFollowAlpha / onDisableFollowAlpha opacity following on again
+    //                                              (its leader kept; nothing for an
+    //                                              entity never given one) / off
     //   onEnableFollowScale / onDisableFollowScale scale following on / off
     //   onEnableFollowColour / onDisableFollowColour colour following on / off
     //   onEnableSprite / onDisableSprite           the sprite drawn (visible) / not
@@ -286,6 +287,7 @@ private:
     std::string font_;
     std::vector<std::string> signals_;
     bool followColour_ = true;
+    bool followAlphaGiven_ = false;  // opacity following was ever switched on
     bool followScaleOn_ = true;
     Vector3 anchor_;
     Vector3 vertex1_, vertex2_;

@@ -503,7 +503,8 @@ void Inventory::open(bool forceOpen) {
     PageTransition(rt_, "", kGroup, "SwipeDownShort");
     part(kGroup).onClick = groupPressed_;
     restartCountdown();
-    armMegaMenu(true);
+    // The megatome page takes taps only while it is shown (pages 2 and 3).
+    armMegaMenu(false);
     rt_.engine().audio().playEvent("QOV/UI/inventoryOpen");
     lowerOpen();
     currPage_ = 1;
@@ -983,7 +984,12 @@ void Inventory::gotoPage(int page) {
 }
 
 void Inventory::onTransitComplete(int page, double countdown) {
-    if (page == 2) trail_->start();
+    if (page == 2) {
+        trail_->start();
+        armMegaMenu(true);
+    } else if (page == 1) {
+        armMegaMenu(false);
+    }
     prevPage_ = currPage_;
     currPage_ = page;
     bHorizontal_.reset();

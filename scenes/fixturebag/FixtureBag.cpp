@@ -32,7 +32,7 @@ void fillForFirstVisit(Runtime& rt) {
     }
     engine.persistence().common().set(kInventoryBagKey, bag);
     getStats(rt)->setMegatomeActive();
-    for (const char* entry : {"BAG_JOURNAL_FROST", "BAG_JOURNAL_CAIRN"}) addLogBookEntry(engine, "REZUZE", entry, false);
+    addLogBookEntry(engine, "REZUZE", "BAG_JOURNAL_CAIRN", false);
     addLogBookEntry(engine, "REZUZE", "BAG_JOURNAL_PATH", true);
 }
 

@@ -2,8 +2,8 @@
 // adventure scene is (scenes/fixtureexit's shared build), with the hero's bag
 // filled for a first visit: the megatome and two mushrooms, the megatome
 // usable (the statistics' megatomeActive), and the "REZUZE" book of the
-// logbook at eight entries (its picture, three fillers and four pages), the
-// newest of them unread. A save that already holds a bag keeps it.
+// logbook at eight entries (its picture, three fillers, its two foundation
+// pages and two journal pages), the newest of them unread. A save that already holds a bag keeps it.
 #pragma once
 
 namespace lyrecast {
