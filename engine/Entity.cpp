@@ -37,6 +37,7 @@ Entity::Entity(Scene& scene, const EntityData& d)
       screenSpace_(d.screenSpace),
       allTouches_(d.allTouches),
       hitBox_(d.hitBox) {
+    signals_ = d.signals;
     baseAlpha_ = alpha_;
     if (!d.animation.empty()) setAnimation(d.animation);
     if (d.followAlpha) enableFollowAlpha(*d.followAlpha);
@@ -133,6 +134,7 @@ void Entity::setFollow(const std::string& entityName, const Vector3& offset) {
 
 void Entity::enableFollowAlpha(const std::string& leaderName) {
     followAlpha_ = true;
+    followAlphaGiven_ = true;
     alphaLeader_ = leaderName;
 }
 
@@ -143,6 +145,27 @@ void Entity::setFollowAlpha(const std::string& entityName, double factor) {
     }
     enableFollowAlpha(entityName);
     followAlphaScale_ = factor;
+}
+
+bool Entity::hasSignal(const std::string& signal) const {
+    for (const std::string& s : signals_)
+        if (s == signal) return true;
+    return false;
+}
+
+bool Entity::emit(const std::string& signal) {
+    if (!hasSignal(signal)) return false;
+    if (signal == "onStartFollow") startFollowing();
+    else if (signal == "onStopFollow") stopFollowing();
+    else if (signal == "onEnableFollowAlpha") followAlpha_ = followAlphaGiven_;
+    else if (signal == "onDisableFollowAlpha") followAlpha_ = false;
+    else if (signal == "onEnableFollowScale") followScaleOn_ = true;
+    else if (signal == "onDisableFollowScale") followScaleOn_ = false;
+    else if (signal == "onEnableFollowColour") followColour_ = true;
+    else if (signal == "onDisableFollowColour") followColour_ = false;
+    else if (signal == "onEnableSprite") visible_ = true;
+    else if (signal == "onDisableSprite") visible_ = false;
+    return true;
 }
 
 const std::string& Entity::getFollowAlpha() const {
@@ -203,7 +226,7 @@ void Entity::update(double dt) {
             position_ += want - worldPosition();
         }
     }
-    if (following_ && !followScale_.empty()) {
+    if (following_ && followScaleOn_ && !followScale_.empty()) {
         if (const Entity* target = scene_.find(followScale_); target && target != this) scale_ = target->getScale();
     }
     if (following_ && followAlpha_) {
