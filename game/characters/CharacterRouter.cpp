@@ -27,7 +27,8 @@ EventSpec specOf(RoutedEvent e) {
 
 CharacterRouter::CharacterRouter(Runtime& runtime, std::string owner, std::string entity, CharacterSlots& slots)
     : runtime_(runtime),
-      machine_(std::move(owner), entityEvents(runtime.scene(), entity)), entity_(std::move(entity)) {
+      machine_(std::move(owner), entityEvents(runtime.scene(), entity, SlotUse::Hook)),
+      entity_(std::move(entity)) {
     machine_.exposeSlot("onClick", slots.onClick);
     machine_.exposeSlot("onInRange", slots.onInRange);
     machine_.exposeSlot("onOutOfRange", slots.onOutOfRange);

@@ -27,9 +27,11 @@
 // nothing for an unnamed state. A key the character lacks is an
 // AssertionFailure naming the character and the key.
 //
-// The router sets the entity's slots it takes over (what they held is
-// replaced) and stop() empties them again; the states' own timers and hooks
-// are theirs to end in their stop().
+// The router hooks its routing onto the entity's slots beside the listeners
+// already there (the runner's log of arrivals among them), and stop() takes
+// exactly its own routine out again; the states' own timers and hooks are
+// theirs to end in their stop(). A walker the scene lacks is an
+// AssertionFailure at start() naming it.
 #pragma once
 
 #include <initializer_list>
@@ -83,8 +85,8 @@ public:
     // Routes the events (none taken twice: a second start while routing only
     // starts the current state again), then starts the current state.
     void start(std::initializer_list<RoutedEvent> events = kCompanionEvents);
-    // Stops the current state with the arguments and gives the entity's slots
-    // back empty. The state stays current.
+    // Stops the current state with the arguments and unhooks the routing from
+    // the entity's slots. The state stays current.
     void stop(const zorv::ScriptArgs& args = {});
     bool routing() const { return machine_.installedHooks() != 0; }
 

@@ -50,7 +50,8 @@ using RangeHandler = zorv::Fn<void(const std::string&, const zorv::Vector3&)>;
 // ------------------------------------------------------------------- states
 
 // A woodcutter state: its start first empties his thread's end handler (so
-// nothing a state left behind runs in the next); it hears setDialog.
+// nothing a state left behind runs in the next). A talk state keeps its talk
+// starter in talk_, which setDialog reaches.
 class TravellerDedaruva::WoodcutterState : public State {
 public:
     WoodcutterState(TravellerDedaruva& w, const char* name) : State(name), w_(w) {}
@@ -58,18 +59,26 @@ public:
         w_.thread_.onDead.clear();
         begin();
     }
-    virtual void onSetDialog() {}
+    void onSetDialog() {
+        if (talk_ && w_.dialog_) talk_->setDialog(*w_.dialog_);
+    }
+    DialogStarter* starter() const { return talk_.get(); }
 
 protected:
     virtual void begin() = 0;
+    void stopTalk() {
+        if (talk_) talk_->stop();
+    }
     TravellerDedaruva& w_;
+    std::shared_ptr<DialogStarter> talk_;
 };
 
 // Chopping: chops in a loop and looks up at the hero when she is near.
 class TravellerDedaruva::ChoppingState : public WoodcutterState {
 public:
     ChoppingState(TravellerDedaruva& w, std::vector<int> nodes)
-        : WoodcutterState(w, "Chopping"), starter_(w.makeTalk(w.dialog_, std::move(nodes))) {
+        : WoodcutterState(w, "Chopping") {
+        talk_ = w.makeTalk(w.dialog_, std::move(nodes));
         actionEnd_ = zorv::Fn<void(const std::string&)>([this](const std::string& action) { ended(action); });
         notice_ = zorv::Fn<void()>([this] { w_.thread_.setCurrent(kNotice); });
         chop_ = zorv::Fn<void()>([this] { w_.thread_.setCurrent(kChopLoop); });
@@ -86,21 +95,17 @@ public:
         }));
     }
     void begin() override {
-        w_.raiseStoriesOf(*starter_);
-        starter_->start();
+        w_.raiseStoriesOf(*talk_);
+        talk_->start();
         hookFunction(&w_.thread_, &zorv::CutsceneThread::onActionEnd, actionEnd_);
         afterNotice_ = {};
         w_.thread_.setCurrent(kChopLoop);
     }
     void stop(const zorv::ScriptArgs&) override {
         unhookFunction(&w_.thread_, &zorv::CutsceneThread::onActionEnd, actionEnd_);
-        starter_->stop();
-        starter_->onStoryDone.clear();
+        talk_->stop();
+        talk_->onStoryDone.clear();
     }
-    void onSetDialog() override {
-        if (w_.dialog_) starter_->setDialog(*w_.dialog_);
-    }
-    DialogStarter& starter() const { return *starter_; }
 
 private:
     // The chop plays again unless something is set to follow it; the notice
@@ -114,7 +119,6 @@ private:
         }
     }
 
-    std::shared_ptr<DialogStarter> starter_;
     zorv::Fn<void(const std::string&)> actionEnd_;
     zorv::Fn<void()> notice_, chop_, afterChop_, afterNotice_;
 };
@@ -255,17 +259,12 @@ public:
             w_.walker_.renotify();
         }
         if (!nodes_.empty()) {
-            starter_ = w_.makeTalk(w_.dialog_, nodes_);
-            w_.raiseStoriesOf(*starter_);
-            starter_->start();
+            talk_ = w_.makeTalk(w_.dialog_, nodes_);
+            w_.raiseStoriesOf(*talk_);
+            talk_->start();
         }
     }
-    void stop(const zorv::ScriptArgs&) override {
-        if (starter_) starter_->stop();
-    }
-    void onSetDialog() override {
-        if (starter_ && w_.dialog_) starter_->setDialog(*w_.dialog_);
-    }
+    void stop(const zorv::ScriptArgs&) override { stopTalk(); }
     void stand() {
         if (mini_ != "sit") return;
         mini_ = "standing";
@@ -277,7 +276,6 @@ public:
     }
     const std::vector<int>& talkNodes() const { return nodes_; }
     const std::string& mini() const { return mini_; }
-    DialogStarter* starter() const { return starter_.get(); }
 
 private:
     void idle() {
@@ -288,7 +286,6 @@ private:
     bool sitting_;
     std::vector<int> nodes_;
     std::string mini_ = "stand";
-    std::shared_ptr<DialogStarter> starter_;
 };
 
 class TravellerDedaruva::UpsetState : public WoodcutterState {
@@ -301,35 +298,30 @@ public:
     }
     void begin() override {
         if (!nodes_.empty()) {
-            starter_ = w_.makeTalk(w_.dialog_, nodes_);
-            starter_->onStoryStart = zorv::Fn<bool()>([this] {
+            talk_ = w_.makeTalk(w_.dialog_, nodes_);
+            talk_->onStoryStart = zorv::Fn<bool()>([this] {
                 w_.playAnimation("nb_travelStandingEtoKneelingE");
                 talking_ = true;
                 return true;
             });
-            starter_->onStoryDone = zorv::Fn<void()>([this] {
+            talk_->onStoryDone = zorv::Fn<void()>([this] {
                 w_.playAnimation("nb_KneelingEtoStandingE");
                 talking_ = false;
                 safeCall(w_.onStoryDone);
             });
-            starter_->start();
+            talk_->start();
         }
         w_.playAnimation("nb_travelStandingSE");
         w_.runtime_.timer().setTimeout(upset_, kUpsetDelay);
     }
     void stop(const zorv::ScriptArgs&) override {
         w_.runtime_.timer().clearTimer(upset_);
-        if (starter_) starter_->stop();
+        stopTalk();
     }
-    void onSetDialog() override {
-        if (starter_ && w_.dialog_) starter_->setDialog(*w_.dialog_);
-    }
-    DialogStarter* starter() const { return starter_.get(); }
 
 private:
     std::vector<int> nodes_;
     bool talking_ = false;
-    std::shared_ptr<DialogStarter> starter_;
     zorv::Fn<void()> upset_;
 };
 
@@ -340,34 +332,27 @@ public:
     }
     void begin() override {
         if (nodes_.empty()) return;
-        starter_ = w_.makeTalk(w_.dialog_, nodes_);
+        talk_ = w_.makeTalk(w_.dialog_, nodes_);
         TravellerDedaruva* w = &w_;
-        starter_->onStoryStart = zorv::Fn<bool()>([w] {
+        talk_->onStoryStart = zorv::Fn<bool()>([w] {
             w->playAnimation("nb_travelStandingEtoKneelingE",
                              zorv::Fn<void()>([w] { w->playAnimation("rb_KneelSuspenseCheerKneelingE"); }));
             return true;
         });
         const std::vector<int> nodes = nodes_;
-        starter_->onStoryDone = zorv::Fn<void()>([w, nodes] {
+        talk_->onStoryDone = zorv::Fn<void()>([w, nodes] {
             w->playAnimation("nb_KneelingEtoStandingE", zorv::Fn<void()>([w, nodes] {
                                  zorv::Value list = zorv::Value::table();
                                  for (int n : nodes) list.asTable().push(n);
                                  w->setStateWithName("SitState", {zorv::Value(false), list});
                              }));
         });
-        starter_->start();
+        talk_->start();
     }
-    void stop(const zorv::ScriptArgs&) override {
-        if (starter_) starter_->stop();
-    }
-    void onSetDialog() override {
-        if (starter_ && w_.dialog_) starter_->setDialog(*w_.dialog_);
-    }
-    DialogStarter* starter() const { return starter_.get(); }
+    void stop(const zorv::ScriptArgs&) override { stopTalk(); }
 
 private:
     std::vector<int> nodes_;
-    std::shared_ptr<DialogStarter> starter_;
 };
 
 class TravellerDedaruva::KneelState : public WoodcutterState {
@@ -405,25 +390,18 @@ public:
     StandingTalkState(TravellerDedaruva& w, const std::optional<std::string>& dialog, std::vector<int> nodes)
         : WoodcutterState(w, "standingTalk") {
         if (nodes.empty() && w.currentNode) nodes.push_back(*w.currentNode);
-        starter_ = w.makeTalk(dialog, std::move(nodes));
+        talk_ = w.makeTalk(dialog, std::move(nodes));
         w.setDialog(dialog);
     }
     void begin() override {
         w_.setHasBackpack(true);
-        w_.raiseStoriesOf(*starter_);
-        starter_->start();
+        w_.raiseStoriesOf(*talk_);
+        talk_->start();
     }
     void stop(const zorv::ScriptArgs&) override {
-        starter_->onStoryDone.clear();
-        starter_->stop();
+        talk_->onStoryDone.clear();
+        talk_->stop();
     }
-    void onSetDialog() override {
-        if (w_.dialog_) starter_->setDialog(*w_.dialog_);
-    }
-    DialogStarter& starter() const { return *starter_; }
-
-private:
-    std::shared_ptr<DialogStarter> starter_;
 };
 
 class TravellerDedaruva::WaitAndExitState : public WoodcutterState {

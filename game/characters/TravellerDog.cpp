@@ -57,36 +57,56 @@ public:
         setup.talkNodes = {dog.currentNode};
         starter_ = dog.runtime_.loadObject<DialogStarter>(DialogStarter::kPackage, std::move(setup));
         starter_->lineSettings = DialogStarter::LineSettings{0.5, lineOffset, std::nullopt, std::nullopt};
-        pet_ = zorv::Fn<bool()>([this] { return pet(); });
+        pet_ = zorv::Fn<bool()>([this] {
+            // She arrives before her walker reports her stopped, and the stop
+            // clears her animation thread: a pet begun then would be wiped
+            // (and its thoughts never told), so it waits for the next pass.
+            if (dog_.hero_.currentSpeed != 0)
+                dog_.runtime_.timer().setTimeout(petLater_, 0);
+            else
+                pet();
+            return false;  // the dog tells no story itself
+        });
+        petLater_ = zorv::Fn<void()>([this] { pet(); });
+    }
+    ~Petting() {
+        end();
+        dog_.runtime_.timer().clearTimer(petLater_);
     }
     Petting(const Petting&) = delete;
     Petting& operator=(const Petting&) = delete;
 
-    // At the state's start and stop, each reading isPettable then.
+    // At the state's start, reading isPettable then. The state's stop ends
+    // what its start began, whatever isPettable says by then (the starter
+    // lives on with the scene, and a running offer would outlast its state).
     void begin() {
         if (!dog_.isPettable) return;
+        begun_ = true;
         starter_->start();
         starter_->onStoryStart = pet_;
     }
     void end() {
-        if (!dog_.isPettable) return;
+        if (!begun_) return;
+        begun_ = false;
         if (starter_->onStoryStart == zorv::Slot<bool()>(pet_)) starter_->onStoryStart.clear();
         starter_->stop();
+        dog_.runtime_.timer().clearTimer(petLater_);
     }
     DialogStarter& starter() const { return *starter_; }
 
 private:
-    bool pet() {
+    void pet() {
         TravellerRezuze_Effects::of(dog_.runtime_, dog_.hero_)->petDog(dog_.thoughts);
         if (petAnimation_) dog_.doPetDogAnimation();
         dog_.hideGlow();
-        return false;  // the dog tells no story itself
     }
 
     TravellerDog& dog_;
     bool petAnimation_;
+    bool begun_ = false;
     std::shared_ptr<DialogStarter> starter_;
     zorv::Fn<bool()> pet_;
+    zorv::Fn<void()> petLater_;
 };
 
 // ------------------------------------------------------------------- states
@@ -265,7 +285,11 @@ class TravellerDog::TravelState : public DogState {
 public:
     TravelState(TravellerDog& dog, InstructionList list) : DogState(dog, "Travel"), dog_(dog), list_(std::move(list)) {
         ended_ = zorv::Fn<void()>([this] { ended(); });
-        on<int, int>("onNode", [this](int node, int from) { dog_.director_->onNode(node, from); });
+        // Recorded first, so that a state the list switches to knows where it stands.
+        on<int, int>("onNode", [this](int node, int from) {
+            dog_.currentNode = node;
+            dog_.director_->onNode(node, from);
+        });
         on<const std::string&, const zorv::Vector3&>("onInRange", RangeHandler([this](const std::string& r, const zorv::Vector3& d) {
             dog_.director_->onInRange(r, d);
         }));

@@ -31,12 +31,12 @@
 // when a whole round of the list names only its own node, the pass ends.
 //
 // Petting: a pettable state makes, when built, a talk starter on the dog
-// (dialog `thoughts`, talk node: the dog's node at that moment). Offered while
-// the state runs (isPettable read at its start and its stop): the hero's
-// double tap near the dog walks her there and she pets it (her petDog, with
-// the thoughts story when `thoughts` is set), the dog plays its pet
-// animation (not when sitting) and its glow goes out; the starter never tells
-// a story of its own.
+// (dialog `thoughts`, talk node: the dog's node at that moment). Offered from
+// the state's start when isPettable holds then, until the state stops: the
+// hero's double tap near the dog walks her there and, once she stands, she
+// pets it (her petDog, with the thoughts story when `thoughts` is set), the
+// dog plays its pet animation (not when sitting) and its glow goes out; the
+// starter never tells a story of its own.
 //
 // Its own reactions (hooked at start): a direction change plays the walk or
 // stand frame and becomes `direction`; a speed change is recorded in the

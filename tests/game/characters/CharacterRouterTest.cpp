@@ -156,6 +156,21 @@ TEST_F(Router, AWalkIsHeardInTheWalkersOrderAndAStateSwitchedInAHandlerHearsTheN
                               "slot onNode 3 2", "second onSpeed 0", "slot onSpeed 0"}));
 }
 
+TEST_F(Router, TheRoutingSitsBesideOtherListenersAndStopTakesOnlyItselfOut) {
+    int logged = 0;
+    probe().onArrivedAt = lyrecast::hookFunction(probe().onArrivedAt, zorv::Fn<void(int, int)>([&](int, int) { ++logged; }));
+    router->setStateWithName("HeardState");
+    router->start();
+    record.clear();
+    probe().onArrivedAt(2, 1);
+    EXPECT_EQ(record, (Record{"state onNode 2 1", "slot onNode 2 1"}));
+    router->stop();
+    record.clear();
+    probe().onArrivedAt(3, 2);
+    EXPECT_TRUE(record.empty());
+    EXPECT_EQ(logged, 2);
+}
+
 TEST_F(Router, StopGivesTheSlotsBackEmptyAndStartRoutesOnceAgain) {
     router->setStateWithName("HeardState");
     record.clear();
