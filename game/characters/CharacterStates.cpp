@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Errors.h"
+#include "game/hero/TravellerBase.h"
 
 namespace lyrecast {
 
@@ -60,6 +61,30 @@ std::optional<double> optionalNumber(const zorv::ScriptArgs& args, std::size_t i
     if (!v) return std::nullopt;
     if (!v->isNumber()) wrongKind(*v, index, what, "a number");
     return v->asNumber();
+}
+
+CharacterTravelState::CharacterTravelState(Runtime& runtime, DirectedCharacter character,
+                                           zorv::Fn<zorv::Entity*()> heroEntity, InstructionList list,
+                                           zorv::CutsceneThread& thread, TravellerBase* traveller,
+                                           zorv::Fn<void(int)> recordNode)
+    : State("Travel"),
+      director_(std::make_unique<TravellerDirector>(runtime, std::move(character), std::move(heroEntity),
+                                                    std::move(list), &thread)),
+      traveller_(traveller) {
+    on<int, int>("onNode", [this, recordNode](int node, int from) {
+        director_->onNode(node, from);
+        if (recordNode) recordNode(node);
+    });
+}
+
+void CharacterTravelState::start() { director_->start(); }
+
+void CharacterTravelState::stop(const zorv::ScriptArgs&) {
+    if (traveller_) {
+        traveller_->unsetRedundantTravelFlag();
+        traveller_->cancelTravelAnimation();
+    }
+    director_->stop();
 }
 
 InstructionList instructionsArg(const zorv::ScriptArgs& args, std::size_t index) {

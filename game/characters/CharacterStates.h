@@ -9,9 +9,14 @@
 // character c with moveToNode, snapToNode, getEntity, cancelTravelAnimation
 // and setStateWithName (its setCurrentNode records nothing: the characters
 // record their node from the arrivals their states hear); heroEntityOf(hero)
-// reads the hero's walker, or nothing without a hero.
+// reads the hero's walker, or nothing without a hero. CharacterTravelState is
+// the "Travel" state over a director of its own: it starts the director on
+// the list, gives it every arrival (then records the node, when asked to) and,
+// as it stops, has the traveller forget its redundant-travel flag and cancel
+// its travel animation (when given one) before the director stops.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +25,16 @@
 #include "engine/Value.h"
 #include "game/hero/TravellerDirector.h"
 #include "game/hero/TravellerRezuze.h"
+#include "game/runtime/StatefulEntity.h"
+
+namespace zorv {
+class CutsceneThread;
+}
 
 namespace lyrecast {
+
+class Runtime;
+class TravellerBase;
 
 template <class C>
 DirectedCharacter directedCharacter(C& c) {
@@ -38,6 +51,20 @@ DirectedCharacter directedCharacter(C& c) {
 inline zorv::Fn<zorv::Entity*()> heroEntityOf(TravellerRezuze* hero) {
     return [hero]() -> zorv::Entity* { return hero ? &hero->getEntity() : nullptr; };
 }
+
+class CharacterTravelState : public State {
+public:
+    CharacterTravelState(Runtime& runtime, DirectedCharacter character, zorv::Fn<zorv::Entity*()> heroEntity,
+                         InstructionList list, zorv::CutsceneThread& thread, TravellerBase* traveller,
+                         zorv::Fn<void(int)> recordNode = {});
+    void start() override;
+    void stop(const zorv::ScriptArgs& args) override;
+    TravellerDirector& director() const { return *director_; }
+
+private:
+    std::unique_ptr<TravellerDirector> director_;
+    TravellerBase* traveller_;
+};
 
 // The instruction list at args[index] (an empty list when not given).
 InstructionList instructionsArg(const zorv::ScriptArgs& args, std::size_t index);

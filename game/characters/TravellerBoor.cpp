@@ -89,36 +89,21 @@ private:
     zorv::Fn<void()> played_;
 };
 
-class TravellerBoor::TravelState : public State {
+// Travel: his own director (no hero); range events named "near" reach it.
+class TravellerBoor::TravelState : public CharacterTravelState {
 public:
     TravelState(TravellerBoor& boor, InstructionList list)
-        : State("Travel"),
-          boor_(boor),
-          director_(std::make_unique<TravellerDirector>(boor.runtime_, directedCharacter(boor), heroEntityOf(nullptr),
-                                                        std::move(list), &boor.thread_)) {
-        on<int, int>("onNode", [this](int node, int from) {
-            director_->onNode(node, from);
-            boor_.currentNode = node;
-        });
+        : CharacterTravelState(boor.runtime_, directedCharacter(boor), heroEntityOf(nullptr), std::move(list),
+                               boor.thread_, &boor, [&boor](int node) { boor.currentNode = node; }) {
         on<const std::string&, const zorv::Vector3&>("onInRange",
                                                       [this](const std::string& range, const zorv::Vector3& d) {
-                                                          if (range == "near") director_->onInRange(range, d);
+                                                          if (range == "near") director().onInRange(range, d);
                                                       });
         on<const std::string&, const zorv::Vector3&>("onOutOfRange",
                                                       [this](const std::string& range, const zorv::Vector3& d) {
-                                                          if (range == "near") director_->onOutOfRange(range, d);
+                                                          if (range == "near") director().onOutOfRange(range, d);
                                                       });
     }
-    void start() override { director_->start(); }
-    void stop(const zorv::ScriptArgs&) override {
-        boor_.unsetRedundantTravelFlag();
-        boor_.cancelTravelAnimation();
-        director_->stop();
-    }
-
-private:
-    TravellerBoor& boor_;
-    std::unique_ptr<TravellerDirector> director_;
 };
 
 class TravellerBoor::GestureOverState : public State {

@@ -94,13 +94,14 @@ void TravellerVododAzuz::KneelState::stand() {
     girl.playOnce("kneelingtotravelStanding" + direction_, [&girl] { safeCall(girl.onStand); });
 }
 
-class TravellerVododAzuz::TravelState : public State {
+// Travel: her own director; walking and standing frames by the direction she
+// last took, the speed recorded; ranges are not passed on.
+class TravellerVododAzuz::TravelState : public CharacterTravelState {
 public:
     TravelState(TravellerVododAzuz& girl, InstructionList list)
-        : State("Travel"),
-          girl_(girl),
-          director_(std::make_unique<TravellerDirector>(girl.runtime_, directedCharacter(girl), heroEntityOf(girl.hero_),
-                                                        std::move(list), &girl.thread_)) {
+        : CharacterTravelState(girl.runtime_, directedCharacter(girl), heroEntityOf(girl.hero_), std::move(list),
+                               girl.thread_, &girl, [&girl](int node) { girl.currentNode = node; }),
+          girl_(girl) {
         on<const std::string&>("onDirection", [this](const std::string& d) {
             girl_.updateTravelAnimation(d);
             direction_ = d;
@@ -109,21 +110,10 @@ public:
             recordSpeed(girl_.walker_, speed);
             if (speed == 0) girl_.setStandingFrame(direction_);
         });
-        on<int, int>("onNode", [this](int node, int from) {
-            director_->onNode(node, from);
-            girl_.currentNode = node;
-        });
-    }
-    void start() override { director_->start(); }
-    void stop(const zorv::ScriptArgs&) override {
-        girl_.unsetRedundantTravelFlag();
-        girl_.cancelTravelAnimation();
-        director_->stop();
     }
 
 private:
     TravellerVododAzuz& girl_;
-    std::unique_ptr<TravellerDirector> director_;
     std::string direction_ = "E";
 };
 

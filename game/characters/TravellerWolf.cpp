@@ -59,24 +59,20 @@ void TravellerWolf::ThreatenState::goToGrowl() {
     wolf_.thread_.setCurrent(kGrowlAction);
 }
 
-class TravellerWolf::TravelState : public State {
+// Travel: its own director; arrivals reach it, ranges do not.
+class TravellerWolf::TravelState : public CharacterTravelState {
 public:
     TravelState(TravellerWolf& wolf, InstructionList list)
-        : State("Travel"),
-          wolf_(wolf),
-          director_(std::make_unique<TravellerDirector>(wolf.runtime_, directedCharacter(wolf), heroEntityOf(wolf.hero_),
-                                                        std::move(list), &wolf.thread_)) {
-        on<int, int>("onNode", [this](int node, int from) { director_->onNode(node, from); });
-    }
+        : CharacterTravelState(wolf.runtime_, directedCharacter(wolf), heroEntityOf(wolf.hero_), std::move(list),
+                               wolf.thread_, nullptr),
+          wolf_(wolf) {}
     void start() override {
         wolf_.walker_.setAnimationLoop(false);
-        director_->start();
+        CharacterTravelState::start();
     }
-    void stop(const zorv::ScriptArgs&) override { director_->stop(); }
 
 private:
     TravellerWolf& wolf_;
-    std::unique_ptr<TravellerDirector> director_;
 };
 
 class TravellerWolf::StalkState : public State {
