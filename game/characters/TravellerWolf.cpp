@@ -143,11 +143,11 @@ TravellerWolf::TravellerWolf(Runtime& runtime, const std::string& walker, Travel
                     (runtime.loadPackage(kPackage),
                      runtime.scene().cutscenes().createThread(kThreadPrefix + walker, walker)),
                     &runtime.scene().getAs<zorv::Walker>(walker)),
+      walkLoop(runtime, kWalkSound),
       runtime_(runtime),
       hero_(hero),
       walker_(runtime.scene().getAs<zorv::Walker>(walker)),
       thread_(animationThread()),
-      walkLoop(runtime, kWalkSound),
       router_(runtime, "TravellerWolf '" + walker + "'", walker, *this),
       redirect_(std::make_shared<Redirect>()) {
     const std::string owner = "TravellerWolf '" + walker + "'";

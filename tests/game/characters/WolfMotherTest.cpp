@@ -190,7 +190,9 @@ TEST_F(WolfMother, TheStartTakesTheBattleResultOutOfTheSave) {
         SCOPED_TRACE(c.result.toString());
         restartWith(c.result);
         EXPECT_EQ(wolf().getStateName(), c.state);
-        if (c.action) EXPECT_TRUE(plays(c.action));
+        if (c.action) {
+            EXPECT_TRUE(plays(c.action));
+        }
         EXPECT_TRUE(engine->persistence().common().get(TravellerWolf::kBattleResultKey).isNil());
     }
     // "run": to its exit node, and out of sight there.
