@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Cutscene.h"
@@ -12,6 +13,7 @@
 #include "engine/Value.h"
 #include "engine/Walker.h"
 #include "game/characters/TravellerDedaruva.h"
+#include "game/hero/TravellerDirector.h"
 #include "game/hero/InterestLine.h"
 #include "game/runtime/Callbacks.h"
 #include "game/story/Storyteller.h"
@@ -111,7 +113,9 @@ TEST_F(Woodcutter, TheSelectionWalkNeedsHimStandingStillAndTheTouchCloserThanFor
         in.release(0, in.worldToScreen(touch));
         EXPECT_EQ(lineOnHim(), c.selects);
         EXPECT_EQ(notices() - before, c.selects ? 1u : 0u);
-        if (c.selects) EXPECT_EQ(hero().destinationNode, *w().currentNode);
+        if (c.selects) {
+            EXPECT_EQ(hero().destinationNode, *w().currentNode);
+        }
         if (c.offset.z != 0) body().setPosition(body().getPosition() - zorv::Vector3{0, 0, c.offset.z});
         hero().cancelMove();
         if (c.walking) walkAndStand();
@@ -353,7 +357,45 @@ TEST_F(Woodcutter, UpsetKneelsToTalkAndLooksUpsetOnlyWhenNotTalking) {
     EXPECT_EQ(count(done), 0);
 }
 
-TEST_F(Woodcutter, DarkenTintsHimAndHisAxeAndAColourAtBuildTintsHimAlone) {
+TEST_F(Woodcutter, GetReadyAndDropBackpackRaiseTheirSlotsAsTheirAnimationsEnd) {
+    struct Case {
+        const char* state;
+        zorv::Slot<void()> TravellerDedaruva::*atStart;
+        zorv::Slot<void()> TravellerDedaruva::*atEnd;
+        double length;
+    };
+    const std::vector<Case> cases = {
+        {"GetReadyState", &TravellerDedaruva::onGetReady, &TravellerDedaruva::onGotReady, 2.0},
+        {"DropBackpackState", nullptr, &TravellerDedaruva::onDropPack, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        const int started = counter(c.atStart ? c.atStart : &TravellerDedaruva::onStand);
+        const int ended = counter(c.atEnd);
+        w().setStateWithName(c.state);
+        EXPECT_EQ(count(started), c.atStart ? 1 : 0);
+        run(c.length - 0.2);
+        EXPECT_EQ(count(ended), 0);
+        run(0.4);
+        EXPECT_EQ(count(ended), 1);
+        run(c.length * 2);
+        EXPECT_EQ(count(ended), 1);  // once
+    }
+}
+
+TEST_F(Woodcutter, TheTourGuideWalksHimOnAsTheHeroReachesEachPair) {
+    auto tour = rt().loadObject<lyrecast::TourGuide>(lyrecast::TourGuide::kPackage,
+                                                     static_cast<lyrecast::TourGuideCharacter*>(&w()), &hero(),
+                                                     std::vector<std::pair<int, int>>{{2, 11}, {3, 13}});
+    tour->start();
+    standHeroOn(1);
+    walkHeroTo(3);
+    ASSERT_TRUE(runUntil([&] { return w().currentNode == 13; }, 8));
+    EXPECT_EQ(w().getStateName(), "Travel");
+    EXPECT_TRUE(tour->pairs().empty());
+}
+
+TEST_F(Woodcutter, DarkenTintsHimAndHisAxe) {
     w().darken();
     EXPECT_EQ(body().getColour(), zorv::Colour(175, 175, 175, 0));
     EXPECT_EQ(scene().get("DedAruva_axe").getColour(), zorv::Colour(175, 175, 175, 0));
