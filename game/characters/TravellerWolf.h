@@ -11,15 +11,17 @@
 //                                                       destination, howls there (default) and
 //                                                       loops "idle3hearts"
 //   "DeadState"()                           unnamed     plays "TravellerWolf_Dead"
+//   "RunState"(exit node)                   unnamed     walks to the exit node and hides
+//                                                       there (no node: hides at once)
 //
 // start() routes the walker's onArrivedAt (as onNode), onInRange and
 // onOutOfRange to the current state and then to the wolf's slots of those
 // names; takes the key "battleResult" out of the save's common branch
-// ("killed": DeadState, "run": RunState, anything else: GuardState); hooks
-// its own reactions on the walker (direction: walk or stand frames; speed:
-// recorded in the walker's field "speed", 0 stops the walk loop, any other
-// starts it or moves it to the wolf; slow-to-stop: the loop stops); and shows
-// it. A guarding wolf then stands in the looping "idle3Hearts" of the sheet
+// ("killed": DeadState, "run": RunState to exitNode, anything else:
+// GuardState); hooks its own reactions on the walker (direction: walk or
+// stand frames; speed: recorded in the walker's field "speed", 0 stops the
+// walk loop, any other starts it or moves it to the wolf; slow-to-stop: the
+// loop stops); and shows it. A guarding wolf then stands in the looping "idle3Hearts" of the sheet
 // "wolfmother", set while the walker is muted. stop() stops the loop and the
 // state and unhooks all of it.
 //
