@@ -90,10 +90,11 @@ public:
     void stop(const zorv::ScriptArgs& args = {});
     bool routing() const { return machine_.installedHooks() != 0; }
 
-    void setState(StatePtr state) { machine_.setState(std::move(state)); }
-    void setStateWithName(const std::string& key, const zorv::ScriptArgs& args = {}) {
-        machine_.setStateWithName(key, args);
-    }
+    // The state left is kept until the next timer pass, so a state may be
+    // switched from inside its own routines (its director's "setState", the
+    // end of its own animation) and they still return into a live object.
+    void setState(StatePtr state);
+    void setStateWithName(const std::string& key, const zorv::ScriptArgs& args = {});
     std::optional<std::string> getStateName() const { return machine_.getStateName(); }
     const StatePtr& currentState() const { return machine_.currentState(); }
     template <class S>
@@ -103,9 +104,16 @@ public:
 
     const std::string& entityName() const { return entity_; }
 
+    ~CharacterRouter();
+
 private:
+    void retire(StatePtr left);
+
+    Runtime& runtime_;
     StatefulEntity machine_;
     std::string entity_;
+    std::vector<StatePtr> retired_;
+    zorv::Fn<void()> release_;
 };
 
 // The footstep loop of a walking character: plays `path` at a position while

@@ -102,6 +102,10 @@ void TravellerDirector::start(InstructionList instructions) {
 }
 
 void TravellerDirector::stop() {
+    // A stop from inside a step (a "setState" or "call" item) ends the walk
+    // through the list there; a start made after it walks on.
+    halted_ = running_;
+    again_ = false;
     runtime_.timer().clearTimer(pollRoutine_);
     if (thread_) thread_->clear();
     releaseCutscene();
@@ -123,9 +127,11 @@ void TravellerDirector::doNextStep() {
     // the loop below takes it, so the list is walked without recursion.
     if (running_) {
         again_ = true;
+        halted_ = false;
         return;
     }
     running_ = true;
+    halted_ = false;
     struct Reset {
         TravellerDirector* d;
         ~Reset() { d->running_ = false; }
@@ -140,7 +146,7 @@ void TravellerDirector::doNextStep() {
         }
         DirectorItem item = std::move(list_.front());
         list_.pop_front();
-        if (run(item)) again_ = true;
+        if (run(item) && !halted_) again_ = true;
     } while (again_);
 }
 

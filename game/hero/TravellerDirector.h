@@ -22,6 +22,10 @@
 // after them start in the same frame. Polled commands poll every 0.5 seconds,
 // the first poll 0.5 seconds after they start.
 //
+// A "setState" or "call" item that stops the director (its character leaves
+// the state that runs it) ends the walk through the list: the items after it
+// are not run, and onOutOfInstructions is not raised for it.
+//
 // While a cutscene item plays, a forwarded range entry is remembered but does
 // not start the next item: only the end of the thread moves the list on, so
 // no item is ever skipped.
@@ -158,6 +162,7 @@ private:
     zorv::Fn<void()> cutsceneDone_;
     bool running_ = false;   // inside doNextStep: an item finishing at once re-enters the loop
     bool again_ = false;
+    bool halted_ = false;    // stopped inside doNextStep: the list is not walked on
 };
 
 // The guide as the tour drives it.

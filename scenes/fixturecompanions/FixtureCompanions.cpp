@@ -1,8 +1,11 @@
 #include "scenes/fixturecompanions/FixtureCompanions.h"
 
 #include "engine/Value.h"
+#include "game/characters/TravellerBoor.h"
 #include "game/characters/TravellerDedaruva.h"
 #include "game/characters/TravellerDog.h"
+#include "game/characters/TravellerVododAzuz.h"
+#include "game/characters/TravellerWolf.h"
 #include "game/hero/TravelCamera.h"
 #include "game/hero/TravellerRezuze.h"
 #include "engine/Scene.h"
@@ -43,6 +46,23 @@ void start(Runtime& rt) {
     talk.asTable().push(scene.namedNode("woodcutterTalk"));
     c.woodcutter->setStateWithName("ChoppingState", {talk});
     c.manager->set("Dedaruva", c.woodcutter);
+
+    c.girl = rt.setupObject<TravellerVododAzuz>(TravellerVododAzuz::kPackage, c.hero.get(), c.camera.get());
+    c.girl->setDialog(std::string(kFixtureGirlDialog));
+    c.girl->snapToNode(scene.namedNode("girlSeat"));
+    zorv::Value girlTalk = zorv::Value::table();
+    for (int n : {5, 6}) girlTalk.asTable().push(zorv::Value(n));
+    c.girl->setStateWithName("SitState", {zorv::Value("SW"), girlTalk});
+    c.manager->set("VododAzuz", c.girl);
+
+    c.boor = rt.setupObject<TravellerBoor>(TravellerBoor::kPackage);
+    c.boor->exitNode = scene.namedNode("boorExit");
+    c.boor->setStateWithName("IdleState", {zorv::Value(scene.namedNode("boorIdle")), zorv::Value("idletravelDancing1")});
+    c.manager->set("Boor", c.boor);
+
+    c.wolf = rt.setupObject<TravellerWolf>(TravellerWolf::kPackage, std::string(kFixtureWolf), c.hero.get(),
+                                           c.camera.get());
+    c.wolf->snapToNode(scene.namedNode("wolfStand"));
     finishFixtureAdventure(rt, b);
 }
 

@@ -13,9 +13,11 @@
 //                     the woodcutter ("Dedaruva") on node 12 chopping, with
 //                     the dialog "FIXTURE_DEDARUVA" and the talk node 11,
 //                     selectable while he stands still
-//   "TSG_VododAzuz"   on node 21
-//   "TB_Boor"         range "spook" (100), on node 16
-//   "TW_Wolf"         range "wolfNear" (100), on node 19
+//   "TSG_VododAzuz"   seated on node 21 facing SW with "FIXTURE_GIRL" and the
+//                     talk nodes 5 and 6 (registered as "VododAzuz")
+//   "TB_Boor"         range "spook" (100), dancing on node 16, his exit 17
+//                     (registered as "Boor")
+//   "TW_Wolf"         range "wolfNear" (100), guarding on node 19
 // The scene's objects are kept in its FixtureCompanionsCast.
 #pragma once
 
@@ -28,11 +30,16 @@ class QuestManager;
 class TravelCamera;
 class TravellerDedaruva;
 class TravellerDog;
+class TravellerBoor;
 class TravellerRezuze;
+class TravellerVododAzuz;
+class TravellerWolf;
 
 inline constexpr const char* kFixtureCompanionsScene = "fixturecompanions";
 inline constexpr const char* kFixtureDogThoughts = "FIXTURE_THOUGHT";
 inline constexpr const char* kFixtureWoodcutterDialog = "FIXTURE_DEDARUVA";
+inline constexpr const char* kFixtureGirlDialog = "FIXTURE_GIRL";
+inline constexpr const char* kFixtureWolf = "TW_Wolf";
 
 struct FixtureCompanionsCast {
     std::shared_ptr<TravellerRezuze> hero;
@@ -40,6 +47,9 @@ struct FixtureCompanionsCast {
     std::shared_ptr<QuestManager> manager;
     std::shared_ptr<TravellerDog> dog;
     std::shared_ptr<TravellerDedaruva> woodcutter;
+    std::shared_ptr<TravellerVododAzuz> girl;
+    std::shared_ptr<TravellerBoor> boor;
+    std::shared_ptr<TravellerWolf> wolf;
 };
 
 void registerFixtureCompanions(GameRegistry& registry);

@@ -132,6 +132,28 @@ TEST_F(DirectorFixture, ImmediateCommandsRunThroughInOneCall) {
     EXPECT_FALSE(director->polling());
 }
 
+TEST_F(DirectorFixture, AStopFromInsideAStepEndsTheListThereAndAStartAfterItWalksOn) {
+    // The character leaves the state whose director runs the list (a "setState"
+    // item stops it): the items after it are not run and the list does not run out.
+    int calls = 0;
+    make({DirectorItem::call([&] { director->stop(); }), DirectorItem::call([&] { ++calls; }),
+          DirectorItem::walk(5)});
+    director->start();
+    run(3);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(outOfInstructions, 0);
+    EXPECT_NE(npc().currentNode(), 5);
+    // A new state that starts the same director on a new list inside the step: that list runs.
+    make({DirectorItem::call([&] {
+              director->stop();
+              director->start({DirectorItem::call([&] { ++calls; })});
+          }),
+          DirectorItem::call([&] { calls += 10; })});
+    director->start();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(outOfInstructions, 1);
+}
+
 TEST_F(DirectorFixture, ACommandThatCannotBeCarriedOutWarnsAndGoesOn) {
     withSetState = false;
     make({DirectorItem::make("setState", fields({{"name", "SitState"}})), DirectorItem::make("call"),
