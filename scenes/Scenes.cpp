@@ -25,6 +25,7 @@
 #include "scenes/fixturecapture/FixtureCapture.h"
 #include "scenes/fixturecompanions/FixtureCompanions.h"
 #include "scenes/fixturefade/FixtureFade.h"
+#include "scenes/fixturegourd/FixtureGourd.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
 #include "scenes/fixturequest/FixtureQuest.h"
 #include "scenes/fixturestory/FixtureStory.h"
@@ -43,6 +44,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerFixtureExit(registry);
     registerFixtureTalk(registry);
     registerFixtureDawn(registry);
+    registerFixtureGourd(registry);
     registerFixtureStory(registry);
     registerFixtureBear(registry);
     registerBearBattle(registry);
