@@ -3,6 +3,7 @@
 // stop and the switching of states do to the routing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -117,20 +118,20 @@ TEST_F(Router, EachRoutedEventReachesTheStateAndThenTheSlotOnceUnderItsName) {
 TEST_F(Router, OnlyTheListedEventsAreTakenOver) {
     // The companions' six leave onMoveToNode alone; the wolf's three leave the rest.
     struct Case {
-        std::initializer_list<RoutedEvent> events;
+        std::function<void(CharacterRouter&)> start;
         std::vector<RoutedEvent> routed;
     };
     const std::vector<Case> cases = {
-        {CharacterRouter::kCompanionEvents,
+        {[](CharacterRouter& r) { r.start(CharacterRouter::kCompanionEvents); },
          {RoutedEvent::Click, RoutedEvent::InRange, RoutedEvent::OutOfRange, RoutedEvent::Node, RoutedEvent::Direction,
           RoutedEvent::Speed}},
-        {{RoutedEvent::Node, RoutedEvent::InRange, RoutedEvent::OutOfRange},
+        {[](CharacterRouter& r) { r.start({RoutedEvent::Node, RoutedEvent::InRange, RoutedEvent::OutOfRange}); },
          {RoutedEvent::InRange, RoutedEvent::OutOfRange, RoutedEvent::Node}},
     };
     router->setStateWithName("HeardState");
     for (const Case& c : cases) {
         router->stop();
-        router->start(c.events);
+        c.start(*router);
         for (const RaisedEvent& e : everyEvent()) {
             record.clear();
             e.raise(probe());
