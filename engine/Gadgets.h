@@ -86,22 +86,46 @@ private:
 
 // Follows the first finger while started: every frame (its update) in which
 // finger 0 touches the screen, the finger's world position plus the offset
-// becomes the entity's position. Released, it stays where the finger left it.
+// becomes the entity's position, held within the confines when set (a
+// rectangle of two corners, either order). Released, it stays where the finger
+// left it. While it follows, each update reports its movement: its speed
+// (distance moved in the frame over the frame's time, scene units per second)
+// through onSpeedChanged whenever it differs from the last one reported (0
+// once when it stops moving), and the direction of a move ("N", "NE", ...
+// "NW", as walkers name them) through onDirectionChanged whenever it differs
+// from the last one reported.
 class FingerFollower : public Entity {
 public:
     FingerFollower(Scene& scene, const EntityData& data);
 
-    void startFollow() { following_ = true; }
-    void stopFollow() { following_ = false; }
+    void startFollow();
+    void stopFollow();
     bool isFollowingFinger() const { return following_; }
     void setFingerOffset(const Vector3& offset) { offset_ = offset; }
     const Vector3& fingerOffset() const { return offset_; }
+    void setConfines(const Vector3& corner1, const Vector3& corner2);
+    void clearConfines() { confined_ = false; }
+    bool isConfined() const { return confined_; }
+    // The point held within the confines (unchanged when there are none).
+    Vector3 confine(const Vector3& p) const;
+
+    double reportedSpeed() const { return speed_; }
+    const std::string& reportedDirection() const { return direction_; }
+
+    Slot<void(const std::string&)> onDirectionChanged;
+    Slot<void(double)> onSpeedChanged;
 
     void update(double dt) override;
 
 private:
+    void report(double speed, const Vector3& moved);
+
     bool following_ = false;
     Vector3 offset_;
+    bool confined_ = false;
+    Vector3 low_, high_;
+    double speed_ = 0;
+    std::string direction_;
 };
 
 // A one-line text entry. Its text is the entity's text (setText, getText);

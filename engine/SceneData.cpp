@@ -15,7 +15,7 @@ namespace zorv {
 
 const std::vector<std::string> kKnownKinds = {"sprite", "text", "quad", "listener", "walker", "camera", "gadget"};
 const std::vector<std::string> kKnownActionElements = {"move",   "fade",  "zoom",    "scale", "animation",
-                                                       "colour", "rotate", "sound", "command", "wait"};
+                                                       "colour", "rotate", "sound", "soundparam", "command", "wait"};
 
 const EntityData* SceneData::entity(const std::string& n) const {
     for (const auto& e : entities)

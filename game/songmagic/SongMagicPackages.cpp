@@ -1,14 +1,26 @@
 #include "game/songmagic/SongMagicPackages.h"
 
 #include "game/runtime/Registry.h"
+#include "game/songmagic/ChimeSound.h"
+#include "game/songmagic/DeerAI.h"
 #include "game/songmagic/PinkDawnMusic.h"
+#include "game/songmagic/RabbitAI.h"
+#include "game/songmagic/SheepAI.h"
 #include "game/songmagic/TriangleHeartBeat.h"
+#include "game/songmagic/UnwellWell.h"
+#include "game/songmagic/WindManager.h"
 
 namespace lyrecast {
 
 void registerSongMagicPackages(GameRegistry& registry) {
     registerPinkDawnMusic(registry);
     registerTriangleHeartBeat(registry);
+    registerRabbitAI(registry);
+    registerSheepAI(registry);
+    registerDeerAI(registry);
+    registerWindManager(registry);
+    registerChimeSound(registry);
+    registerUnwellWell(registry);
 }
 
 }  // namespace lyrecast

@@ -1,5 +1,6 @@
-// Registration of the song-magic and living-world packages: the dawn music and
-// the trigon heartbeat. registerGame calls it once per launch.
+// Registration of the song-magic and living-world packages: the dawn music,
+// the trigon heartbeat, the animals (rabbits, sheep, deer, ducks), the wind
+// and its chimes, and the well. registerGame calls it once per launch.
 #pragma once
 
 namespace lyrecast {
