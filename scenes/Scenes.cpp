@@ -28,7 +28,9 @@
 #include "scenes/fixturequest/FixtureQuest.h"
 #include "scenes/fixturestory/FixtureStory.h"
 #include "scenes/fixturetalk/FixtureTalk.h"
+#include "scenes/fixturewell/FixtureWell.h"
 #include "scenes/fixturewolf/FixtureWolf.h"
+#include "scenes/fixturewoods/FixtureWoods.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
 #include "scenes/warpzone/WarpZone.h"
@@ -48,6 +50,8 @@ void registerAllScenes(GameRegistry& registry) {
     registerBoneSoldierBattle1(registry);
     registerFixtureCapture(registry);
     registerFixtureWolf(registry);
+    registerFixtureWoods(registry);
+    registerFixtureWell(registry);
     registerCombatWolfMountain(registry);
     registerCombatWolfUpslope(registry);
     registerCombatWolfUpslope1(registry);

@@ -1,6 +1,7 @@
 #include "game/runtime/StatefulEntity.h"
 
 #include "engine/Camera.h"
+#include "engine/Gadgets.h"
 #include "engine/Scene.h"
 #include "engine/Walker.h"
 #include "game/runtime/Registry.h"
@@ -54,6 +55,10 @@ public:
                 return entitySlot(scene_, entity_, &Walker::onTravelDirectionChanged);
             if (name == "onTravelSpeedChanged") return entitySlot(scene_, entity_, &Walker::onTravelSpeedChanged);
             if (name == "onSlowToStop") return entitySlot(scene_, entity_, &Walker::onSlowToStop);
+        }
+        if (dynamic_cast<zorv::FingerFollower*>(e)) {
+            if (name == "onDirectionChanged") return entitySlot(scene_, entity_, &zorv::FingerFollower::onDirectionChanged);
+            if (name == "onSpeedChanged") return entitySlot(scene_, entity_, &zorv::FingerFollower::onSpeedChanged);
         }
         if (dynamic_cast<Camera*>(e)) {
             if (name == "onStartUserCamera") return entitySlot(scene_, entity_, &Camera::onStartUserCamera);

@@ -3,6 +3,8 @@
 #include "game/runtime/Registry.h"
 #include "game/songmagic/ChimeSound.h"
 #include "game/songmagic/DeerAI.h"
+#include "game/songmagic/DuckAI.h"
+#include "game/songmagic/DuckPuzzleAI.h"
 #include "game/songmagic/PinkDawnMusic.h"
 #include "game/songmagic/RabbitAI.h"
 #include "game/songmagic/SheepAI.h"
@@ -18,6 +20,8 @@ void registerSongMagicPackages(GameRegistry& registry) {
     registerRabbitAI(registry);
     registerSheepAI(registry);
     registerDeerAI(registry);
+    registerDuckAI(registry);
+    registerDuckPuzzleAI(registry);
     registerWindManager(registry);
     registerChimeSound(registry);
     registerUnwellWell(registry);
