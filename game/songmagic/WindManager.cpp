@@ -140,6 +140,10 @@ void WindManager::call() {
     if (!pending_) return;
     const PendingCall p = *pending_;
     pending_.reset();
+    if (repeatsLastCrossing(p)) {
+        schedule(p.target, p.timeLeft, p.threshold);
+        return;
+    }
     ++dispatching_;
     const std::size_t count = listeners_.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -152,6 +156,17 @@ void WindManager::call() {
         std::erase_if(listeners_, [](const Entry& e) { return !e.routine; });
     // Only a call not replaced by a listener's own scheduling goes on.
     if (!pending_) schedule(p.target, p.timeLeft, p.threshold);
+}
+
+bool WindManager::repeatsLastCrossing(const PendingCall& p) {
+    for (auto& [threshold, falling] : lastCrossing_) {
+        if (threshold != p.threshold) continue;
+        if (falling == p.falling) return true;
+        falling = p.falling;
+        return false;
+    }
+    lastCrossing_.emplace_back(p.threshold, p.falling);
+    return false;
 }
 
 void registerWindManager(GameRegistry& registry) {

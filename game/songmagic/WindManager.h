@@ -24,8 +24,10 @@
 // included) and when; one call timer waits for it. At the call every listener
 // of that threshold is called, and the search goes on from the intensity of
 // that moment toward the same target over the time left, now past the
-// threshold just called (it is not met again), so each crossing is reported
-// once, also while a paused wind's intensity stands still. With the chimes at
+// threshold just called (it is not met again). A threshold is reported only
+// when the wind crosses it the other way from its last report, so each
+// crossing is reported once, also while a paused wind's intensity stands
+// still and keyframe after keyframe ramps from the same frozen value. With the chimes at
 // 0.85 and pattern 1 every loop rings them 0.75 s into keyframe 3 and reports
 // the fall 0.25 s into keyframe 4. A listener added during a ramp is first
 // considered at the next keyframe (or at the next call of the ramp).
@@ -36,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Callback.h"
@@ -117,6 +120,9 @@ private:
     // `past`, thresholds at or before it on the ramp are not met again.
     void schedule(double target, double duration, std::optional<double> past = std::nullopt);
     void call();
+    // True when the threshold's last reported crossing went the same way (the
+    // wind has not crossed back since: a paused wind); records it otherwise.
+    bool repeatsLastCrossing(const PendingCall& p);
 
     Runtime& runtime_;
     int pattern_;
@@ -127,6 +133,7 @@ private:
     std::vector<Entry> listeners_;  // in the order they were registered
     int dispatching_ = 0;
     std::optional<PendingCall> pending_;
+    std::vector<std::pair<double, bool>> lastCrossing_;  // threshold, falling
     zorv::Fn<void()> step_, call_;
 };
 
