@@ -29,7 +29,45 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
     audio_ = std::make_unique<AudioDriver>(*this);
     input_ = std::make_unique<InputDriver>(*this);
     social_ = std::make_unique<SocialService>(log_, *persistence_, *platform_);
+    const Value pinned = config_->get("deviceTime");
+    if (pinned.isNil()) {
+        platform_->setDeviceTime(kDefaultDeviceTime);
+    } else if (pinned.isNumber() && std::floor(pinned.asNumber()) == pinned.asNumber()) {
+        platform_->setDeviceTime(static_cast<std::int64_t>(pinned.asNumber()));
+    } else if (!(pinned.isString() && pinned.asString() == "system")) {
+        throw DataError(config_->path() + ": \"deviceTime\" must be a whole number of seconds or \"system\"");
+    }
+    syncMoon();
     persistence_->load();
+}
+
+MoonPhase moonAt(std::int64_t seconds) {
+    const double day = 86400;
+    double age = std::fmod(static_cast<double>(seconds - kDarkMoonEpoch) / day, kSynodicDays);
+    if (age < 0) age += kSynodicDays;
+    MoonPhase m;
+    m.ageDays = age;
+    m.segment = static_cast<int>(std::floor(age / (kSynodicDays / 8) + 0.5)) % 8;
+    return m;
+}
+
+void Engine::syncMoon() {
+    dateSegment_ = moonAt(platform_->deviceTime()).segment;
+    moonSegment_ = dateSegment_;
+}
+
+namespace {
+int daysUntil(double ageNow, double ageTarget) {
+    double left = ageTarget - ageNow;
+    while (left <= 0) left += kSynodicDays;
+    return std::max(1, static_cast<int>(std::ceil(left - 1e-9)));
+}
+}  // namespace
+
+int Engine::getMoonDaysUntilDark() const { return daysUntil(moonAt(platform_->deviceTime()).ageDays, kSynodicDays); }
+
+int Engine::getMoonDaysUntilBright() const {
+    return daysUntil(moonAt(platform_->deviceTime()).ageDays, kSynodicDays / 2);
 }
 
 Engine::~Engine() {

@@ -85,6 +85,19 @@ public:
 };
 using ScriptFactory = std::function<std::unique_ptr<SceneScript>(Engine&, Scene&)>;
 
+// The moon's phase at a calendar time (seconds since the epoch): its age in
+// days into the synodic month (kSynodicDays, counted from the dark moon of
+// kDarkMoonEpoch) and its segment, the age in eighths of the month, rounded
+// (0 dark, 4 bright).
+inline constexpr double kSynodicDays = 29.530588853;
+inline constexpr std::int64_t kDarkMoonEpoch = 947182440;  // 2000-01-06 18:14 UTC
+inline constexpr std::int64_t kDefaultDeviceTime = 1796816518;  // a dark moon, 2026-12-09
+struct MoonPhase {
+    double ageDays = 0;
+    int segment = 0;
+};
+MoonPhase moonAt(std::int64_t seconds);
+
 // The most frames one runFor may run: 1,000,000 (over nine hours of game
 // time at 30 frames a second). Longer runs are refused.
 inline constexpr std::uint64_t kMaxRunFrames = 1'000'000;
@@ -155,9 +168,23 @@ public:
     void setLuaGamePaused(bool paused) { gamePaused_ = paused; }
     bool isLuaGamePaused() const { return gamePaused_; }
 
-    // The moon segment, 0 to 7, writable.
+    // The moon. At construction the segment is the one of the device's date
+    // (moonAt of Platform::deviceTime). The device time is pinned by the
+    // configuration key "deviceTime": a whole number of seconds since the
+    // epoch, or "system" for the system clock; without the key it is pinned
+    // to kDefaultDeviceTime, so that runs repeat. Any other value is a
+    // DataError naming the key.
+    // The segment, 0 (dark) to 7, is writable; moonSynced() is true while it
+    // is still the segment of the date found at launch (syncMoon finds it
+    // again from the device time now).
     int moonSegment() const { return moonSegment_; }
     void setMoonSegment(int segment);
+    bool moonSynced() const { return moonSegment_ == dateSegment_; }
+    void syncMoon();
+    // Whole days (rounded up, at least 1) from the device time now to the
+    // next dark (segment 0) or bright (segment 4) moon.
+    int getMoonDaysUntilDark() const;
+    int getMoonDaysUntilBright() const;
 
     // Saves the game now (the save tree's "saved" line on "save"); a refused
     // save (a save file that could not be read) is logged on "save" and the
@@ -210,6 +237,7 @@ private:
     std::uint64_t frame_ = 0;
     bool gamePaused_ = false;
     int moonSegment_ = 0;
+    int dateSegment_ = 0;
     int screenshots_ = 0;
     std::set<std::string> preloaded_;
 };

@@ -36,6 +36,7 @@ Entity::Entity(Scene& scene, const EntityData& d)
       screenSpace_(d.screenSpace),
       allTouches_(d.allTouches),
       hitBox_(d.hitBox) {
+    signals_ = d.signals;
     baseAlpha_ = alpha_;
     if (!d.animation.empty()) setAnimation(d.animation);
     if (d.followAlpha) enableFollowAlpha(*d.followAlpha);
@@ -124,6 +125,27 @@ void Entity::setFollowAlpha(const std::string& entityName, double factor) {
     followAlphaScale_ = factor;
 }
 
+bool Entity::hasSignal(const std::string& signal) const {
+    for (const std::string& s : signals_)
+        if (s == signal) return true;
+    return false;
+}
+
+bool Entity::emit(const std::string& signal) {
+    if (!hasSignal(signal)) return false;
+    if (signal == "onStartFollow") startFollowing();
+    else if (signal == "onStopFollow") stopFollowing();
+    else if (signal == "onEnableFollowAlpha") followAlpha_ = true;
+    else if (signal == "onDisableFollowAlpha") followAlpha_ = false;
+    else if (signal == "onEnableFollowScale") followScaleOn_ = true;
+    else if (signal == "onDisableFollowScale") followScaleOn_ = false;
+    else if (signal == "onEnableFollowColour") followColour_ = true;
+    else if (signal == "onDisableFollowColour") followColour_ = false;
+    else if (signal == "onEnableSprite") visible_ = true;
+    else if (signal == "onDisableSprite") visible_ = false;
+    return true;
+}
+
 const std::string& Entity::getFollowAlpha() const {
     static const std::string kNone;
     return followAlpha_ ? alphaLeader_ : kNone;
@@ -184,7 +206,7 @@ void Entity::update(double dt) {
             position_ += want - worldPosition();
         }
     }
-    if (following_ && !followScale_.empty()) {
+    if (following_ && followScaleOn_ && !followScale_.empty()) {
         if (const Entity* target = scene_.find(followScale_); target && target != this) scale_ = target->getScale();
     }
     if (following_ && followAlpha_) {

@@ -113,6 +113,9 @@ public:
     // The scale of the text's font; only recorded.
     void setFontScale(double scale) { fontScale_ = scale; }
     double getFontScale() const { return fontScale_; }
+    // The text's font by name (empty until set); only recorded.
+    void setFont(const std::string& font) { font_ = font; }
+    const std::string& getFont() const { return font_; }
 
     // Following another entity (by name) with an offset: at every update the
     // entity's world position becomes the followed entity's world position
@@ -151,6 +154,26 @@ public:
     void stopFollowing() { following_ = false; }
     void startFollowing() { following_ = true; }
     bool isFollowing() const { return following_; }
+    // Following the leader's colour; only recorded (on at first).
+    bool followsColour() const { return followColour_; }
+    bool followsScale() const { return followScaleOn_; }
+
+    // Signals. The scene data lists the follower signals the entity answers to
+    // (its "signals"); emit runs one of them and returns true, or does nothing
+    // and returns false for a signal the entity does not list:
+    //   onStartFollow / onStopFollow               startFollowing / stopFollowing
+    //   onEnableFollowAlpha / onDisableFollowAlpha opacity following on (its
+    //                                              leader kept) / off
+    //   onEnableFollowScale / onDisableFollowScale scale following on / off
+    //   onEnableFollowColour / onDisableFollowColour colour following on / off
+    //   onEnableSprite / onDisableSprite           the sprite drawn (visible) / not
+    bool hasSignal(const std::string& signal) const;
+    bool emit(const std::string& signal);
+    const std::vector<std::string>& signals() const { return signals_; }
+
+    // Raised by the input driver when the device's back key is pressed, on
+    // every live entity of the scene that has it set (in load order).
+    Slot<void()> onBackButtonPressed;
     // The opacity the entity rests at: the scene data's alpha until set, held
     // within 0 to 1. It is the factor opacity following multiplies by, and
     // effects read it (a flicker's default target).
@@ -271,6 +294,10 @@ private:
     bool animationEnded_ = false;
     std::string text_;
     double fontScale_ = 1;
+    std::string font_;
+    std::vector<std::string> signals_;
+    bool followColour_ = true;
+    bool followScaleOn_ = true;
     Vector3 anchor_;
     Vector3 vertex1_, vertex2_;
     std::string follow_;

@@ -30,6 +30,7 @@ struct GadgetRow {
 // One row per gadget type.
 constexpr GadgetRow kGadgets[] = {
     {"gravitygroup", &make<GravityGroup>},
+    {"notchlist", &make<NotchList>},
     {"touchhum", &make<TouchHum>},
     {"fingerfollower", &make<FingerFollower>},
     {"textfield", &make<TextField>},
@@ -83,7 +84,7 @@ void GravityGroup::update(double dt) {
         deviceTilted(reading);
     }
     if (!follow_ || !tilt_ || isDeleted()) return;
-    setRotation(*tilt_);
+    if (rotationFollower_) setRotation(*tilt_);
     Slot<void(double)> s = onRotationFollow;  // a handler may replace the slot
     s(*tilt_);
 }
@@ -212,5 +213,55 @@ bool TextField::pressReturn() {
 Phantom::Phantom(Scene& scene, const EntityData& data) : Entity(scene, data) {}
 
 void Phantom::setBloodSettings(double a, double b, std::optional<double> c) { blood_ = BloodSettings{a, b, c}; }
+
+// ---------------------------------------------------------------- NotchList
+
+NotchList::NotchList(Scene& scene, const EntityData& data) : Entity(scene, data), home_(data.position) {}
+
+void NotchList::place() { setPosition({home_.x, home_.y + position_ * kNotchSize, home_.z}); }
+
+void NotchList::snapToNotch(int notch) {
+    notch_ = std::clamp(notch, minNotch_, 0);
+    position_ = notch_;
+    place();
+    Slot<void(int)> s = onNotch;  // a handler may replace the slot
+    s(notch_);
+}
+
+Vector3 NotchList::scrollBarPosition() const {
+    if (minNotch_ == 0) return barMin_;
+    const double t = position_ / minNotch_;
+    return barMin_ + (barMax_ - barMin_) * t;
+}
+
+void NotchList::update(double dt) {
+    Entity::update(dt);
+    if (isDeleted()) return;
+    const InputDriver& input = scene_.engine().input();
+    if (input.isTouching(0)) {
+        const Vector3 at = input.screenToScreenSpace(input.getControllerPosition(0));
+        if (!dragging_) {
+            if (!isVisible() || !hitTest(isScreenSpace() ? at : input.screenToWorld(input.getControllerPosition(0))))
+                return;
+            dragging_ = true;
+            pressY_ = at.y;
+            pressPosition_ = position_;
+            lastPassed_ = notch_;
+            return;
+        }
+        position_ = std::clamp(pressPosition_ - (at.y - pressY_) / kNotchSize, static_cast<double>(minNotch_), 0.0);
+        place();
+        const int reached = static_cast<int>(std::lround(position_));
+        while (lastPassed_ != reached) {
+            lastPassed_ += reached < lastPassed_ ? -1 : 1;
+            notch_ = lastPassed_;
+            Slot<void(int)> s = onNotchPassed;
+            s(lastPassed_);
+        }
+    } else if (dragging_) {
+        dragging_ = false;
+        snapToNotch(static_cast<int>(std::lround(position_)));
+    }
+}
 
 }  // namespace zorv

@@ -13,6 +13,8 @@
 //                    its entity data's "secret": true makes it a password field.
 //   "phantom"        Phantom: a battle's health ghost that shows a health value
 //                    and its blood settings (setHealth, setBloodSettings).
+//   "notchlist"      NotchList: a list scrolled by dragging, in notches of one
+//                    row (onNotch, onNotchPassed, setMinNotch, snapToNotch).
 //
 // The gadgets read the device from the engine's input driver in their update
 // (Scene::update, after the frame's input has been delivered).
@@ -38,7 +40,8 @@ bool isGadgetType(const std::string& type);
 std::vector<std::string> gadgetTypes();  // in table order
 
 // Follows the device's gravity while shouldFollowGravity is set: every frame
-// (its update) it turns to the device's tilt and raises onRotationFollow(angle),
+// (its update) it turns to the device's tilt (while its rotation follower
+// runs) and raises onRotationFollow(angle),
 // the angle in degrees within [0, 360) (0 = landscape, 270 = portrait). The
 // tilt is the input driver's (InputDriver::tilt, the input script's "tilt"),
 // taken whenever it changes, or one given with deviceTilted. Nothing is raised
@@ -57,10 +60,18 @@ public:
 
     Slot<void(double)> onRotationFollow;
 
+    // The rotation follower: while it runs (at first) the group's rotation
+    // turns to the tilt at every report; stopped, the reports go on and the
+    // rotation is left to whoever sets it (getRotation reads it).
+    void startRotationFollower() { rotationFollower_ = true; }
+    void stopRotationFollower() { rotationFollower_ = false; }
+    bool rotationFollowerRunning() const { return rotationFollower_; }
+
     void update(double dt) override;
 
 private:
     bool follow_ = false;
+    bool rotationFollower_ = true;
     std::optional<double> tilt_;
     double inputTilt_ = 0;  // the input driver's reading last taken
 };
@@ -185,6 +196,51 @@ public:
 private:
     std::optional<double> health_;
     std::optional<BloodSettings> blood_;
+};
+
+// A list scrolled in notches of kNotchSize units (one row each): notch 0 at
+// the top, lower notches further down, to the lowest notch set with
+// setMinNotch (0 or below). A press of finger 0 inside its hit box starts a
+// drag (polled in its update, so the rows over it still take their own
+// presses); while the finger moves, the list's position follows it (moving
+// up shows lower notches), held between the lowest notch and 0, and
+// onNotchPassed(n) is raised for every notch n the position crosses. When the
+// finger lifts the list snaps to the nearest notch. snapToNotch(n) puts the
+// list on n (held within range) and raises onNotch(n) once it has settled
+// there. The list itself moves with its position: its y is its y at the load
+// plus the position times kNotchSize. The scroll bar runs from its minimum position (at notch 0) to its
+// maximum position (at the lowest notch); scrollBarPosition() reads it.
+class NotchList : public Entity {
+public:
+    static constexpr double kNotchSize = 80;
+
+    NotchList(Scene& scene, const EntityData& data);
+
+    void setMinNotch(int notch) { minNotch_ = notch > 0 ? 0 : notch; }
+    int minNotch() const { return minNotch_; }
+    void snapToNotch(int notch);
+    int notch() const { return notch_; }
+    double scrollPosition() const { return position_; }  // in notches (0 down to the lowest)
+    bool isDragging() const { return dragging_; }
+
+    void setScrollBarMinPos(const Vector3& p) { barMin_ = p; }
+    void setScrollBarMaxPos(const Vector3& p) { barMax_ = p; }
+    Vector3 scrollBarPosition() const;
+
+    Slot<void(int)> onNotch, onNotchPassed;
+
+    void update(double dt) override;
+
+private:
+    int minNotch_ = 0;
+    int notch_ = 0;
+    double position_ = 0;
+    bool dragging_ = false;
+    double pressY_ = 0, pressPosition_ = 0;
+    int lastPassed_ = 0;
+    Vector3 home_;
+    Vector3 barMin_, barMax_;
+    void place();
 };
 
 }  // namespace zorv

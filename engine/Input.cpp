@@ -395,6 +395,12 @@ void InputDriver::key(const std::string& k) {
     if (!isKey(k)) throw GameError("unknown key '" + k + "' (known: esc, pause, back)");
     log("key " + k);
     onKey(k);
+    if (k == "back") {
+        if (Scene* scene = engine_.scene()) {
+            for (Entity* e : scene->entities())
+                if (!e->isDeleted() && !e->onBackButtonPressed.empty()) e->onBackButtonPressed();
+        }
+    }
 }
 
 // --- Screen listeners ---------------------------------------------------------

@@ -20,6 +20,7 @@ void applyField(DeviceProfile& p, const std::string& key, const nlohmann::json& 
     bool* flag = key == "touch"          ? &p.touch
                  : key == "twitter"      ? &p.twitter
                  : key == "accountStore" ? &p.accountStore
+                 : key == "dynamicIsland" ? &p.dynamicIsland
                                          : nullptr;
     if (flag) {
         if (!v.is_boolean()) throw fault("\"" + key + "\" must be true or false");

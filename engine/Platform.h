@@ -29,6 +29,7 @@ struct DeviceProfile {
     int hands = 2;             // hands holding the device
     bool twitter = true;       // the platform's social service (SocialService::useTwitter)
     bool accountStore = false; // a store of Twitter accounts on the device (useiOSAccounts)
+    bool dynamicIsland = false; // a cut-out at the screen's top edge (none of the built-in profiles)
 };
 
 class Platform {
@@ -55,6 +56,7 @@ public:
     int hands() const { return profile_.hands; }
     bool hasTwitter() const { return profile_.twitter; }
     bool hasAccountStore() const { return profile_.accountStore; }
+    bool hasDynamicIsland() const { return profile_.dynamicIsland; }
 
     // The device's calendar time in whole seconds: the system clock, unless
     // pinned with setDeviceTime (tests, repeatable runs).

@@ -15,6 +15,20 @@
 namespace zorv {
 
 const std::vector<std::string> kKnownKinds = {"sprite", "text", "quad", "listener", "walker", "camera", "gadget"};
+
+const std::vector<std::string>& entitySignals() {
+    static const std::vector<std::string> kSignals = {
+        "onStartFollow",       "onStopFollow",         "onEnableFollowAlpha", "onDisableFollowAlpha",
+        "onEnableFollowScale", "onDisableFollowScale", "onEnableFollowColour", "onDisableFollowColour",
+        "onEnableSprite",      "onDisableSprite"};
+    return kSignals;
+}
+
+bool isEntitySignal(const std::string& name) {
+    for (const std::string& s : entitySignals())
+        if (s == name) return true;
+    return false;
+}
 const std::vector<std::string> kKnownActionElements = {"move",   "fade",  "zoom",    "scale", "animation",
                                                        "colour", "rotate", "sound", "soundparam", "command", "wait"};
 
@@ -141,7 +155,7 @@ public:
         onlyKeys(j, where,
                  {"name", "kind", "gadget", "position", "alpha", "scale", "rotation", "colour", "sheet", "animation",
                   "animations", "text", "hitBox", "drawOrder", "blocking", "screenSpace", "allTouches", "parent",
-                  "speed", "locks", "startNode", "followAlpha", "followAlphaScale", "data"});
+                  "speed", "locks", "startNode", "followAlpha", "followAlphaScale", "signals", "data"});
         if (!j.contains("kind")) fail(where, "has no \"kind\"");
         e.kind = string(j["kind"], where + " kind");
         if (!known(kKnownKinds, e.kind))
@@ -195,6 +209,14 @@ public:
             }
         }
         if (j.contains("followAlphaScale")) e.followAlphaScale = number(j["followAlphaScale"], where + " followAlphaScale");
+        if (j.contains("signals")) {
+            for (const auto& sig : array(j["signals"], where + " signals")) {
+                std::string name = string(sig, where + " signals");
+                if (!isEntitySignal(name))
+                    fail(where + " signals", "unknown signal '" + name + "' (known: " + joined(entitySignals()) + ")");
+                e.signals.push_back(std::move(name));
+            }
+        }
         e.data = j.contains("data") ? table(j["data"], where + " data") : Value::table();
         return e;
     }

@@ -27,7 +27,8 @@
 //   "parent": entity name, "speed": number, "locks": [int, ...],
 //   "startNode": node id, "followAlpha": entity name or true (follows the
 //   opacity of that entity, or of the entity it follows), "followAlphaScale":
-//   number, "data": { ... }.
+//   number, "signals": [name, ...] (the follower signals it answers to,
+//   Entity::emit), "data": { ... }.
 // An action object:
 //   "subject", "duration", "after": action name,
 //   "elements": [ {"type" (one of kKnownActionElements), "subject", "start",
@@ -89,6 +90,8 @@ struct EntityData {
     // the leader's name, or the empty name for the entity it follows.
     std::optional<std::string> followAlpha;
     double followAlphaScale = 1;
+    // Signals the entity answers to (Entity::hasSignal, Entity::emit).
+    std::vector<std::string> signals;
     Value data;            // the per-entity data table (theme data, quality data, ...)
 };
 
@@ -149,6 +152,12 @@ struct SceneData {
 };
 
 extern const std::vector<std::string> kKnownKinds;
+// The follower signals an entity may list (Entity::emit): "onStartFollow",
+// "onStopFollow", "onEnableFollowAlpha", "onDisableFollowAlpha",
+// "onEnableFollowScale", "onDisableFollowScale", "onEnableFollowColour",
+// "onDisableFollowColour", "onEnableSprite", "onDisableSprite".
+const std::vector<std::string>& entitySignals();
+bool isEntitySignal(const std::string& name);
 extern const std::vector<std::string> kKnownActionElements;
 
 // Parses and validates a scene file.

@@ -19,6 +19,7 @@
 #include "scenes/combatwolfupslope/CombatWolfUpslope.h"
 #include "scenes/combatwolfupslope1/CombatWolfUpslope1.h"
 #include "scenes/emptytest/EmptyTest.h"
+#include "scenes/fixturebag/FixtureBag.h"
 #include "scenes/fixturebear/FixtureBear.h"
 #include "scenes/fixturedawn/FixtureDawn.h"
 #include "scenes/fixtureexit/FixtureExit.h"
@@ -42,6 +43,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerFixtureQuest(registry);
     registerFixtureFade(registry);
     registerFixtureExit(registry);
+    registerFixtureBag(registry);
     registerFixtureTalk(registry);
     registerFixtureDawn(registry);
     registerFixtureStory(registry);

@@ -55,7 +55,8 @@ public:
     virtual int hasItem(const std::string& item) const = 0;
     // Adds the count (0 adds nothing and shows the bag a second later).
     virtual void addItem(const std::string& item, int count) = 0;
-    virtual void removeItem(const std::string& item) = 0;
+    // True when a record was removed; false when the bag lacks the item.
+    virtual bool removeItem(const std::string& item) = 0;
     virtual bool canUseItems() const = 0;
     virtual void setCanUseItems(bool can) = 0;
     // Opens the bag; the force flag opens it even when it is disabled.

@@ -77,6 +77,7 @@ inline constexpr const char* kBaseQuest = "Base";
 inline constexpr const char* kUnwellWellQuest = "UnwellWell";
 inline constexpr const char* kRezuzeEntity = "Rezuze";
 inline constexpr const char* kCameraEntity = "Camera";
+inline constexpr const char* kInventoryEntity = "Inventory";
 inline constexpr int kMaxSetupPasses = 50;
 
 // The retryable error of a registry request.
@@ -189,6 +190,11 @@ public:
     TravelCamera* getCamera(bool mayFail = false) const { return get<TravelCamera>(kCameraEntity, mayFail); }
     void setRezuze(std::shared_ptr<TravellerRezuze> hero) { set(kRezuzeEntity, std::move(hero)); }
     void setCamera(std::shared_ptr<TravelCamera> camera) { set(kCameraEntity, std::move(camera)); }
+    // The scene's bag, under "Inventory" (read back with get<Inventory>).
+    template <class T>
+    void setInventory(std::shared_ptr<T> inventory) {
+        set(kInventoryEntity, std::move(inventory));
+    }
 
     // ---- slots
     void setSlotOrder(SlotOrder order) { order_ = order; }

@@ -87,6 +87,14 @@ std::vector<StoryPage> Storyteller_getPages(const zorv::LocaleStrings& strings, 
     return pages;
 }
 
+std::string sharedQuote(zorv::Engine& engine, const std::string& text, const zorv::Value& code) {
+    std::string quote = text + " " + engine.locale().getString("HASHTAG_LYRECAST");
+    if (japanese(engine.locale().getLanguage()) && code.isString() && !code.asString().empty())
+        quote += " " + engine.config().get(kPictureLinkBaseKey, kDefaultPictureLinkBase).stringOr(kDefaultPictureLinkBase) +
+                 code.asString();
+    return quote;
+}
+
 std::string storyShownText(const std::string& dialog, bool cutHashTag) {
     std::string shown = dialog;
     for (char& c : shown)
@@ -432,11 +440,7 @@ void Storyteller::publish() {
     social.onRequestSucceeded = shareSucceeded_;
     social.onRequestFailed = shareFailed_;
     social.onConnectionFailed = shareConnectionFailed_;
-    std::string quote = currentPage->dialog + " " + engine.locale().getString("HASHTAG_LYRECAST");
-    const zorv::Value& code = currentPage->imageCode;
-    if (japanese(engine.locale().getLanguage()) && code.isString() && !code.asString().empty())
-        quote += " " + engine.config().get(kPictureLinkBaseKey, kDefaultPictureLinkBase).stringOr(kDefaultPictureLinkBase) +
-                 code.asString();
+    const std::string quote = sharedQuote(engine, currentPage->dialog, currentPage->imageCode);
     rt_.log().log("TWEET: " + quote);
     sharePending_ = true;
     rt_.timer().setTimeout(shareFallback_, kShareFallbackSeconds);

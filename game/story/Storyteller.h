@@ -45,6 +45,7 @@
 
 namespace zorv {
 class CutsceneThread;
+class Engine;
 class Entity;
 class LocaleStrings;
 }  // namespace zorv
@@ -71,6 +72,10 @@ struct StoryPage {
 
 // The pages of a dialog; one "MISSING TEXT: \"<id>\"" page for an id without pages.
 std::vector<StoryPage> Storyteller_getPages(const zorv::LocaleStrings& strings, const std::string& dialogId);
+
+// The quote a share posts: the page's text as stored, " ", the locale text
+// "HASHTAG_LYRECAST", and in Japanese " " + the picture-link base + the image code.
+std::string sharedQuote(zorv::Engine& engine, const std::string& text, const zorv::Value& imageCode);
 
 // The text a page shows: a to z upper-cased, cut at the first "#" when asked.
 std::string storyShownText(const std::string& dialog, bool removeHashTag);

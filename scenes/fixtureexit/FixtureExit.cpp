@@ -19,6 +19,8 @@
 #include "game/runtime/QuestManager.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"
+#include "game/story/Inventory.h"
+#include "game/story/StoryPackages.h"
 
 namespace lyrecast {
 
@@ -28,6 +30,8 @@ FixtureAdventure buildFixtureAdventure(Runtime& rt) {
     b.hero = rt.setupObject<TravellerRezuze>(TravellerRezuze::kPackage, TravellerRezuzeOptions{});
     b.camera = setupTravelCamera(rt, rt.scene().getAs<zorv::Camera>("MainCamera"), b.hero.get());
     b.camera->startUserMode();
+    // The bag, right after the hero and her camera, as in every adventure scene.
+    b.inventory = setupInventory(rt, *b.hero, b.camera.get());
     // Her song-mode side and her body effects, once the camera is hers.
     TravellerRezuze_Lyrecast::of(rt, *b.hero, b.camera.get());
     TravellerRezuze_Effects::of(rt, *b.hero);
@@ -48,6 +52,7 @@ FixtureAdventure buildFixtureAdventure(Runtime& rt) {
     b.manager->pauseHero = pause;
     lendCameraTo(*b.manager, b.camera);
     b.manager->set("AdvSword", b.sword);
+    b.manager->setInventory(b.inventory);
     b.manager->start();
     return b;
 }
@@ -104,6 +109,8 @@ void startBattle(Runtime& rt, QuestManager& manager) {
 }  // namespace
 
 void registerFixtureExit(GameRegistry& registry) {
+    // The bag the shared build makes (registering packages twice is harmless).
+    registerStoryPackages(registry);
     registry.addScene("fixtureexita", startA);
     registry.addScene("fixtureexitb", startB);
     registry.addStarter<void>("fixtureexitb", "startBattle", startBattle);

@@ -11,8 +11,9 @@
 //     "battle begins" on the channel "scene".
 //
 // The fixture scenes' adventure build is shared: buildFixtureAdventure makes
-// the hero, her song-mode side and body effects, the travel camera, the sword
-// and the started quest manager (the sword under "AdvSword"), and
+// the hero, the travel camera, the bag (right after them), her song-mode side
+// and body effects, the sword and the started quest manager (the sword under
+// "AdvSword", the bag under "Inventory"), and
 // finishFixtureAdventure runs the adventure set-up and the fade-in. The bear
 // fixture (scenes/fixturebear) builds itself the same way.
 #pragma once
@@ -30,12 +31,14 @@ class TravellerRezuze;
 class TravelCamera;
 class AdventureSword;
 class QuestManager;
+class Inventory;
 
 struct FixtureAdventure {
     std::shared_ptr<TravellerRezuze> hero;
     std::shared_ptr<TravelCamera> camera;
     std::shared_ptr<AdventureSword> sword;
     std::shared_ptr<QuestManager> manager;
+    std::shared_ptr<Inventory> inventory;
 };
 
 FixtureAdventure buildFixtureAdventure(Runtime& rt);

@@ -42,9 +42,11 @@ public:
         journal.add("add " + item + " " + std::to_string(count));
         items[item] += count;
     }
-    void removeItem(const std::string& item) override {
+    bool removeItem(const std::string& item) override {
         journal.add("remove " + item);
-        if (items[item] > 0) --items[item];
+        if (items[item] <= 0) return false;
+        --items[item];
+        return true;
     }
     bool canUseItems() const override { return canUse; }
     void setCanUseItems(bool can) override {
