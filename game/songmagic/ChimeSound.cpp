@@ -8,7 +8,9 @@
 #include "game/hero/TravellerRezuze.h"
 #include "game/hero/TravellerRezuze_Effects.h"
 #include "game/runtime/Registry.h"
+#include "game/runtime/Callbacks.h"
 #include "game/runtime/Runtime.h"
+#include "game/story/Inventory.h"
 
 namespace lyrecast {
 
@@ -23,11 +25,19 @@ ChimeSound::ChimeSound(Runtime& runtime, TravellerRezuze& hero, const zorv::Vect
     makeRezuzeStopFloating = zorv::Fn<void()>([this] { TravellerRezuze_Effects::of(runtime_, hero_)->stopFloat(); });
 }
 
+// The bag may already be gone with the scene: the chimes leave its slot alone.
 ChimeSound::~ChimeSound() { unregisterToWind(); }
 
-void ChimeSound::start() { isActive = true; }
+void ChimeSound::start() {
+    isActive = true;
+    if (bag_) return;
+    bag_ = dynamic_cast<Inventory*>(hero_.inventory);
+    hookFunction(bag_, &Inventory::onUseItem, itemUsed_);
+}
 
 void ChimeSound::stop() {
+    unhookFunction(bag_, &Inventory::onUseItem, itemUsed_);
+    bag_ = nullptr;
     unregisterToWind();
     stopChime();
     isActive = false;

@@ -21,6 +21,7 @@
 namespace lyrecast {
 
 class GameRegistry;
+class Inventory;
 class Runtime;
 class TravellerRezuze;
 
@@ -49,7 +50,7 @@ public:
     void unregisterToWind();
     void ringChimes();
 
-    // The bag's item use (hooked on its onUseItem while started).
+    // The bag's item use (hooked on the hero's bag's onUseItem while started).
     void useItem(const std::string& item);
 
     // Replaceable (call them as chimes.makeRezuzeFloat()).
@@ -62,6 +63,8 @@ public:
     bool isActive = false;
     std::shared_ptr<WindManager> wind() const { return wind_.lock(); }
     std::optional<int> chimeHandle() const { return chime_; }
+    // The bag whose item uses the chimes hear (nullptr while stopped or without a bag).
+    Inventory* bag() const { return bag_; }
 
 private:
     void heavyWind(bool falling);
@@ -71,6 +74,7 @@ private:
     TravellerRezuze& hero_;
     std::weak_ptr<WindManager> wind_;
     std::optional<int> chime_;
+    Inventory* bag_ = nullptr;
     WindManager::Listener heavy_, mirrored_;
     zorv::Fn<void(const std::string&)> itemUsed_;
 };

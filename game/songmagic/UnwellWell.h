@@ -102,6 +102,8 @@ public:
     // ---- reading it
     bool jumped() const { return jumped_; }
     int looks() const { return looks_; }
+    // The story overlay of the look (nullptr before the first look's story).
+    Storyteller* story() const { return story_.get(); }
     zorv::CutsceneThread& thread() const { return thread_; }
 
 private:

@@ -9,6 +9,7 @@
 #include "engine/Audio.h"
 #include "game/hero/TravellerRezuze.h"
 #include "game/songmagic/ChimeSound.h"
+#include "game/story/Inventory.h"
 #include "game/songmagic/WindManager.h"
 #include "scenes/fixturewoods/FixtureWoods.h"
 
@@ -63,6 +64,18 @@ TEST_F(Chimes, AFlowerInFullWindFloatsHerAtOnceInCalmWindAtTheNextRise) {
     EXPECT_FALSE(hero().isFloating);
     run(18.9);
     EXPECT_TRUE(hero().isFloating);
+}
+
+TEST_F(Chimes, TheyHearTheBagWhileStarted) {
+    auto* bag = dynamic_cast<lyrecast::Inventory*>(hero().inventory);
+    ASSERT_NE(bag, nullptr);
+    EXPECT_EQ(chimes().bag(), bag);
+    chimes().stop();
+    bag->onUseItem(std::string(ChimeSound::kFlower));
+    EXPECT_FALSE(hero().beingAffectedByFlower) << "stopped chimes leave the flower alone";
+    chimes().start();
+    bag->onUseItem(std::string(ChimeSound::kFlower));
+    EXPECT_TRUE(hero().beingAffectedByFlower);
 }
 
 TEST_F(Chimes, OtherItemsStoppedChimesAndChimesWithoutAWind) {
