@@ -27,8 +27,8 @@
 // (looking about; the glow's held pose, looping), "travelStanding<d>FreakOut".
 //
 // The entity's tap goes to the current state, then to the sheep's own onClick
-// slot, which its owner (the pair puzzle) hooks; getName() names the entity
-// so spotlights can follow it. The engine's deletion of the entity stops it.
+// slot, which its owner (the pair puzzle) hooks: a sheep is a PieceObject,
+// whose getName() names the entity so spotlights can follow it. The engine's deletion of the entity stops it.
 // A sheep built but not started shows the scene's pose and reacts to nothing.
 #pragma once
 
@@ -38,6 +38,7 @@
 
 #include "engine/Callback.h"
 #include "game/runtime/StatefulEntity.h"
+#include "game/songmagic/OrderedTapPuzzle.h"
 
 namespace zorv {
 class CutsceneThread;
@@ -49,7 +50,7 @@ namespace lyrecast {
 class GameRegistry;
 class Runtime;
 
-class SheepAI {
+class SheepAI : public PieceObject {
 public:
     static constexpr const char* kPackage = "SheepAI";
     static constexpr const char* kView = "SheepA";
@@ -57,13 +58,15 @@ public:
 
     // thread: nullptr makes the thread "SheepAI_<entity>".
     SheepAI(Runtime& runtime, zorv::Entity& entity, const std::string& direction, zorv::CutsceneThread* thread = nullptr);
-    ~SheepAI();
+    ~SheepAI() override;
     SheepAI(const SheepAI&) = delete;
     SheepAI& operator=(const SheepAI&) = delete;
 
     void start();
     void stop();
-    const std::string& getName() const { return entityName_; }
+    // As a puzzle piece: the entity's name, and the tap slot (onClick).
+    std::string getName() const override { return entityName_; }
+    zorv::Slot<void()>* pieceSlot(PieceSlot which) override { return which == PieceSlot::Click ? &onClick : nullptr; }
 
     void setStateWithName(const std::string& name, const zorv::ScriptArgs& args = {}) {
         machine_.setStateWithName(name, args);

@@ -1,5 +1,5 @@
-// The sheep's grazing moves, taps, glow and freak-out, and the fallback
-// when the thread's end is not reported.
+// The sheep's grazing moves, taps, glow and freak-out, the fallback when the
+// thread's end is not reported, and the meadow's sheep pairs.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AnimalRig.h"
+#include "game/songmagic/OrderedTapPuzzle.h"
 #include "game/songmagic/SheepAI.h"
 
 using lyrecast::SheepAI;
@@ -157,6 +158,91 @@ TEST_F(Sheep, AMissingEndEventContinuesFourSecondsAfterTheMove) {
     EXPECT_EQ(sub(), "lowering");
     run(0.2);
     EXPECT_EQ(sub(), "lowered");
+}
+
+}  // namespace
+}  // namespace animaltest
+
+namespace animaltest {
+namespace {
+
+// The meadow's sheep pairs, in its calling order: eight sheep in the pairs
+// (1, 5), (2, 8), (6, 4), (3, 7) of a pair puzzle that takes the sheep as pieces.
+struct SheepPairs : AnimalRig {
+    std::vector<std::shared_ptr<SheepAI>> sheep;  // sheep[i] is "sheep<i + 1>"
+    std::vector<lyrecast::Piece> pieces;
+    std::shared_ptr<lyrecast::PairedTapPuzzle> puzzle;
+
+    void SetUp() override {
+        AnimalRig::SetUp();
+        load(3);
+        for (int i = 1; i <= 8; ++i) {
+            sheep.push_back(rt().setupObject<SheepAI>(SheepAI::kPackage, &get("sheep" + std::to_string(i)),
+                                                      std::string(i % 2 ? "W" : "E"),
+                                                      static_cast<zorv::CutsceneThread*>(nullptr)));
+            pieces.push_back(lyrecast::PuzzlePiece::of(std::static_pointer_cast<lyrecast::PieceObject>(sheep.back())));
+        }
+        auto pair = [this](int a, int b) { return lyrecast::PiecePair{pieces[a - 1], pieces[b - 1]}; };
+        puzzle = rt().loadObjectFromPackage<lyrecast::PairedTapPuzzle>(
+            lyrecast::PuzzleBase::kPackage, "PairedTapPuzzle",
+            std::vector<lyrecast::PiecePair>{pair(1, 5), pair(2, 8), pair(6, 4), pair(3, 7)});
+        auto glowTapped = [this](const lyrecast::Piece& p) {
+            SheepAI* s = of(p);
+            if (s && s->getStateName() == "Graze") s->startGlow();
+        };
+        puzzle->onSuccessfulTap = zorv::Fn<void(const lyrecast::Piece&, const lyrecast::PiecePair*)>(
+            [glowTapped](const lyrecast::Piece& p, const lyrecast::PiecePair*) { glowTapped(p); });
+        puzzle->onFailedTap = zorv::Fn<void(const lyrecast::Piece&)>(glowTapped);
+        puzzle->onFailed = zorv::Fn<void()>([this] {
+            for (auto& s : sheep)
+                if (s->getStateName() == "Glow" || s->getStateName() == "Graze") s->stopGlow();
+        });
+        puzzle->onCompleted = zorv::Fn<void()>([this] {
+            for (auto& s : sheep) {
+                if (s->getStateName() == "Glow")
+                    s->startFreakOut();
+                else
+                    s->setStateWithName("FreakOutState");
+            }
+        });
+        puzzle->start();
+        songMode(true);
+        run(2);
+    }
+    SheepAI* of(const lyrecast::Piece& p) {
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (pieces[i] == p) return sheep[i].get();
+        return nullptr;
+    }
+    std::string state(int i) { return sheep[i - 1]->getStateName().value_or("-"); }
+    void tapSheep(int i) { tap("sheep" + std::to_string(i)); }
+};
+
+TEST_F(SheepPairs, TakenTapsGlowAFailureDimsEverySheepAndTheSolutionFreaksThemAllOut) {
+    tapSheep(1);
+    tapSheep(5);
+    run(0.8);  // any head still coming up
+    EXPECT_EQ(state(1), "Glow");
+    EXPECT_EQ(state(5), "Glow");
+    tapSheep(2);
+    tapSheep(3);  // not 2's partner: the puzzle fails
+    for (int i : {1, 2, 3, 5}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(state(i), "Graze");
+        EXPECT_FALSE(sheep[i - 1]->glowWaiting());
+    }
+    run(2);
+    for (int pair : {1, 5, 2, 8, 6, 4, 3}) tapSheep(pair);
+    run(0.8);
+    EXPECT_EQ(state(3), "Glow");
+    tapSheep(7);
+    for (int i = 1; i <= 8; ++i) EXPECT_EQ(state(i), "FreakOut") << i;
+    run(1.7);
+    for (int i = 1; i <= 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(state(i), "Graze");
+        EXPECT_EQ(sheep[i - 1]->grazeState(), "lowering") << "after a freak-out every sheep lowers its head";
+    }
 }
 
 }  // namespace
