@@ -135,7 +135,10 @@ struct Lake : Ducks {
                              int together = 0;
                              for (int j = 0; j < 3; ++j) together += state(j) == "WithMama" ? 1 : 0;
                              engine->audio().playEvent("QOV/Lyrecast/DuckCollected" + std::to_string(together));
-                             if (together == 3) rt().timer().setTimeout(leave, 1);
+                             if (together == 3) {
+                                 scene().getAs<zorv::GourdGadget>("LakeGourd").appear();
+                                 rt().timer().setTimeout(leave, 1);
+                             }
                          }
                      }));
         hookFunction(mode().get(), &LyrecastMode::onModeStop, zorv::Fn<void()>([this] {
@@ -211,9 +214,11 @@ TEST_F(Lake, TheReunionCountsEachBabyOnceAndTheFamilyLeavesTogether) {
     EXPECT_EQ(count("sound", "play QOV/Lyrecast/DuckCollected"), 1) << "already with her: no second count";
     toMama(1);  // drifted near on its own
     EXPECT_EQ(count("sound", "play QOV/Lyrecast/DuckCollected2"), 1);
+    EXPECT_FALSE(scene().getAs<zorv::GourdGadget>("LakeGourd").appeared());
     toMama(2);
     EXPECT_EQ(count("sound", "play QOV/Lyrecast/DuckCollected3"), 1);
     EXPECT_EQ(advanced, 3);
+    EXPECT_TRUE(scene().getAs<zorv::GourdGadget>("LakeGourd").appeared()) << "the gourd appears at the third";
     run(0.9);
     EXPECT_FALSE(familyLeft);
     run(0.2);
