@@ -72,15 +72,15 @@ public:
         timer().clearTimer(escape_);
         deer_.thread().onDead.clear();
     }
-    const std::string& side() const { return side_; }
+    std::string side() const { return right_ ? "R" : "L"; }
 
 private:
     Timer& timer() { return deer_.runtime().timer(); }
     double period() { return math::random(deer_.runtime().random(), DeerAI::kLookMin, DeerAI::kLookMax); }
     void look() {
-        side_ = side_ == "L" ? "R" : "L";
+        right_ = !right_;
         deer_.play("lookTween");
-        const std::string next = "look" + side_;
+        const char* next = right_ ? "lookR" : "lookL";
         deer_.thread().onDead = zorv::Fn<void()>([this, next] {
             deer_.thread().onDead.clear();
             deer_.play(next);
@@ -89,7 +89,7 @@ private:
     }
 
     bool forced_;
-    std::string side_ = "L";
+    bool right_ = false;  // the look side: "L" at the start
     zorv::Fn<void()> look_, escape_;
 };
 

@@ -213,25 +213,21 @@ void ReunionDuck::setPosition(const zorv::Vector3& p) {
 
 std::string ReunionDuck::animation(const std::string& suffix) const { return (baby_ ? "duckBaby" : "duckMama") + suffix; }
 
-void ReunionDuck::playOnce(const std::string& animation) {
+void ReunionDuck::play(const char* action, const std::string& animation) {
     anim_->onDead.clear();
     zorv::Value anim = zorv::Value::table();
     anim.set("state", animation);
     zorv::Value overrides = zorv::Value::table();
     overrides.set("subject", entityName_);
     overrides.set("anim", anim);
-    anim_->setCurrent("DuckPuzzle_anim", overrides);
+    anim_->setCurrent(action, overrides);
 }
+
+void ReunionDuck::playOnce(const std::string& animation) { play("DuckPuzzle_anim", animation); }
 
 void ReunionDuck::playLoop(const std::string& animation) {
     if (!baby_) {
-        anim_->onDead.clear();
-        zorv::Value anim = zorv::Value::table();
-        anim.set("state", animation);
-        zorv::Value overrides = zorv::Value::table();
-        overrides.set("subject", entityName_);
-        overrides.set("anim", anim);
-        anim_->setCurrent("DuckPuzzle_mamaAnimLoop", overrides);
+        play("DuckPuzzle_mamaAnimLoop", animation);
         return;
     }
     playOnce(animation);

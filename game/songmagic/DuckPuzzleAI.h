@@ -89,6 +89,9 @@ public:
     zorv::Vector3 origin;
 
 protected:
+    // Plays the shared action with the animation on the animation thread (its end handler dropped).
+    void play(const char* action, const std::string& animation);
+
     Runtime& runtime_;
     std::string entityName_;
     std::string facing_;

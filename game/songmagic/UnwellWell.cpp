@@ -63,8 +63,8 @@ UnwellWell::UnwellWell(Runtime& runtime, UnwellWellSetup setup)
     thread_.point("onHitWater") = zorv::Fn<void()>([this] { hitWater(); });
 }
 
+// The hero may already be gone with the scene: the well leaves her slots alone.
 UnwellWell::~UnwellWell() {
-    stop();
     for (const char* p : {"onJumpedIn", "onStartFalling", "onHitWater"}) thread_.point(p).clear();
     thread_.onDead.clear();
 }
