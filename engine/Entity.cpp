@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Errors.h"
+#include "Ranges.h"
 #include "Scene.h"
 #include "Time.h"
 
@@ -60,6 +61,26 @@ Vector3 Entity::worldPosition() const {
 }
 
 void Entity::setBaseAlpha(double a) { baseAlpha_ = clampUnit(a); }
+
+void Entity::setColour(const Colour& c, bool recursive) {
+    colour_ = c;
+    if (!recursive) return;
+    for (Entity* e : scene_.entities()) {
+        if (e == this) continue;
+        // Walk e's parent chain: it is a descendant when the chain reaches us.
+        const Entity* up = e;
+        for (int depth = 0; !up->parent_.empty() && depth < kMaxParentDepth; ++depth) {
+            if (up->parent_ == name_) {
+                e->colour_ = c;
+                break;
+            }
+            up = scene_.find(up->parent_);
+            if (!up) break;
+        }
+    }
+}
+
+void Entity::renotify() { scene_.ranges().renotify(name_); }
 
 void Entity::setAlpha(double a) {
     alpha_ = clampUnit(a);

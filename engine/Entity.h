@@ -64,6 +64,9 @@ public:
     bool isFading() const { return fade_.has_value(); }
     Colour getColour() const { return colour_; }
     void setColour(const Colour& c) { colour_ = c; }
+    // recursive: the entity and every entity whose parent chain leads to it
+    // (children, their children, ...) take the colour.
+    void setColour(const Colour& c, bool recursive);
     bool isVisible() const { return visible_; }
     void setVisible(bool v) { visible_ = v; }
     double drawOrder() const { return drawOrder_; }
@@ -252,6 +255,11 @@ public:
     Slot<void()> onClick, onClickUp;
     Slot<void(int)> onMultiTouch, onMultiTouchUp;
     Slot<void(const std::string&, const Vector3&)> onInRange, onOutOfRange;
+    // The scene's range manager forgets which of this entity's ranges the
+    // watched entities are in, so the next range test (later in this frame
+    // when called before the scene update's range step) reports onInRange
+    // again for every range the watched entity is then within.
+    void renotify();
     Slot<void()> onDelete;
     // Pass-through: raised when a held finger moves into the hit box
     // (onPassThroughStart) and when it moves out again or lifts inside it

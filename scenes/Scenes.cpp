@@ -24,6 +24,7 @@
 #include "scenes/fixturedawn/FixtureDawn.h"
 #include "scenes/fixtureexit/FixtureExit.h"
 #include "scenes/fixturecapture/FixtureCapture.h"
+#include "scenes/fixturecompanions/FixtureCompanions.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturegourd/FixtureGourd.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
@@ -56,6 +57,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerFixtureWolf(registry);
     registerFixtureWoods(registry);
     registerFixtureWell(registry);
+    registerFixtureCompanions(registry);
     registerCombatWolfMountain(registry);
     registerCombatWolfUpslope(registry);
     registerCombatWolfUpslope1(registry);

@@ -3,6 +3,8 @@
 #include "game/characters/ArchetypeGhost.h"
 #include "game/characters/GhoulHaunter.h"
 #include "game/characters/GraveGhost.h"
+#include "game/characters/TravellerDedaruva.h"
+#include "game/characters/TravellerDog.h"
 #include "game/characters/TravellerOldBones.h"
 #include "game/runtime/Registry.h"
 
@@ -13,6 +15,8 @@ void registerCharacterPackages(GameRegistry& registry) {
     registerTravellerOldBones(registry);
     registerArchetypeGhost(registry);
     registerGraveGhost(registry);
+    registerTravellerDog(registry);
+    registerTravellerDedaruva(registry);
 }
 
 }  // namespace lyrecast

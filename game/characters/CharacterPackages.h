@@ -1,5 +1,6 @@
-// Registration of the characters' packages: the old bones (and, as they come,
-// the companions, foes and talking ghosts). registerGame calls it once per launch.
+// Registration of the characters' packages: the old bones, the talking ghosts,
+// the dog and the woodcutter (and, as they come, the other companions and
+// foes). registerGame calls it once per launch.
 #pragma once
 
 namespace lyrecast {

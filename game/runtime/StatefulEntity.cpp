@@ -4,6 +4,7 @@
 #include "engine/Gadgets.h"
 #include "engine/Scene.h"
 #include "engine/Walker.h"
+#include "game/runtime/Callbacks.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"
 
@@ -12,27 +13,37 @@ namespace lyrecast {
 namespace {
 
 // A binding to one slot member of the scene's entity of a name, looked up at
-// every use: an entity that is gone (or is not of the kind) is skipped.
+// every use: an entity that is gone (or is not of the kind) is skipped. The
+// hook replaces what the slot held and the clear empties it, or (SlotUse::Hook)
+// the hook joins the slot's listeners and the clear takes out that hook alone.
 template <class E, class... A>
-SlotBinding entitySlot(zorv::Scene* scene, std::string entity, zorv::Slot<void(A...)> E::*member) {
+SlotBinding entitySlot(zorv::Scene* scene, std::string entity, zorv::Slot<void(A...)> E::*member, SlotUse use) {
+    auto held = std::make_shared<zorv::Fn<void(A...)>>();
     SlotBinding b;
-    b.install = [scene, entity, member](const std::weak_ptr<MachineCore>& core, const std::string& notify,
-                                        bool parent) {
+    b.install = [scene, entity, member, use, held](const std::weak_ptr<MachineCore>& core, const std::string& notify,
+                                                   bool parent) {
         E* e = scene->findAs<E>(entity);
         if (!e) return;
-        e->*member = zorv::Fn<void(A...)>([core, notify, parent](A... args) {
+        *held = zorv::Fn<void(A...)>([core, notify, parent](A... args) {
             if (auto c = core.lock()) c->template route<A...>(notify, parent, args...);
         });
+        e->*member = use == SlotUse::Hook ? hookFunction(e->*member, *held) : zorv::Slot<void(A...)>(*held);
     };
-    b.clear = [scene, entity, member] {
-        if (E* e = scene->findAs<E>(entity)) (e->*member).clear();
+    b.clear = [scene, entity, member, use, held] {
+        E* e = scene->findAs<E>(entity);
+        if (!e) return;
+        if (use == SlotUse::Hook)
+            e->*member = unhookFunction(e->*member, *held);
+        else
+            (e->*member).clear();
     };
     return b;
 }
 
 class EntityEvents : public EventProvider {
 public:
-    EntityEvents(zorv::Scene& scene, std::string entity) : scene_(&scene), entity_(std::move(entity)) {}
+    EntityEvents(zorv::Scene& scene, std::string entity, SlotUse use)
+        : scene_(&scene), entity_(std::move(entity)), use_(use) {}
 
     std::optional<SlotBinding> slot(const std::string& name) override {
         using zorv::Camera;
@@ -40,31 +51,31 @@ public:
         using zorv::Walker;
         zorv::Entity* e = scene_->find(entity_);
         if (!e) return std::nullopt;
-        if (name == "onClick") return entitySlot(scene_, entity_, &Entity::onClick);
-        if (name == "onClickUp") return entitySlot(scene_, entity_, &Entity::onClickUp);
-        if (name == "onMultiTouch") return entitySlot(scene_, entity_, &Entity::onMultiTouch);
-        if (name == "onMultiTouchUp") return entitySlot(scene_, entity_, &Entity::onMultiTouchUp);
-        if (name == "onInRange") return entitySlot(scene_, entity_, &Entity::onInRange);
-        if (name == "onOutOfRange") return entitySlot(scene_, entity_, &Entity::onOutOfRange);
-        if (name == "onDelete") return entitySlot(scene_, entity_, &Entity::onDelete);
-        if (name == "onAnimationEnd") return entitySlot(scene_, entity_, &Entity::onAnimationEnd);
+        if (name == "onClick") return entitySlot(scene_, entity_, &Entity::onClick, use_);
+        if (name == "onClickUp") return entitySlot(scene_, entity_, &Entity::onClickUp, use_);
+        if (name == "onMultiTouch") return entitySlot(scene_, entity_, &Entity::onMultiTouch, use_);
+        if (name == "onMultiTouchUp") return entitySlot(scene_, entity_, &Entity::onMultiTouchUp, use_);
+        if (name == "onInRange") return entitySlot(scene_, entity_, &Entity::onInRange, use_);
+        if (name == "onOutOfRange") return entitySlot(scene_, entity_, &Entity::onOutOfRange, use_);
+        if (name == "onDelete") return entitySlot(scene_, entity_, &Entity::onDelete, use_);
+        if (name == "onAnimationEnd") return entitySlot(scene_, entity_, &Entity::onAnimationEnd, use_);
         if (dynamic_cast<Walker*>(e)) {
-            if (name == "onArrivedAt") return entitySlot(scene_, entity_, &Walker::onArrivedAt);
-            if (name == "onMoveToNode") return entitySlot(scene_, entity_, &Walker::onMoveToNode);
+            if (name == "onArrivedAt") return entitySlot(scene_, entity_, &Walker::onArrivedAt, use_);
+            if (name == "onMoveToNode") return entitySlot(scene_, entity_, &Walker::onMoveToNode, use_);
             if (name == "onTravelDirectionChanged")
-                return entitySlot(scene_, entity_, &Walker::onTravelDirectionChanged);
-            if (name == "onTravelSpeedChanged") return entitySlot(scene_, entity_, &Walker::onTravelSpeedChanged);
-            if (name == "onSlowToStop") return entitySlot(scene_, entity_, &Walker::onSlowToStop);
+                return entitySlot(scene_, entity_, &Walker::onTravelDirectionChanged, use_);
+            if (name == "onTravelSpeedChanged") return entitySlot(scene_, entity_, &Walker::onTravelSpeedChanged, use_);
+            if (name == "onSlowToStop") return entitySlot(scene_, entity_, &Walker::onSlowToStop, use_);
         }
         if (dynamic_cast<zorv::FingerFollower*>(e)) {
-            if (name == "onDirectionChanged") return entitySlot(scene_, entity_, &zorv::FingerFollower::onDirectionChanged);
-            if (name == "onSpeedChanged") return entitySlot(scene_, entity_, &zorv::FingerFollower::onSpeedChanged);
+            if (name == "onDirectionChanged") return entitySlot(scene_, entity_, &zorv::FingerFollower::onDirectionChanged, use_);
+            if (name == "onSpeedChanged") return entitySlot(scene_, entity_, &zorv::FingerFollower::onSpeedChanged, use_);
         }
         if (dynamic_cast<Camera*>(e)) {
-            if (name == "onStartUserCamera") return entitySlot(scene_, entity_, &Camera::onStartUserCamera);
-            if (name == "onUserMovedCamera") return entitySlot(scene_, entity_, &Camera::onUserMovedCamera);
-            if (name == "onUserZoom") return entitySlot(scene_, entity_, &Camera::onUserZoom);
-            if (name == "onStopUserCamera") return entitySlot(scene_, entity_, &Camera::onStopUserCamera);
+            if (name == "onStartUserCamera") return entitySlot(scene_, entity_, &Camera::onStartUserCamera, use_);
+            if (name == "onUserMovedCamera") return entitySlot(scene_, entity_, &Camera::onUserMovedCamera, use_);
+            if (name == "onUserZoom") return entitySlot(scene_, entity_, &Camera::onUserZoom, use_);
+            if (name == "onStopUserCamera") return entitySlot(scene_, entity_, &Camera::onStopUserCamera, use_);
         }
         return std::nullopt;
     }
@@ -73,12 +84,13 @@ public:
 private:
     zorv::Scene* scene_;
     std::string entity_;
+    SlotUse use_;
 };
 
 }  // namespace
 
-EventProviderPtr entityEvents(zorv::Scene& scene, const std::string& entity) {
-    return std::make_shared<EntityEvents>(scene, entity);
+EventProviderPtr entityEvents(zorv::Scene& scene, const std::string& entity, SlotUse use) {
+    return std::make_shared<EntityEvents>(scene, entity, use);
 }
 
 EventSlots::EventSlots(std::string owner) : table_(std::make_shared<Table>()) {

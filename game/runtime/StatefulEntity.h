@@ -11,7 +11,9 @@
 // The current state is looked up at each event, so a handler that changes the
 // state in step 1 has the new state hear the next event, and the owner's slot
 // is still called for this one. The hook replaces what the provider's slot
-// held; stop() empties every slot start() took over.
+// held and stop() empties every slot start() took over, unless the entity's
+// slots were offered with SlotUse::Hook (then the hook joins the slot's
+// listeners and stop() takes out that hook alone).
 //
 // A state is a State (or a class derived from it): start(), stop(args), an
 // optional name, and handlers by event name with the event's arguments.
@@ -135,8 +137,14 @@ public:
 };
 using EventProviderPtr = std::shared_ptr<EventProvider>;
 
+// How a routing hook goes into an entity's slot: in place of what the slot
+// held (start) and emptying it (stop), or beside the slot's other listeners
+// and taken out alone, so that listeners hooked before (a log of arrivals)
+// keep hearing the events.
+enum class SlotUse { Replace, Hook };
+
 // The slots of the scene's entity of that name (see the top of the file).
-EventProviderPtr entityEvents(zorv::Scene& scene, const std::string& entity);
+EventProviderPtr entityEvents(zorv::Scene& scene, const std::string& entity, SlotUse use = SlotUse::Replace);
 
 // The event slots a game object offers, by name. Keep it as a member of the
 // object, declared after the slots it exposes; when it goes, every machine

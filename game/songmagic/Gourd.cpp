@@ -174,10 +174,18 @@ Gourd::Gourd(Runtime& runtime, zorv::GourdGadget& entity, TravelCamera* camera, 
 }
 
 Gourd::~Gourd() {
+    // Only what outlives the scene's objects is touched here (the scene's
+    // threads and entities, the timer, the audio): the camera may be gone.
     thread_.point(kAppearPoint).clear();
     thread_.onActionEnd.clear();
     thread_.onDead.clear();
-    if (started_) stop();
+    if (started_) {
+        entity_.onInRange = unhookFunction(entity_.onInRange, inRange_);
+        entity_.onOutOfRange = unhookFunction(entity_.onOutOfRange, outOfRange_);
+        if (entity_.onClick == zorv::Slot<void()>(tap_)) entity_.onClick.clear();
+    }
+    sprinkles_->stop();
+    motes_->stop();
     runtime_.timer().clearTimer(autoReact_);
     runtime_.timer().clearTimer(tellStory_);
     stopLocationSound();

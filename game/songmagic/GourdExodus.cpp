@@ -76,8 +76,9 @@ GourdExodus::GourdExodus(Runtime& runtime, std::string colourType, TravellerRezu
 }
 
 GourdExodus::~GourdExodus() {
+    // The hero may be gone already (the scene's objects go in the order they
+    // were made); only the thread and the timer are touched.
     thread_.onActionEnd.clear();
-    stop();
     Timer& timer = runtime_.timer();
     timer.clearTimer(show_);
     timer.clearTimer(return_);

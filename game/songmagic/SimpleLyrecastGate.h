@@ -71,7 +71,7 @@ public:
         std::optional<zorv::Vector3> offset;
     };
 
-    // mode: nullptr for the scene's own.
+    // mode: nullptr for the scene's own; a mode given must outlive the gate.
     SimpleLyrecastGate(Runtime& runtime, zorv::Entity& bars, TravellerRezuze& hero, TravelCamera* camera,
                        TransitionNode& node, LyrecastMode* mode = nullptr);
     ~SimpleLyrecastGate();

@@ -189,6 +189,23 @@ TEST_F(EntityFixture, WorldPositionAddsParentsAndHitTestUsesIt) {
     EXPECT_FALSE(scene->get("Door").hitTest({10, 20, 0}));  // no hit box
 }
 
+TEST_F(EntityFixture, ARecursiveColourReachesEveryDescendantAndNoOneElse) {
+    EntityData grandchild = sprite("Keyhole");
+    grandchild.parent = "Knob";
+    scene->spawn(grandchild);
+    const Colour dark(175, 175, 175, 0);
+    scene->get("Knob").setColour(dark, false);
+    EXPECT_EQ(scene->get("Knob").getColour(), dark);
+    EXPECT_EQ(scene->get("Keyhole").getColour(), Colour());  // not recursive: itself only
+    const Colour red(255, 0, 0, 255);
+    scene->get("Door").setColour(red, true);
+    for (const char* name : {"Door", "Knob", "Keyhole"}) EXPECT_EQ(scene->get(name).getColour(), red) << name;
+    EXPECT_EQ(scene->get("Bird").getColour(), Colour());
+    scene->get("Knob").setColour(dark, true);  // a subtree leaves its parent alone
+    EXPECT_EQ(scene->get("Door").getColour(), red);
+    EXPECT_EQ(scene->get("Keyhole").getColour(), dark);
+}
+
 TEST_F(EntityFixture, FollowTracksTheTargetWithOffsetThroughAParent) {
     Entity& knob = scene->get("Knob");
     Entity& bird = scene->get("Bird");

@@ -118,6 +118,21 @@ TEST_F(RangeFixture, SetPositionAndRenotify) {
                                                 "5: Goal out score (100, 0, 0)"}));
 }
 
+TEST_F(RangeFixture, AnEntitysRenotifyReportsOnlyItsOwnRangesAgain) {
+    build();
+    scene->get("Ball").setPosition({300, 0});
+    scene->getAs<Walker>("W").snapToNode(4);
+    scene->get("Post").setPosition({0, -100});
+    step();  // both inside
+    scene->get("Goal").renotify();
+    step();
+    scene->get("Post").renotify();
+    step();
+    step();  // inside all along: nothing more
+    EXPECT_EQ(events, (std::vector<std::string>{"1: Post in near (0, 0, 0)", "1: Goal in score (0, 0, 0)",
+                                                "2: Goal in score (0, 0, 0)", "3: Post in near (0, 0, 0)"}));
+}
+
 TEST_F(RangeFixture, ListenerEntityRadiusAndRangesAddedAtRunTime) {
     build();
     RangeManager& ranges = scene->ranges();

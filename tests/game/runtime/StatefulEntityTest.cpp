@@ -127,6 +127,25 @@ TEST_F(StatefulEntityTest, StateOnlyEventsAndReplacedSlots) {
     EXPECT_EQ(stateClicks, 1);
 }
 
+TEST_F(StatefulEntityTest, HookedEntitySlotsKeepTheirOtherListenersAndStopTakesOnlyItsOwnOut) {
+    load("fixturemeadow");
+    int oldClicks = 0, stateClicks = 0;
+    zorv::Entity& heroEntity = scene().get("Hero");
+    heroEntity.onClick = zorv::Fn<void()>([&] { ++oldClicks; });
+    StatefulEntity machine("Hooked", lyrecast::entityEvents(scene(), "Hero", lyrecast::SlotUse::Hook));
+    auto s = std::make_shared<State>("Idle");
+    s->on<>("onClick", [&] { ++stateClicks; });
+    machine.setState(s);
+    machine.start({"onClick"});
+    heroEntity.onClick();
+    EXPECT_EQ(stateClicks, 1);
+    EXPECT_EQ(oldClicks, 1);
+    machine.stop();
+    heroEntity.onClick();
+    EXPECT_EQ(stateClicks, 1);
+    EXPECT_EQ(oldClicks, 2);
+}
+
 TEST_F(StatefulEntityTest, GameObjectProvidersAndLifetimes) {
     load("fixturemeadow");
     struct Owl {

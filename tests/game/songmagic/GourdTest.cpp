@@ -284,11 +284,44 @@ TEST_F(BareGourd, OnlyBluePinkAndGoldGourdsWithUpdateStatsAreCounted) {
         EXPECT_EQ(played(Gourd::kCollectedSound), 0u);
         EXPECT_EQ(getStats(rt())->isGourdCompleted("fixturegourd"), c.counted);
         EXPECT_EQ(engine->platform().isAchievementUnlocked(Gourd::kPlatformAchievement), c.counted);
+        // The progress milestone is asked for only when counted (the fixture's id is none).
+        EXPECT_EQ(logTexts("log", "NO SUCH ACHIEVEMENT:\tGOT_GOURD_fixturegourd").size(), c.counted ? 1u : 0u);
         EXPECT_EQ(logTexts("log", "gourd of colour white not counted").size(), c.colour.empty() ? 1u : 0u);
         // The haunting record is made, empty, by every catch.
         EXPECT_TRUE(engine->persistence().common().get(GhoulHaunterHooks::kRecordKey).isTable());
         EXPECT_TRUE(GhoulHaunter_hauntedRooms(rt()).empty());
     }
+}
+
+TEST_F(BareGourd, SongModeTapsCountAndSoundUpToTheFourthAndATapDuringTheTapInContinuesOnce) {
+    onStart = [this](Runtime& r) {
+        zorv::Scene& s = r.scene();
+        std::vector<zorv::Vector3> points(7, s.position("gourdFloat1"));
+        gourd = r.loadObject<Gourd>(Gourd::kPackage, &s.get("Gourd_gourd"), static_cast<TravelCamera*>(nullptr),
+                                    &s.get("Gourd_base"), points, std::string("gold"))
+                    .get();
+        gourd->start();
+    };
+    loadBare();
+    int moves = 0;
+    gourd->onMoveToNextPoint = zorv::Fn<void()>([&] { ++moves; });
+    gourd->forceFloat(0);
+    ASSERT_EQ(moves, 1);
+    LyrecastMode::of(rt())->setIsInLyrecastMode(true);
+    for (int i = 0; i < 5; ++i) {
+        tap("Gourd_gourd");
+        run(0.5);
+    }
+    EXPECT_EQ(moves, 6);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(played(std::string(Gourd::kTapSound) + std::to_string(n)), 1u) << n;
+    EXPECT_EQ(played(std::string(Gourd::kTapSound) + "4"), 2u);
+    EXPECT_EQ(played(std::string(Gourd::kTapSound) + "5"), 0u);
+    // Two taps while the tap-in plays: both count and sound, one move follows.
+    tap("Gourd_gourd");
+    tap("Gourd_gourd");
+    run(0.5);
+    EXPECT_EQ(gourd->timesTapped, 7);
+    EXPECT_EQ(moves, 7);
 }
 
 TEST_F(BareGourd, TheHauntingResetHookDoesNothingUntilAHaunterPutsItsOwnInPlace) {
