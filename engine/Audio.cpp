@@ -141,7 +141,7 @@ AudioDriver::Event* AudioDriver::event(int handle) {
 
 int AudioDriver::playEvent(const std::string& path, std::optional<Vector3> position) {
     const int h = nextHandle_++;
-    events_[h] = Event{path, 1.0, position, true};
+    events_[h] = Event{path, 1.0, position, true, {}};
     log_.write("sound", "play " + path + " " + handleText(h) + (position ? " at " + position->toString() : ""));
     return h;
 }
@@ -152,6 +152,34 @@ void AudioDriver::stopEvent(int handle) {
     e->playing = false;
     if (handle == ambiance_) ambiance_ = 0;
     log_.write("sound", "stop " + handleText(handle));
+}
+
+void AudioDriver::setParam(int handle, const std::string& name, double value) {
+    Event* e = event(handle);
+    if (!e || !e->playing) return;
+    e->params[name] = value;
+    log_.write("sound", "param " + handleText(handle) + " " + name + " " + num(value));
+}
+
+void AudioDriver::rampParam(int handle, const std::string& name, double value) {
+    Event* e = event(handle);
+    if (!e || !e->playing) return;
+    auto it = e->params.find(name);
+    if (it != e->params.end())
+        it->second = value;
+    else
+        e->params.emplace(name, value);
+}
+
+void AudioDriver::logRamp(int handle, const std::string& name, double target, double seconds) {
+    log_.write("sound", "ramp " + handleText(handle) + " " + name + " to " + num(target) + " over " + num(seconds) + " s");
+}
+
+std::optional<double> AudioDriver::getParameter(int handle, const std::string& name) const {
+    const Event* e = event(handle);
+    if (!e || !e->playing) return std::nullopt;
+    auto it = e->params.find(name);
+    return it == e->params.end() ? 0.0 : it->second;
 }
 
 void AudioDriver::stopAllEvents() {

@@ -118,6 +118,10 @@ public:
     void setVolume(int handle, double volume);  // clamped to 0..1
     void setEventLocation(int handle, const Vector3& position);
     bool isValidEvent(int handle) const;
+    void setParam(int handle, const std::string& name, double value);
+    void rampParam(int handle, const std::string& name, double value);
+    void logRamp(int handle, const std::string& name, double target, double seconds);
+    std::optional<double> getParameter(int handle, const std::string& name) const;
     bool isPlaying(int handle) const { return isValidEvent(handle); }
     // Reads of a known handle (stopped ones too); defaults for unknown handles.
     std::string eventPath(int handle) const;
@@ -214,6 +218,7 @@ private:
         double volume = 1;
         std::optional<Vector3> location;
         bool playing = true;
+        std::map<std::string, double> params;
     };
     // One event of a cue's pass, in time order.
     struct ClockEvent {

@@ -144,6 +144,8 @@ struct CutsceneThread::Element {
     Vector3 fromV, toV;
     double fromN = 0, toN = 0;
     Colour fromC, toC;
+    int handle = 0;         // soundparam: the event
+    std::string paramName;  // soundparam: its parameter
 };
 
 struct CutsceneThread::Play {
@@ -308,6 +310,24 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
         e.done = true;
         return;
     }
+    if (type == "soundparam") {
+        AudioDriver& audio = scene.engine().audio();
+        const Value handle = p.get("soundEvent");
+        e.handle = handle.isNumber() ? static_cast<int>(handle.asNumber()) : 0;
+        e.paramName = p.get("param").stringOr("");
+        if (e.paramName.empty()) throw GameError(what + ": a soundparam element needs a 'param'");
+        const Value target = p.get("paramValue");
+        if (!target.isNumber()) throw GameError(what + ": a soundparam element needs a 'paramValue'");
+        const std::optional<double> from = audio.getParameter(e.handle, e.paramName);
+        if (!from) {
+            e.done = true;
+            return;
+        }
+        e.fromN = *from;
+        e.toN = target.asNumber();
+        audio.logRamp(e.handle, e.paramName, e.toN, e.duration);
+        return;
+    }
     if (type == "command") {
         e.done = true;
         const std::string command = p.get("command").stringOr("");
@@ -390,6 +410,10 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
 }
 
 void CutsceneThread::applyElement(Play&, Element& e, double progress) {
+    if (e.data.type == "soundparam") {
+        manager_.scene().engine().audio().rampParam(e.handle, e.paramName, lerp(e.fromN, e.toN, progress));
+        return;
+    }
     Entity* ent = subjectOf(e);
     if (!ent) return;  // deleted while the element ran
     const std::string& type = e.data.type;
@@ -409,6 +433,10 @@ void CutsceneThread::applyElement(Play&, Element& e, double progress) {
 
 void CutsceneThread::finishElement(Play& play, Element& e) {
     e.done = true;
+    if (e.data.type == "soundparam") {
+        manager_.scene().engine().audio().rampParam(e.handle, e.paramName, e.toN);
+        return;
+    }
     Entity* ent = subjectOf(e);
     if (!ent) return;
     const std::string& type = e.data.type;

@@ -23,6 +23,12 @@
 //              wait for an animation to end.
 //   sound      "event": the sound event path, played through the engine's audio
 //              driver when the element starts.
+//   soundparam "soundEvent": the handle of a playing sound event, "param": the
+//              parameter's name, "paramValue": its target. Ramps the event's
+//              parameter from its value at the element's start to the target
+//              over the duration (logged once, at the start, on "sound" as
+//              "ramp #<handle> <param> to <value> over <duration> s"). An event
+//              that is unknown or stopped makes the element do nothing.
 //   command    "command": a command name registered on the thread, "args": the
 //              argument record passed to it (an empty table when absent).
 //   wait       nothing: it only takes up time.

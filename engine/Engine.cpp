@@ -85,6 +85,17 @@ void Engine::leaveScene() {
     scene_.reset();
 }
 
+std::optional<bool> Engine::takeResetMusic() {
+    std::optional<bool> out;
+    for (Value branch : {persistence_->commonVolatile(), persistence_->common()}) {
+        const Value flag = branch.get(kResetMusicKey);
+        if (flag.isNil()) continue;
+        if (!out && flag.isBool()) out = flag.asBool();
+        branch.set(kResetMusicKey, Value());
+    }
+    return out;
+}
+
 void Engine::loadScene(const std::string& name) {
     const std::string& path = index_->scenePath(name);
     // Read the new scene before the old one goes, so a broken file leaves the
@@ -96,8 +107,11 @@ void Engine::loadScene(const std::string& name) {
     log_.write("scene", "load " + name);
     scene_ = std::make_unique<Scene>(*this, std::move(data));
     sceneName_ = name;
+    const std::optional<bool> reset = takeResetMusic();
+    if (reset && *reset && audio_->isMusicPlaying()) audio_->stopMusic();
+    const bool carried = reset && !*reset && audio_->isMusicPlaying();
     const std::string& music = scene_->data().music;
-    if (!music.empty() && !audio_->isCueActive(music)) audio_->beginMusicCue(music);
+    if (!music.empty() && !carried && !audio_->isCueActive(music)) audio_->beginMusicCue(music);
     if (factory_) script_ = factory_(*this, *scene_);
     if (script_) script_->start();
 }

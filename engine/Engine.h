@@ -34,9 +34,17 @@
 // scene) lands in the reloaded tree; the volatile parts are kept, as the
 // process lives on. With no save file the tree starts empty. No save is made.
 // Loading a scene: the save tree's current scene becomes it, the scene is
-// built, "load <name>" is logged on "scene", its music cue begins unless that
-// cue is already playing, and the script made by the factory (none when no
+// built, "load <name>" is logged on "scene", the music hand-over is applied,
+// its music cue begins unless that cue is already playing (or the hand-over
+// carries the playing one), and the script made by the factory (none when no
 // factory is installed) runs start().
+// Music hand-over: the game may leave the flag "resetMusic" in
+// persistence.common.volatile and in persistence.common before a switch. At
+// the next load both are read and cleared; the volatile one decides when it
+// is set, else the common one (a value other than true or false counts as
+// unset). false carries the playing cue into the new scene (the scene's own
+// cue does not begin while it plays); true stops the playing cue at the load
+// (the scene's own cue then begins as usual); no flag keeps the rule above.
 #pragma once
 
 #include <cstdint>
@@ -106,6 +114,9 @@ struct EngineOptions {
     std::uint64_t seed = 1;
     double fps = 30;
 };
+
+// The key of the music hand-over flags (see the top of this file).
+inline constexpr const char* kResetMusicKey = "resetMusic";
 
 class Engine {
 public:
@@ -200,6 +211,8 @@ private:
     void requestSwitch(Pending p);
     void leaveScene();
     void reloadSaveTree();
+    // Reads and clears the music hand-over flags (see the top of this file).
+    std::optional<bool> takeResetMusic();
 
     EngineOptions options_;
     EventLog log_;

@@ -198,9 +198,11 @@ void Entity::doShake(double intensity, double seconds) {
 }
 
 bool Entity::hitTest(const Vector3& point) const {
-    if (!hitBox_) return false;
-    Vector3 origin = worldPosition();
-    return hitBox_->contains(point.x - origin.x, point.y - origin.y);
+    if (!isTouchable()) return false;
+    const Vector3 origin = worldPosition();
+    const double dx = point.x - origin.x, dy = point.y - origin.y;
+    if (hitBox_ && hitBox_->contains(dx, dy)) return true;
+    return touchRadius_ > 0 && dx * dx + dy * dy <= touchRadius_ * touchRadius_;
 }
 
 void Entity::deleteThis() {

@@ -234,9 +234,20 @@ public:
     const std::optional<Rect>& hitBox() const { return hitBox_; }
     void setHitBox(std::optional<Rect> r) { hitBox_ = r; }
     // True when the point lies within the hit box placed at the entity's world
-    // position (unscaled, depth ignored). For a screen-space entity the point is
-    // in screen-space coordinates (see Input.h). No hit box: never.
+    // position (unscaled, depth ignored), or within the touch radius of that
+    // position (x-y distance, inclusive) when one is set. For a screen-space
+    // entity the point is in screen-space coordinates (see Input.h). Neither
+    // a hit box nor a touch radius: never.
     bool hitTest(const Vector3& point) const;
+    // The touch radius: makes the entity touchable within that distance of
+    // its position (beside its hit box); 0 or less takes it away.
+    void setInputListenerRange(double radius) { touchRadius_ = radius > 0 ? radius : 0; }
+    double inputListenerRange() const { return touchRadius_; }
+    bool isTouchable() const { return hitBox_.has_value() || touchRadius_ > 0; }
+    // The water splash under the entity (reflections); only recorded. On at first.
+    void disableSplash() { splash_ = false; }
+    void enableSplash() { splash_ = true; }
+    bool splashEnabled() const { return splash_; }
     bool isScreenSpace() const { return screenSpace_; }
     // Its touch slots are raised for every touch of the screen, whoever takes it.
     bool receivesAllTouches() const { return allTouches_; }
@@ -330,6 +341,8 @@ private:
     bool screenSpace_ = false;
     bool allTouches_ = false;
     std::optional<Rect> hitBox_;
+    double touchRadius_ = 0;
+    bool splash_ = true;
     bool deleted_ = false;
     ScriptFields script_;
 };

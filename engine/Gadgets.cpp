@@ -9,6 +9,7 @@
 #include "Input.h"
 #include "Scene.h"
 #include "SceneData.h"
+#include "Walker.h"
 
 namespace zorv {
 
@@ -118,10 +119,51 @@ bool TouchHum::isHumming() const { return handle_ != 0 && scene_.engine().audio(
 
 FingerFollower::FingerFollower(Scene& scene, const EntityData& data) : Entity(scene, data) {}
 
+void FingerFollower::startFollow() { following_ = true; }
+
+void FingerFollower::stopFollow() {
+    following_ = false;
+    report(0, {});
+}
+
+void FingerFollower::setConfines(const Vector3& a, const Vector3& b) {
+    confined_ = true;
+    low_ = {std::min(a.x, b.x), std::min(a.y, b.y), 0};
+    high_ = {std::max(a.x, b.x), std::max(a.y, b.y), 0};
+}
+
+Vector3 FingerFollower::confine(const Vector3& p) const {
+    if (!confined_) return p;
+    return {std::clamp(p.x, low_.x, high_.x), std::clamp(p.y, low_.y, high_.y), p.z};
+}
+
 void FingerFollower::update(double dt) {
     Entity::update(dt);
+    if (!following_ || isDeleted()) return;
     const InputDriver& input = scene_.engine().input();
-    if (following_ && !isDeleted() && input.isTouching(0)) setPosition(input.getCursorInWorldSpace(0) + offset_);
+    if (!input.isTouching(0)) {
+        report(0, {});
+        return;
+    }
+    const Vector3 from = getPosition();
+    setPosition(confine(input.getCursorInWorldSpace(0) + offset_));
+    const Vector3 moved = getPosition() - from;
+    const double distance = std::sqrt(moved.x * moved.x + moved.y * moved.y);
+    report(dt > 0 ? distance / dt : 0, moved);
+}
+
+void FingerFollower::report(double speed, const Vector3& moved) {
+    if (speed != speed_) {
+        speed_ = speed;
+        const auto slot = onSpeedChanged;
+        slot(speed);
+    }
+    if (moved.x == 0 && moved.y == 0) return;
+    const std::string name = Walker::directionName(moved);
+    if (direction_ == name) return;
+    direction_ = name;
+    const auto slot = onDirectionChanged;
+    slot(direction_);
 }
 
 // ---------------------------------------------------------------- TextField
@@ -173,34 +215,6 @@ Phantom::Phantom(Scene& scene, const EntityData& data) : Entity(scene, data) {}
 
 void Phantom::setBloodSettings(double a, double b, std::optional<double> c) { blood_ = BloodSettings{a, b, c}; }
 
-// ---------------------------------------------------------------- GourdGadget
-
-GourdGadget::GourdGadget(Scene& scene, const EntityData& data) : Entity(scene, data) {}
-
-void GourdGadget::start(double offset) {
-    floating_ = true;
-    offset_ = offset;
-    floated_ = 0;
-    ++starts_;
-}
-
-void GourdGadget::appear() {
-    appeared_ = true;
-    setVisible(true);
-    setAlpha(1);
-}
-
-void GourdGadget::update(double dt) {
-    Entity::update(dt);
-    if (!floating_ || isDeleted()) return;
-    floated_ += dt;
-    const Entity* base = base_.empty() ? nullptr : scene_.find(base_);
-    if (!base) return;
-    constexpr double kTwoPi = 6.283185307179586;
-    const double bob = kBobHeight * std::sin(kTwoPi * (floated_ + offset_) / kBobPeriod);
-    setPosition(base->worldPosition() + Vector3{0, bob, 0});
-}
-
 // ---------------------------------------------------------------- NotchList
 
 NotchList::NotchList(Scene& scene, const EntityData& data) : Entity(scene, data), home_(data.position) {}
@@ -249,6 +263,34 @@ void NotchList::update(double dt) {
         dragging_ = false;
         snapToNotch(static_cast<int>(std::lround(position_)));
     }
+}
+
+// ---------------------------------------------------------------- GourdGadget
+
+GourdGadget::GourdGadget(Scene& scene, const EntityData& data) : Entity(scene, data) {}
+
+void GourdGadget::start(double offset) {
+    floating_ = true;
+    offset_ = offset;
+    floated_ = 0;
+    ++starts_;
+}
+
+void GourdGadget::appear() {
+    appeared_ = true;
+    setVisible(true);
+    setAlpha(1);
+}
+
+void GourdGadget::update(double dt) {
+    Entity::update(dt);
+    if (!floating_ || isDeleted()) return;
+    floated_ += dt;
+    const Entity* base = base_.empty() ? nullptr : scene_.find(base_);
+    if (!base) return;
+    constexpr double kTwoPi = 6.283185307179586;
+    const double bob = kBobHeight * std::sin(kTwoPi * (floated_ + offset_) / kBobPeriod);
+    setPosition(base->worldPosition() + Vector3{0, bob, 0});
 }
 
 }  // namespace zorv

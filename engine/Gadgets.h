@@ -99,22 +99,46 @@ private:
 
 // Follows the first finger while started: every frame (its update) in which
 // finger 0 touches the screen, the finger's world position plus the offset
-// becomes the entity's position. Released, it stays where the finger left it.
+// becomes the entity's position, held within the confines when set (a
+// rectangle of two corners, either order). Released, it stays where the finger
+// left it. While it follows, each update reports its movement: its speed
+// (distance moved in the frame over the frame's time, scene units per second)
+// through onSpeedChanged whenever it differs from the last one reported (0
+// once when it stops moving), and the direction of a move ("N", "NE", ...
+// "NW", as walkers name them) through onDirectionChanged whenever it differs
+// from the last one reported.
 class FingerFollower : public Entity {
 public:
     FingerFollower(Scene& scene, const EntityData& data);
 
-    void startFollow() { following_ = true; }
-    void stopFollow() { following_ = false; }
+    void startFollow();
+    void stopFollow();
     bool isFollowingFinger() const { return following_; }
     void setFingerOffset(const Vector3& offset) { offset_ = offset; }
     const Vector3& fingerOffset() const { return offset_; }
+    void setConfines(const Vector3& corner1, const Vector3& corner2);
+    void clearConfines() { confined_ = false; }
+    bool isConfined() const { return confined_; }
+    // The point held within the confines (unchanged when there are none).
+    Vector3 confine(const Vector3& p) const;
+
+    double reportedSpeed() const { return speed_; }
+    const std::string& reportedDirection() const { return direction_; }
+
+    Slot<void(const std::string&)> onDirectionChanged;
+    Slot<void(double)> onSpeedChanged;
 
     void update(double dt) override;
 
 private:
+    void report(double speed, const Vector3& moved);
+
     bool following_ = false;
     Vector3 offset_;
+    bool confined_ = false;
+    Vector3 low_, high_;
+    double speed_ = 0;
+    std::string direction_;
 };
 
 // A one-line text entry. Its text is the entity's text (setText, getText);
@@ -176,46 +200,6 @@ private:
     std::optional<BloodSettings> blood_;
 };
 
-// A floating collectible. Once started it floats about its base entity: at
-// every update its position becomes the base's world position raised by a
-// bob of kBobHeight times sin(2 pi (t + offset) / kBobPeriod), t the seconds
-// floated since start and offset the start's offset (where in its cycle the
-// float begins). Without a base, or while its base is gone, it stays where it
-// is. appear() makes it opaque and visible (its appearing look); stop() ends
-// the float where it is; getScared() is its flinch. Everything is recorded on
-// the entity (nothing is logged).
-class GourdGadget : public Entity {
-public:
-    static constexpr double kBobHeight = 4;
-    static constexpr double kBobPeriod = 3;
-
-    GourdGadget(Scene& scene, const EntityData& data);
-
-    void start(double offset = 0);
-    void appear();
-    void stop() { floating_ = false; }
-    void getScared() { ++scares_; }
-    void setBase(const std::string& entityName) { base_ = entityName; }
-
-    bool floating() const { return floating_; }
-    bool appeared() const { return appeared_; }
-    int scares() const { return scares_; }
-    int starts() const { return starts_; }
-    double startOffset() const { return offset_; }
-    const std::string& base() const { return base_; }
-
-    void update(double dt) override;
-
-private:
-    std::string base_;
-    bool floating_ = false;
-    bool appeared_ = false;
-    int scares_ = 0;
-    int starts_ = 0;
-    double offset_ = 0;
-    double floated_ = 0;
-};
-
 // A list scrolled in notches of kNotchSize units (one row each): notch 0 at
 // the top, lower notches further down, to the lowest notch set with
 // setMinNotch (0 or below). A press of finger 0 inside its hit box starts a
@@ -259,6 +243,46 @@ private:
     Vector3 home_;
     Vector3 barMin_, barMax_;
     void place();
+};
+
+// A floating collectible. Once started it floats about its base entity: at
+// every update its position becomes the base's world position raised by a
+// bob of kBobHeight times sin(2 pi (t + offset) / kBobPeriod), t the seconds
+// floated since start and offset the start's offset (where in its cycle the
+// float begins). Without a base, or while its base is gone, it stays where it
+// is. appear() makes it opaque and visible (its appearing look); stop() ends
+// the float where it is; getScared() is its flinch. Everything is recorded on
+// the entity (nothing is logged).
+class GourdGadget : public Entity {
+public:
+    static constexpr double kBobHeight = 4;
+    static constexpr double kBobPeriod = 3;
+
+    GourdGadget(Scene& scene, const EntityData& data);
+
+    void start(double offset = 0);
+    void appear();
+    void stop() { floating_ = false; }
+    void getScared() { ++scares_; }
+    void setBase(const std::string& entityName) { base_ = entityName; }
+
+    bool floating() const { return floating_; }
+    bool appeared() const { return appeared_; }
+    int scares() const { return scares_; }
+    int starts() const { return starts_; }
+    double startOffset() const { return offset_; }
+    const std::string& base() const { return base_; }
+
+    void update(double dt) override;
+
+private:
+    std::string base_;
+    bool floating_ = false;
+    bool appeared_ = false;
+    int scares_ = 0;
+    int starts_ = 0;
+    double offset_ = 0;
+    double floated_ = 0;
 };
 
 }  // namespace zorv

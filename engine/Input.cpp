@@ -159,7 +159,7 @@ Entity* InputDriver::findTaker(int finger, const Vector3& screen) const {
     std::size_t index = 0;
     for (Entity* e : scene->entities()) {
         ++index;
-        if (e->isDeleted() || !e->isVisible() || !e->hitBox() || e->kind() == "listener" || e->receivesAllTouches())
+        if (e->isDeleted() || !e->isVisible() || !e->isTouchable() || e->kind() == "listener" || e->receivesAllTouches())
             continue;
         bool listens = finger == 0 ? (e->onClick || e->onClickUp) : (e->onMultiTouch || e->onMultiTouchUp);
         if (!listens && !e->isListenerBlocking()) continue;

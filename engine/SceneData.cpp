@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -29,7 +30,7 @@ bool isEntitySignal(const std::string& name) {
     return false;
 }
 const std::vector<std::string> kKnownActionElements = {"move",   "fade",  "zoom",    "scale", "animation",
-                                                       "colour", "rotate", "sound", "command", "wait"};
+                                                       "colour", "rotate", "sound", "soundparam", "command", "wait"};
 
 const EntityData* SceneData::entity(const std::string& n) const {
     for (const auto& e : entities)
@@ -350,7 +351,7 @@ public:
         }
         if (root.contains("ranges")) {
             std::size_t i = 0;
-            std::set<std::string> names;
+            std::set<std::pair<std::string, std::string>> names;  // (owner, name): names are per owner
             for (const auto& r : array(root["ranges"], "ranges")) {
                 std::string where = "range " + std::to_string(++i);
                 object(r, where);
@@ -359,9 +360,9 @@ public:
                 if (!r.contains("name")) fail(where, "has no \"name\"");
                 rd.name = string(r["name"], where + " name");
                 where = "range '" + rd.name + "'";
-                if (!names.insert(rd.name).second) fail(where, "duplicate range name");
                 if (!r.contains("owner")) fail(where, "has no \"owner\"");
                 rd.owner = string(r["owner"], where + " owner");
+                if (!names.insert({rd.owner, rd.name}).second) fail(where, "duplicate range name for owner '" + rd.owner + "'");
                 if (r.contains("watched")) rd.watched = string(r["watched"], where + " watched");
                 if (r.contains("radius")) rd.radius = number(r["radius"], where + " radius");
                 if (rd.radius < 0) fail(where, "the radius must not be negative");

@@ -109,7 +109,7 @@ struct RangeData {
 };
 
 struct ActionElementData {
-    std::string type;      // "move", "fade", "zoom", "scale", "animation", "colour", "rotate", "sound", "command", "wait"
+    std::string type;      // "move", "fade", "zoom", "scale", "animation", "colour", "rotate", "sound", "soundparam", "command", "wait"
     std::string subject;   // empty: the action's subject
     double start = 0;      // seconds after the action's start
     double duration = 0;

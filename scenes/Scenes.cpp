@@ -31,7 +31,9 @@
 #include "scenes/fixturequest/FixtureQuest.h"
 #include "scenes/fixturestory/FixtureStory.h"
 #include "scenes/fixturetalk/FixtureTalk.h"
+#include "scenes/fixturewell/FixtureWell.h"
 #include "scenes/fixturewolf/FixtureWolf.h"
+#include "scenes/fixturewoods/FixtureWoods.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
 #include "scenes/warpzone/WarpZone.h"
@@ -53,6 +55,8 @@ void registerAllScenes(GameRegistry& registry) {
     registerBoneSoldierBattle1(registry);
     registerFixtureCapture(registry);
     registerFixtureWolf(registry);
+    registerFixtureWoods(registry);
+    registerFixtureWell(registry);
     registerFixtureCompanions(registry);
     registerCombatWolfMountain(registry);
     registerCombatWolfUpslope(registry);

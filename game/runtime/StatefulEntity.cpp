@@ -1,6 +1,7 @@
 #include "game/runtime/StatefulEntity.h"
 
 #include "engine/Camera.h"
+#include "engine/Gadgets.h"
 #include "engine/Scene.h"
 #include "engine/Walker.h"
 #include "game/runtime/Callbacks.h"
@@ -65,6 +66,10 @@ public:
                 return entitySlot(scene_, entity_, &Walker::onTravelDirectionChanged, use_);
             if (name == "onTravelSpeedChanged") return entitySlot(scene_, entity_, &Walker::onTravelSpeedChanged, use_);
             if (name == "onSlowToStop") return entitySlot(scene_, entity_, &Walker::onSlowToStop, use_);
+        }
+        if (dynamic_cast<zorv::FingerFollower*>(e)) {
+            if (name == "onDirectionChanged") return entitySlot(scene_, entity_, &zorv::FingerFollower::onDirectionChanged, use_);
+            if (name == "onSpeedChanged") return entitySlot(scene_, entity_, &zorv::FingerFollower::onSpeedChanged, use_);
         }
         if (dynamic_cast<Camera*>(e)) {
             if (name == "onStartUserCamera") return entitySlot(scene_, entity_, &Camera::onStartUserCamera, use_);

@@ -26,6 +26,7 @@
 //                 onInRange, onOutOfRange, onDelete, onAnimationEnd;
 //   walkers:      onArrivedAt, onMoveToNode, onTravelDirectionChanged,
 //                 onTravelSpeedChanged, onSlowToStop;
+//   finger followers: onDirectionChanged, onSpeedChanged;
 //   the camera:   onStartUserCamera, onUserMovedCamera, onUserZoom,
 //                 onStopUserCamera.
 // A game object offers its own slots through an EventSlots member; once the

@@ -1,6 +1,7 @@
 // Registration of the song-magic and living-world packages: the song-mode
 // puzzles and the waterfall, the gourd and its exodus, the song gate, the dawn
-// music and the trigon heartbeat. registerGame calls it once per launch.
+// music, the trigon heartbeat, the animals (rabbits, sheep, deer, ducks), the
+// wind and its chimes, and the well. registerGame calls it once per launch.
 #pragma once
 
 namespace lyrecast {

@@ -400,3 +400,31 @@ TEST(MusicCueBounds, TheFastestLoopAndTheLongestCueRunInBoundedTime) {
     EXPECT_EQ(audio.cueLoops(), 15);
     EXPECT_THROW(audio.addCue(cue("Bad", 1e12, 1, 1, true)), AssertionFailure);
 }
+
+namespace {
+
+TEST(AudioEventParams, ParametersBelongToTheirEventAndStoppedOrUnknownEventsReportNothing) {
+    EventLog log;
+    AudioDriver audio{log, ""};
+    const int wind = audio.playEvent("QOV/envWind/envWind");
+    const int rub = audio.playEvent("QOV/rainbows/rainbowRub1");
+    EXPECT_EQ(audio.getParameter(wind, "intensity"), 0.0) << "a parameter never set reads 0";
+    audio.setParam(wind, "intensity", 0.4);
+    audio.setParam(rub, "intensity", -1);
+    audio.rampParam(wind, "friction", 0.3);
+    EXPECT_EQ(audio.getParameter(wind, "intensity"), 0.4);
+    EXPECT_EQ(audio.getParameter(rub, "intensity"), -1.0);
+    EXPECT_EQ(audio.getParameter(wind, "friction"), 0.3);
+    EXPECT_DOUBLE_EQ(audio.getParameter("intensity"), 0) << "the music's parameters are apart";
+    audio.stopEvent(wind);
+    audio.setParam(wind, "intensity", 1);
+    EXPECT_FALSE(audio.getParameter(wind, "intensity").has_value());
+    EXPECT_FALSE(audio.getParameter(999, "intensity").has_value());
+    std::vector<std::string> params;
+    for (const auto& l : log.lines())
+        if (l.channel == "sound" && l.text.rfind("param", 0) == 0) params.push_back(l.text);
+    EXPECT_EQ(params, (std::vector<std::string>{"param #1 intensity 0.4", "param #2 intensity -1"}))
+        << "only setParam on a playing event is logged";
+}
+
+}  // namespace

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Audio.h"
 #include "Camera.h"
 #include "Engine.h"
 #include "Errors.h"
@@ -412,6 +414,37 @@ TEST_F(CutsceneFixture, CreateThreadTakesAnActionOrADefaultSubjectAndNamesWhatIs
         EXPECT_NE(std::string(e.what()).find("noSuchAction"), std::string::npos);
         EXPECT_NE(std::string(e.what()).find("cutscenefixture"), std::string::npos);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CutsceneFixture, ASoundParamElementRampsTheEventsParameterFromWhereItStands) {
+    add(action("ramp", "", {element("soundparam", 0, 1, T({{"name", "s"}, {"param", "intensity"}, {"paramValue", 1.0}}))}));
+    build();
+    AudioDriver& audio = engine.audio();
+    const int wind = audio.playEvent("QOV/envWind/envWind");
+    audio.setParam(wind, "intensity", 0.2);
+    CutsceneThread& t = cuts().createThread("wind");
+    watch(t);
+    t.setCurrent("ramp", T({{"s", T({{"soundEvent", wind}})}}));
+    step(5);
+    EXPECT_NEAR(*audio.getParameter(wind, "intensity"), 0.2 + 0.8 * 0.5, 1e-9);
+    step(5);
+    EXPECT_EQ(audio.getParameter(wind, "intensity"), 1.0);
+    EXPECT_EQ(events, (Events{"end ramp", "dead"}));
+    const int rampLines = static_cast<int>(std::count_if(engine.log().lines().begin(), engine.log().lines().end(),
+        [](const auto& l) { return l.channel == "sound" && l.text == "ramp #1 intensity to 1 over 1 s"; }));
+    EXPECT_EQ(rampLines, 1) << "the ramp is logged once, not at every step";
+
+    // A stopped event: the element does nothing, the action still takes its time.
+    audio.stopEvent(wind);
+    events.clear();
+    t.setCurrent("ramp", T({{"s", T({{"soundEvent", wind}})}}));
+    step(10);
+    EXPECT_EQ(events, (Events{"end ramp", "dead"}));
+    EXPECT_FALSE(audio.getParameter(wind, "intensity").has_value());
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ protected:
         dir.write("scenes/beta.json", R"({"entities": [{"name": "Bed", "kind": "sprite"}], "music": "Hum"})");
         dir.write("scenes/gamma.json", R"({"entities": []})");
         dir.write("packages/Sky.json", R"({"entities": [{"name": "Cloud", "kind": "sprite"}]})");
-        dir.write("music/cues.json", R"({"Hum": {"beatsPerBar": 4, "tempo": 60, "bars": 8, "loop": true, "segments": []}})");
+        dir.write("music/cues.json", R"({"Hum": {"beatsPerBar": 4, "tempo": 60, "bars": 8, "loop": true, "segments": []},
+                                         "Drum": {"beatsPerBar": 4, "tempo": 60, "bars": 8, "loop": true, "segments": []}})");
         savePath = dir.file("save.json");
     }
     std::unique_ptr<Engine> make(bool withSave = true) {
@@ -217,6 +218,38 @@ TEST_F(EngineFixture, OnlyTheSaveTreeCarriesOverASwitch) {
     EXPECT_NE(saved.find("visited"), std::string::npos);
     // The new scene's music began with it.
     EXPECT_TRUE(e->audio().isCueActive("Hum"));
+}
+
+TEST_F(EngineFixture, TheMusicHandOverFlagsCarryOrStopThePlayingCueAndAreClearedOnceRead) {
+    struct Case {
+        const char* label;
+        Value volatileFlag, commonFlag;
+        const char* to;
+        const char* cue;  // playing after the switch ("" none)
+    };
+    const std::vector<Case> cases = {
+        {"no flag: the scene's own cue begins", Value(), Value(), "beta", "Hum"},
+        {"no flag, no cue of its own: the playing cue goes on", Value(), Value(), "gamma", "Drum"},
+        {"false in volatile carries the playing cue", false, Value(), "beta", "Drum"},
+        {"false in common carries it too", Value(), false, "beta", "Drum"},
+        {"true stops it; the scene's cue begins", true, Value(), "beta", "Hum"},
+        {"true into a scene without a cue: silence", Value(), true, "gamma", ""},
+        {"the volatile flag is read first", false, true, "beta", "Drum"},
+        {"a flag that is not true or false counts as unset", Value("yes"), Value(), "beta", "Hum"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto e = make(false);
+        e->loadScene("alpha");
+        e->audio().beginMusicCue("Drum");
+        e->persistence().commonVolatile().set("resetMusic", c.volatileFlag);
+        e->persistence().common().set("resetMusic", c.commonFlag);
+        e->switchScene(c.to);
+        e->frame();
+        EXPECT_EQ(e->audio().currentCue(), c.cue);
+        EXPECT_TRUE(e->persistence().commonVolatile().get("resetMusic").isNil());
+        EXPECT_TRUE(e->persistence().common().get("resetMusic").isNil());
+    }
 }
 
 TEST_F(EngineFixture, ReloadReadsTheSaveFileAndKeepsTheVolatileParts) {

@@ -11,6 +11,7 @@
 #include "Input.h"
 #include "Scene.h"
 #include "SceneData.h"
+#include "Walker.h"
 
 using namespace zorv;
 
@@ -201,6 +202,39 @@ TEST_F(GadgetFixture, AButtonKeepsItsPressedLook) {
     e.unpressed();
     EXPECT_FALSE(e.isPressed());
 }
+
+namespace {
+
+TEST_F(GadgetFixture, FingerFollowerKeepsToItsConfinesAndReportsItsDirectionAndSpeed) {
+    auto& duck = scene->getAs<FingerFollower>("TouchShadow_Touch");
+    InputDriver& input = engine.input();
+    std::vector<std::string> directions;
+    std::vector<double> speeds;
+    duck.onDirectionChanged = [&](const std::string& d) { directions.push_back(d); };
+    duck.onSpeedChanged = [&](double s) { speeds.push_back(s); };
+    duck.setConfines({-50, 50, 0}, {50, -50, 0});
+    duck.startFollow();
+    input.press(0, input.worldToScreen({10, 0, 0}));
+    frames(1);
+    EXPECT_EQ(duck.getPosition(), (Vector3{10, 0, 0}));
+    input.move(0, input.worldToScreen({400, 0, 0}));
+    frames(1);
+    EXPECT_EQ(duck.getPosition(), (Vector3{50, 0, 0})) << "held at the confines' right edge";
+    input.move(0, input.worldToScreen({50, -20, 0}));
+    frames(1);
+    frames(1);  // standing still: the speed falls to 0 once
+    input.release(0);
+    frames(2);
+    ASSERT_EQ(speeds.size(), 4u);
+    EXPECT_NEAR(speeds[0], 10 * 30, 1e-6);
+    EXPECT_NEAR(speeds[1], 40 * 30, 1e-6);
+    EXPECT_NEAR(speeds[2], 20 * 30, 1e-6);
+    EXPECT_EQ(speeds[3], 0);
+    EXPECT_EQ(directions, (std::vector<std::string>{Walker::directionName({1, 0, 0}), Walker::directionName({0, -1, 0})}));
+    EXPECT_NE(directions[0], directions[1]);
+}
+
+}  // namespace
 
 TEST_F(GadgetFixture, AGourdFloatsAboutItsBaseOnceStartedAndStopsWhereItIs) {
     EntityData base;

@@ -116,6 +116,20 @@ TEST_F(InputFixture, PressRoutingTable) {
          {"Front press", "Listener press", "screen press 0", "Shadow press"}},
         {"a screen-space entity is hit in screen space", nullptr, {912, 84, 0}, "Ui",
          {"Ui press", "Listener press", "screen press 0", "Shadow press"}},
+        {"a touch radius reaches beyond the hit box", [](Scene& s) { s.get("Front").setInputListenerRange(80); },
+         at(70, 0), "Front", {"Front press", "Listener press", "screen press 0", "Shadow press"}},
+        {"a touch radius alone makes an entity touchable",
+         [](Scene& s) {
+             s.get("Late").setHitBox(std::nullopt);
+             s.get("Late").setInputListenerRange(20);
+         },
+         at(15, 0), "Late", {"Late press", "Listener press", "screen press 0", "Shadow press"}},
+        {"outside the touch radius and without a hit box: passed over",
+         [](Scene& s) {
+             s.get("Late").setHitBox(std::nullopt);
+             s.get("Late").setInputListenerRange(10);
+         },
+         at(15, 0), "Front", {"Front press", "Listener press", "screen press 0", "Shadow press"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

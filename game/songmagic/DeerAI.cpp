@@ -1,0 +1,174 @@
+#include "game/songmagic/DeerAI.h"
+
+#include <memory>
+#include <utility>
+
+#include "engine/Cutscene.h"
+#include "engine/Entity.h"
+#include "engine/Errors.h"
+#include "engine/Scene.h"
+#include "game/runtime/Callbacks.h"
+#include "game/runtime/Registry.h"
+#include "game/runtime/Runtime.h"
+
+namespace lyrecast {
+
+namespace {
+
+constexpr const char* kCalm = "CalmState";
+constexpr const char* kAlert = "AlertState";
+constexpr const char* kEscape = "EscapeState";
+
+using Vec = zorv::Vector3;
+
+class DeerState : public State {
+public:
+    DeerState(DeerAI& deer, const char* kind) : deer_(deer), kind_(kind) {}
+    const char* kind() const { return kind_; }
+
+protected:
+    DeerAI& deer_;
+
+private:
+    const char* kind_;
+};
+
+class CalmState : public DeerState {
+public:
+    explicit CalmState(DeerAI& deer) : DeerState(deer, "calm") {
+        on<>("onClick", [this] { deer_.setState(kAlert, {true}); });
+        on<const std::string&, const Vec&>("onInRange", [this](const std::string& range, const Vec&) {
+            if (range == "startle")
+                deer_.setState(kAlert, {false});
+            else if (range == "escape")
+                deer_.setState(kEscape);
+        });
+    }
+    void start() override {
+        deer_.play("idle");
+        deer_.thread().onDead = zorv::Fn<void()>([this] { deer_.play("idle"); });
+    }
+    void stop(const zorv::ScriptArgs&) override {
+        deer_.thread().clear();
+        deer_.thread().onDead.clear();
+    }
+};
+
+class AlertState : public DeerState {
+public:
+    AlertState(DeerAI& deer, bool forced) : DeerState(deer, "alert"), forced_(forced) {
+        look_ = zorv::Fn<void()>([this] { look(); });
+        escape_ = zorv::Fn<void()>([this] { deer_.setState(kEscape); });
+        on<>("onClick", [this] { deer_.setState(kEscape); });
+        on<const std::string&, const Vec&>("onInRange", [this](const std::string&, const Vec&) { deer_.setState(kEscape); });
+    }
+    void start() override {
+        deer_.play("goToAlert");
+        timer().setTimer(look_, period());
+        if (forced_) timer().setTimeout(escape_, DeerAI::kForcedEscapeDelay);
+    }
+    void stop(const zorv::ScriptArgs&) override {
+        timer().clearTimer(look_);
+        timer().clearTimer(escape_);
+        deer_.thread().onDead.clear();
+    }
+    std::string side() const { return right_ ? "R" : "L"; }
+
+private:
+    Timer& timer() { return deer_.runtime().timer(); }
+    double period() { return math::random(deer_.runtime().random(), DeerAI::kLookMin, DeerAI::kLookMax); }
+    void look() {
+        right_ = !right_;
+        deer_.play("lookTween");
+        const char* next = right_ ? "lookR" : "lookL";
+        deer_.thread().onDead = zorv::Fn<void()>([this, next] {
+            deer_.thread().onDead.clear();
+            deer_.play(next);
+        });
+        timer().setTimer(look_, period());
+    }
+
+    bool forced_;
+    bool right_ = false;  // the look side: "L" at the start
+    zorv::Fn<void()> look_, escape_;
+};
+
+class EscapeState : public DeerState {
+public:
+    explicit EscapeState(DeerAI& deer) : DeerState(deer, "escape") {}
+    void start() override {
+        deer_.play("escape1");
+        deer_.thread().onDead = zorv::Fn<void()>([this] {
+            deer_.play("escape2");
+            deer_.thread().onDead = zorv::Fn<void()>([this] {
+                DeerAI& d = deer_;
+                if (zorv::Entity* e = d.entity()) e->setAlpha(0);
+                d.stop();
+            });
+        });
+    }
+    void stop(const zorv::ScriptArgs&) override { deer_.thread().onDead.clear(); }
+};
+
+}  // namespace
+
+DeerAI::DeerAI(Runtime& runtime, zorv::Entity& entity, zorv::CutsceneThread& thread, bool isBuck)
+    : runtime_(runtime),
+      entityName_(entity.name()),
+      thread_(thread),
+      buck_(isBuck),
+      prefix_(isBuck ? "DeerAI_buck_" : "DeerAI_doe_"),
+      machine_("DeerAI " + entity.name(), entityEvents(runtime.scene(), entity.name())) {
+    machine_.addState(kCalm, [this](const zorv::ScriptArgs&) -> StatePtr { return std::make_shared<CalmState>(*this); });
+    machine_.addState(kAlert, [this](const zorv::ScriptArgs& a) -> StatePtr {
+        return std::make_shared<AlertState>(*this, !a.empty() && a[0].boolOr(false));
+    });
+    machine_.addState(kEscape, [this](const zorv::ScriptArgs&) -> StatePtr { return std::make_shared<EscapeState>(*this); });
+    entity.onDelete = zorv::Fn<void()>([this] {
+        stop();
+        deleted_ = true;
+    });
+    machine_.setStateWithName(kCalm);
+}
+
+DeerAI::~DeerAI() {
+    thread_.onDead.clear();
+    if (zorv::Entity* e = entity()) e->onDelete.clear();
+}
+
+void DeerAI::start() {
+    if (deleted_) return;
+    machine_.start({EventSpec("onInRange").stateOnly(), EventSpec("onOutOfRange").stateOnly(),
+                    EventSpec("onClick").stateOnly()});
+}
+
+void DeerAI::stop() { machine_.stop(); }
+
+std::string DeerAI::stateKind() const {
+    const auto* s = dynamic_cast<const DeerState*>(machine_.currentState().get());
+    return s ? s->kind() : "";
+}
+
+std::optional<std::string> DeerAI::lookSide() const {
+    if (const auto* s = dynamic_cast<const AlertState*>(machine_.currentState().get())) return s->side();
+    return std::nullopt;
+}
+
+void DeerAI::play(const std::string& suffix) {
+    zorv::Value overrides = zorv::Value::table();
+    overrides.set("subject", entityName_);
+    thread_.setCurrent(prefix_ + suffix, overrides);
+}
+
+zorv::Entity* DeerAI::entity() const { return deleted_ ? nullptr : runtime_.scene().find(entityName_); }
+
+void registerDeerAI(GameRegistry& registry) {
+    registry.addPackage<DeerAI, zorv::Entity*, zorv::CutsceneThread*, bool>(
+        DeerAI::kPackage, [](Runtime& rt, zorv::Entity* entity, zorv::CutsceneThread* thread, bool isBuck) {
+            zorv::check(entity != nullptr, "DeerAI needs the deer's entity");
+            zorv::check(thread != nullptr, "DeerAI needs a cutscene thread");
+            return std::make_shared<DeerAI>(rt, *entity, *thread, isBuck);
+        });
+}
+
+}  // namespace lyrecast
