@@ -12,6 +12,9 @@
 #include "engine/Persistence.h"
 #include "engine/Scene.h"
 #include "game/adventure/TouchShadow.h"
+#include "game/boss/GroundBeam.h"
+#include "game/boss/SkyStrike.h"
+#include "game/boss/TriBeam.h"
 #include "game/combat/BattleHud.h"
 #include "game/combat/Combat_RezuzeStates.h"
 #include "game/combat/MeleeRules.h"
@@ -432,11 +435,22 @@ std::shared_ptr<Arena> GoldMasterBattle_start(Runtime& rt, std::optional<zorv::C
     return arena;
 }
 
+namespace {
+
+template <class S>
+StageMaker maker() {
+    return [](Arena& a) { return std::make_shared<S>(a); };
+}
+
+}  // namespace
+
 std::vector<StageMaker> stageOrderFor(const std::string& scene) {
-    // The rally, the colour stages and the finale join each scene's order as
-    // they are built; every boss scene opens with the intro.
-    (void)scene;
-    return {[](Arena& a) { return std::make_shared<IntroStage>(a); }};
+    // Every boss scene opens with the intro; its colour stage follows.
+    std::vector<StageMaker> order = {maker<IntroStage>()};
+    if (scene == "combatyellowgoldmaster") order.push_back(maker<BattleStage5>());
+    if (scene == "combatpinkgoldmaster") order.push_back(maker<BattleStage3>());
+    if (scene == "combatbluegoldmaster") order.push_back(maker<BattleStage4>());
+    return order;
 }
 
 // ---------------------------------------------------------------- IntroStage
