@@ -5,11 +5,14 @@
 // walk bars 1 to 95 over and over, so synth, gap and attack notes all occur.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "CountingNew.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "game/boss/GoldMasterBattle.h"
 #include "game/boss/Song.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/Registry.h"
@@ -62,5 +65,68 @@ void BM_BossBeat(benchmark::State& state) {
     state.counters["steps/beat"] = benchmark::Counter(static_cast<double>(steps) / state.iterations());
 }
 BENCHMARK(BM_BossBeat);
+
+}  // namespace
+
+namespace {
+
+// One frame of the finale's busiest volleys (bars 83 to 86: a shot or a
+// corner volley on almost every beat, up to three projectiles in flight),
+// against the frame goal of 50 µs. The whole fight is played from its start
+// (the hero returning every probe of the rally) up to bar 83 outside the
+// timing, then each frame of bars 83 to 86 is one iteration; when bar 86 has
+// passed the fight is played again.
+struct BossFight {
+    lyrecast::GameRegistry registry;
+    std::unique_ptr<zorv::Engine> engine;
+    lyrecast::Runtime* rt = nullptr;
+    lyrecast::goldmaster::Arena* arena = nullptr;
+    int bar = 0;
+    zorv::Fn<void(int, int)> bars;
+
+    BossFight() {
+        lyrecast::registerGame(registry);
+        registry.addScene("fixtureboss", [this](lyrecast::Runtime& r) { rt = &r; });
+        zorv::EngineOptions options;
+        options.dataDir = LYRECAST_DATA_DIR;
+        options.fps = 30;
+        options.platform = "PC";
+        engine = std::make_unique<zorv::Engine>(options);
+        engine->log().setKeep(false);
+        engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
+        engine->loadScene("fixtureboss");
+        arena = lyrecast::goldmaster::GoldMasterBattle_start(*rt).get();
+        bars = zorv::Fn<void(int, int)>([this](int b, int) { bar = b; });
+        rt->rhythm().addListener(bars, "onBeat");
+        arena->start();
+        while (bar < 83) frame();
+        arena->Rezuze->health = 1000;  // the volleys may wound her freely
+    }
+    ~BossFight() { rt->rhythm().removeListener(bars, "onBeat"); }
+    void frame() {
+        if (arena->probe->stateName() == "hittable") arena->Rezuze->onAttack(*arena->Rezuze, "R");
+        engine->frame();
+    }
+};
+
+void BM_BossFinaleVolleyFrame(benchmark::State& state) {
+    auto fight = std::make_unique<BossFight>();
+    std::uint64_t allocs = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        if (fight->bar > 86) {
+            state.PauseTiming();
+            fight = std::make_unique<BossFight>();
+            state.ResumeTiming();
+        }
+        const auto before = bench::allocations();
+        fight->frame();
+        allocs += bench::allocations() - before;
+        ++frames;
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(frames));
+    state.counters["goal_us"] = 50;
+}
+BENCHMARK(BM_BossFinaleVolleyFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

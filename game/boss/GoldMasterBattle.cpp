@@ -12,9 +12,12 @@
 #include "engine/Persistence.h"
 #include "engine/Scene.h"
 #include "game/adventure/TouchShadow.h"
+#include "game/boss/FinaleStage.h"
 #include "game/boss/GroundBeam.h"
+#include "game/boss/PingPongStage.h"
 #include "game/boss/SkyStrike.h"
 #include "game/boss/TriBeam.h"
+#include "game/boss/TriangleOutline.h"
 #include "game/combat/BattleHud.h"
 #include "game/combat/Combat_RezuzeStates.h"
 #include "game/combat/MeleeRules.h"
@@ -53,6 +56,16 @@ ActionManager& Stage::makeManager() {
                                                ActionManager::DoAction([this](const std::string& a) { doAction(a); }));
     manager_->start();
     return *manager_;
+}
+
+CombatStateMaker Stage::armingNextState(std::string action, ActionDelay delay, std::optional<double> count,
+                                        CombatStateMaker then) {
+    std::weak_ptr<bool> alive = alive_;
+    return CombatStateMaker([this, alive, action = std::move(action), delay = std::move(delay), count,
+                             then = std::move(then)] {
+        if (!alive.expired() && manager_) manager_->setNextAction(action, delay, count);
+        return then ? then() : CombatStatePtr(std::make_shared<TriangleIdleState>());
+    });
 }
 
 void Stage::installTriangleOnBeat() {
@@ -105,6 +118,7 @@ Arena::Arena(Runtime& rt) : rt_(rt) {
     Rezuze = std::make_shared<Combat_Combatant>(rt, "Rezuze", "Rezuze");
     Opponent = std::make_shared<TriangleCombatant>(rt, "triangle", "Triangle",
                                                    scene.find("triangleDebug") ? "triangleDebug" : "");
+    probe = std::make_shared<ProbeCombatant>(rt, "probe", "Probe");
     Camera = std::make_unique<BattleCamera>(rt, "MainCamera");
     AttackIcon = std::make_unique<boss::AttackIcon>(rt);
     DefendIcon = std::make_unique<boss::DefendIcon>(rt);
@@ -120,8 +134,16 @@ Arena::Arena(Runtime& rt) : rt_(rt) {
 
 Arena::~Arena() {
     Timer& timer = rt_.timer();
-    for (const TimerRoutine* t : {&flyLowLater_, &megaLater_, &beamDown_, &holdRelease_, &introCue_, &timeDebug_})
+    for (const TimerRoutine* t :
+         {&flyLowLater_, &megaLater_, &beamDown_, &holdRelease_, &absorbSpume_, &introCue_, &timeDebug_})
         timer.clearTimer(*t);
+    if (absorbSpumeEmitter_) absorbSpumeEmitter_->stop();
+    if (probeListener_) unhookFunction(static_cast<Combat_Combatant*>(probe.get()), &Combat_Combatant::setState,
+                                       probeListener_);
+    if (probeStopped_) unhookFunction(probe.get(), &ProbeCombatant::onMoveStopped, probeStopped_);
+    if (probeRange_)
+        if (zorv::Entity* e = rt_.scene().find(probe->entityName()))
+            unhookFunction(e, &zorv::Entity::onInRange, probeRange_);
     if (heroListener_) unhookFunction(Rezuze.get(), &Combat_Combatant::setState, heroListener_);
     if (triangleListener_) unhookFunction(static_cast<Combat_Combatant*>(Opponent.get()), &Combat_Combatant::setState,
                                           triangleListener_);
@@ -142,6 +164,7 @@ void Arena::start() {
     input->start();
     Rezuze->start(std::make_shared<Combat_RezuzeIntroState>(rt_));
     Opponent->start(std::make_shared<TriangleIdleState>());
+    probe->start(ProbeHiddenState());
     buttons->start();
     // 2. health
     Opponent->health = kTriangleHealth;
@@ -180,13 +203,31 @@ void Arena::start() {
         [this](Combat_Combatant&, const std::string& direction) { attack(direction); });
     telegraph_ = zorv::Fn<void()>([this] { DefendIcon->dodge(); });
     hookFunction(Opponent.get(), &TriangleCombatant::onTelegraph, telegraph_);
-    // 4. the reactions to both fighters' states
+    // the probe's move end and range events go to the current stage
+    probeStopped_ = zorv::Fn<void()>([this] {
+        if (const auto s = state) s->onProbeStopped();
+    });
+    hookFunction(probe.get(), &ProbeCombatant::onMoveStopped, probeStopped_);
+    probeRange_ = zorv::Fn<void(const std::string&, const zorv::Vector3&)>(
+        [this](const std::string& range, const zorv::Vector3&) {
+            const auto s = state;
+            if (!s) return;
+            if (range == "nearTriangle")
+                s->onProbeNearTriangle();
+            else if (range == "nearRezuze")
+                s->onProbeNearRezuze();
+        });
+    hookFunction(&probe->getEntity(), &zorv::Entity::onInRange, probeRange_);
+    // 4. the reactions to the fighters' and the probe's states
     heroListener_ = zorv::Fn<void(Combat_Combatant&, const CombatStatePtr&)>(
         [this](Combat_Combatant&, const CombatStatePtr& s) { onRezuzeState(s); });
     triangleListener_ = zorv::Fn<void(Combat_Combatant&, const CombatStatePtr&)>(
         [this](Combat_Combatant&, const CombatStatePtr& s) { onTriangleState(s); });
     hookFunction(Rezuze.get(), &Combat_Combatant::setState, heroListener_);
     hookFunction(static_cast<Combat_Combatant*>(Opponent.get()), &Combat_Combatant::setState, triangleListener_);
+    probeListener_ = zorv::Fn<void(Combat_Combatant&, const CombatStatePtr&)>(
+        [this](Combat_Combatant&, const CombatStatePtr& s) { onProbeState(s); });
+    hookFunction(static_cast<Combat_Combatant*>(probe.get()), &Combat_Combatant::setState, probeListener_);
     // 5. the music events, the camera, the song
     beat_ = zorv::Fn<void(int, int)>([this](int bar, int beat) {
         if (const auto s = state) safeCall(s->onBeat, bar, beat);
@@ -294,7 +335,12 @@ void Arena::onRezuzeState(const CombatStatePtr& s) {
 
 void Arena::onTriangleState(const CombatStatePtr& s) {
     const std::string& name = s->name;
-    if (name == "shootBeam") {
+    if (name == "deflect") {
+        probe->changeState(ProbeDeflectState());
+    } else if (name == "quickLaunchProbe") {
+        probe->resetProbe();
+        probe->changeState(ProbeLaunchState());
+    } else if (name == "shootBeam") {
         Flicker->flickerAmbient(std::nullopt, 0.2);
     } else if (name == "intro") {
         Camera->setPosition("PingPongCamera", 4.5);
@@ -323,6 +369,39 @@ void Arena::onTriangleState(const CombatStatePtr& s) {
         rt_.timer().setTimeout(flyLowLater_, 0.4);
     } else if (name == "groundBeam") {
         Camera->setZoomLevel(2);
+    }
+}
+
+// ---- the probe's states
+
+void Arena::onProbeState(const CombatStatePtr& s) {
+    const std::string& name = s->name;
+    if (name == "dissipate") {
+        if (const auto st = state) st->onProbeDestroyed();
+        Flicker->flickerAmbient(0.2);
+        if (Rezuze->stateName() == "defend") {
+            Camera->camera().doIncreasedShake(7, 0.4);
+        } else if (Rezuze->stateName() != "recover") {
+            Flicker->flicker(0.2);
+            Camera->camera().doIncreasedShake(10, 0.4);
+        }
+    } else if (name == "deflect") {
+        Flicker->flickerAmbient(0.25);
+        Camera->camera().doIncreasedShake(2.2, 0.2);
+        rt_.scene().cutscenes().createThread("flash").setCurrent("probeLightFlash");
+    } else if (name == "absorb") {
+        Flicker->flickerAmbient(1);
+        Camera->camera().doIncreasedShake(5, 2);
+        ParticleEmitters& emitters = sceneEmitters(rt_);
+        const zorv::Colour own = Opponent->getOrgColour();
+        if (absorbSpumeEmitter_) absorbSpumeEmitter_->stop();
+        absorbSpumeEmitter_ = emitters.setup("trigonSpumeOutwards", {Opponent->getPosition(), own});
+        absorbSpume_ = TimerRoutine([this] {
+            if (absorbSpumeEmitter_) absorbSpumeEmitter_->stop();
+            absorbSpumeEmitter_.reset();
+        });
+        rt_.timer().setTimeout(absorbSpume_, 1);
+        emitters.setup("trigonOutlineRipple", {probe->getPosition(), own});
     }
 }
 
@@ -445,11 +524,13 @@ StageMaker maker() {
 }  // namespace
 
 std::vector<StageMaker> stageOrderFor(const std::string& scene) {
-    // Every boss scene opens with the intro; its colour stage follows.
-    std::vector<StageMaker> order = {maker<IntroStage>()};
+    // Every boss scene opens with the intro and the rally, fights its colour
+    // stage and closes with the finale.
+    std::vector<StageMaker> order = {maker<IntroStage>(), BattleStage1};
     if (scene == "combatyellowgoldmaster") order.push_back(maker<BattleStage5>());
     if (scene == "combatpinkgoldmaster") order.push_back(maker<BattleStage3>());
     if (scene == "combatbluegoldmaster") order.push_back(maker<BattleStage4>());
+    order.push_back(maker<BattleStage6>());
     return order;
 }
 
@@ -535,6 +616,8 @@ void RezuzeDeathStage::start() {
 // ---------------------------------------------------------------- registration
 
 void registerGoldMasterBattle(GameRegistry& registry) {
+    // The scene's projectile pool comes with the package.
+    registry.addPackage(kPackage).onLoad = [](Runtime& rt) { outlineResources(rt); };
     registry.addConstructor<Arena>(kPackage, "GoldMasterBattle_start",
                                    [](Runtime& rt) { return GoldMasterBattle_start(rt); });
     registry.addConstructor<TriangleCombatant, std::string, std::string, std::string>(

@@ -51,6 +51,7 @@
 #include "engine/Callback.h"
 #include "engine/Math.h"
 #include "game/boss/BossCamera.h"
+#include "game/boss/ProbeCombatant.h"
 #include "game/boss/Song.h"
 #include "game/boss/Triangle.h"
 #include "game/combat/Combat.h"
@@ -104,6 +105,12 @@ public:
     virtual void onRezuzeAttack(const std::string& direction) { (void)direction; }
     virtual std::optional<bool> onOpponentAttack(const std::string& direction);
     virtual void onRezuzeSetState(const CombatStatePtr& state) { (void)state; }
+    // The probe's events: its range events "nearTriangle" and "nearRezuze",
+    // the end of a move, and its dissipation (the arena's reaction).
+    virtual void onProbeNearTriangle() {}
+    virtual void onProbeNearRezuze() {}
+    virtual void onProbeStopped() {}
+    virtual void onProbeDestroyed() {}
 
     ActionManager* manager() const { return manager_.get(); }
 
@@ -111,6 +118,13 @@ protected:
     // The stage's manager over the arena's song, started (its steps go to
     // doAction).
     ActionManager& makeManager();
+    // A next state for a triangle state that plays out on its own: it arms
+    // the stage's step (only while the stage lives and its manager runs) and
+    // is the state `then` makes, else a blinking idle.
+    CombatStateMaker armingNextState(std::string action, ActionDelay delay, std::optional<double> count = std::nullopt,
+                                     CombatStateMaker then = {});
+    // Expires with the stage (for routines that may outlive it).
+    std::weak_ptr<bool> aliveToken() const { return alive_; }
     // The rules a stage installs on itself.
     void installPressRules() { pressRules_ = true; }
     void installHitRule() { hitRule_ = true; }
@@ -120,6 +134,7 @@ protected:
 
 private:
     std::unique_ptr<ActionManager> manager_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     zorv::Fn<void(int, int)> triangleBeat_;
     bool pressRules_ = false;
     bool hitRule_ = false;
@@ -155,6 +170,7 @@ public:
 
     std::shared_ptr<Combat_Combatant> Rezuze;
     std::shared_ptr<TriangleCombatant> Opponent;
+    std::shared_ptr<ProbeCombatant> probe;
     std::unique_ptr<BattleCamera> Camera;
     std::unique_ptr<battlehud::AttackIcon> AttackIcon;
     std::unique_ptr<battlehud::DefendIcon> DefendIcon;
@@ -180,17 +196,21 @@ public:
 private:
     void onRezuzeState(const CombatStatePtr& s);
     void onTriangleState(const CombatStatePtr& s);
+    void onProbeState(const CombatStatePtr& s);
     void tint(const zorv::Colour& colour);
     void attackReaction(const std::string& direction);
 
     Runtime& rt_;
     std::unique_ptr<melee::HeroPressRules> pressRules_;
-    zorv::Fn<void(Combat_Combatant&, const CombatStatePtr&)> heroListener_, triangleListener_;
+    zorv::Fn<void(Combat_Combatant&, const CombatStatePtr&)> heroListener_, triangleListener_, probeListener_;
+    zorv::Fn<void()> probeStopped_;
+    zorv::Fn<void(const std::string&, const zorv::Vector3&)> probeRange_;
     zorv::Fn<void()> startAttack_, stopAttack_, startDefend_, stopDefend_, telegraph_;
     zorv::Fn<void(int, int)> beat_;
     zorv::Fn<void(int)> segmentStart_, segmentEnd_;
     bool listening_ = false;
-    TimerRoutine flyLowLater_, megaLater_, beamDown_, holdRelease_;
+    TimerRoutine flyLowLater_, megaLater_, beamDown_, holdRelease_, absorbSpume_;
+    std::shared_ptr<Emitter> absorbSpumeEmitter_;
     TimerRoutine introCue_, timeDebug_;
     friend std::shared_ptr<Arena> GoldMasterBattle_start(Runtime&, std::optional<zorv::Colour>,
                                                          const std::function<void(Arena&)>&);

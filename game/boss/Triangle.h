@@ -36,6 +36,7 @@ class Emitter;
 namespace goldmaster {
 
 class TriangleCombatant;
+class TriangleOutline;
 
 class TriangleBeatGlow {
 public:
@@ -109,7 +110,8 @@ public:
     zorv::Slot<void()> onHeartbeat;
     zorv::Slot<void()> onTelegraph;  // a blow is announced: the dodge window opens
     std::shared_ptr<Emitter> flareEmitter;
-    std::vector<std::string> outlines;
+    // The finale's grid, outline 1 first (set by its "showOutlines" state).
+    std::vector<std::shared_ptr<TriangleOutline>> outlines;
 
 private:
     void heartbeat();

@@ -82,9 +82,12 @@ using SetupSlots = std::map<std::string, zorv::Fn<void()>>;
 using Quest = zorv::Fn<void(const std::string& scene, SetupSlots& slots, QuestManager& manager)>;
 using SceneStart = std::function<void(Runtime&)>;
 
-// A package: its constructors by name (the main one bears the package's name).
+// A package: its constructors by name (the main one bears the package's name),
+// and what it builds in a scene when it loads there (once per scene, after
+// its data is merged): the objects the package keeps for the scene.
 struct PackageDef {
     std::map<std::string, AnyRoutine> constructors;
+    std::function<void(Runtime&)> onLoad;
 };
 
 // A scene: its start (none for a scene made of data only) and its starters.

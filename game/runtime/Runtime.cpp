@@ -33,6 +33,7 @@ void Runtime::loadPackage(const std::string& package) {
     if (loaded_.count(package)) return;
     if (engine_.dataIndex().hasPackage(package)) engine_.loadCommonPackage(package);
     loaded_.insert(package);
+    if (const PackageDef* def = registry_.package(package); def && def->onLoad) def->onLoad(*this);
 }
 
 bool Runtime::hasStarter(const std::string& name) const { return registry_.hasStarter(sceneName_, name); }

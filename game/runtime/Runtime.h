@@ -13,7 +13,8 @@
 //                                            (no arguments), then start(args...)
 // Loading a package asks the engine to merge the package's data into the scene
 // when the data folder has a file for it (Engine::loadCommonPackage), once per
-// scene; a package made only of code needs no file. The runtime keeps every
+// scene; a package made only of code needs no file. Then the package's onLoad
+// (registered with it) builds what the package keeps for the scene. The runtime keeps every
 // object it made until the scene ends; others keep plain pointers or
 // weak_ptrs to them, never owning references that could form a cycle.
 // Objects are destroyed before the timer and the music bus, so a destructor may
