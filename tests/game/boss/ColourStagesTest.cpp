@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Cutscene.h"
+#include "engine/Persistence.h"
 #include "game/boss/GroundBeam.h"
 #include "game/boss/SkyStrike.h"
 #include "game/boss/TriBeam.h"
@@ -238,6 +239,30 @@ TEST_F(ColourStageTest, ARiseReplacedEarlyLeavesNoEmitterAndNoDelayedEffectRunni
     arena->Opponent->changeState(std::make_shared<gm::TriangleIdleState>());
     play(1.5);
     EXPECT_EQ(sounds("QOV/trigon/DFAmove"), 1);
+}
+
+TEST_F(ColourStageTest, FallingToTheFirstStrikeEndsTheSkyStrikeBeforeItsRecovery) {
+    // The stage goes with the fall (the death stage replaces it): only the
+    // triangle and the telegraphs are read afterwards.
+    setUp<gm::BattleStage3>(1);
+    heroIdle();
+    synth(17);
+    ASSERT_TRUE(until([&] { return triangleState() == "idle"; }, 9));
+    synth(18);
+    synth(22);
+    play(1.0);
+    ASSERT_TRUE(death());
+    EXPECT_EQ(hero().health, 0);
+    EXPECT_EQ(engine->persistence().root().get(gm::kResultKey).asString(), "victory");
+    const std::size_t before = triangleStates.size();
+    // The second note, the strike's thread playing out: nothing follows.
+    synth(23);
+    play(3.0);
+    EXPECT_EQ(triangleStates.size(), before);
+    EXPECT_EQ(telegraphs.size(), 1u);
+    EXPECT_TRUE(death());
+    play(1.0);
+    EXPECT_EQ(engine->scene()->name(), "emptytest");
 }
 
 // ------------------------------------------------------------ rainbow ground beam
