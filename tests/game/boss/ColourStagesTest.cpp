@@ -31,6 +31,7 @@ struct ColourStageTest : BossScene {
     gm::Arena* arena = nullptr;
     std::vector<std::string> triangleStates;
     std::vector<double> telegraphs;
+    std::vector<double> blows;  // the triangle's blows, as they land
     std::vector<std::string> hooksCalled;
     bool dodgeEveryBlow = false;
 
@@ -61,6 +62,13 @@ struct ColourStageTest : BossScene {
         if (beforeStart) beforeStart();
         arena->start();
         triangleStates.clear();
+        lyrecast::hookFunction(static_cast<lyrecast::Combat_Combatant*>(arena->Opponent.get()),
+                               &lyrecast::Combat_Combatant::onAttack,
+                               zorv::Fn<void(lyrecast::Combat_Combatant&, const std::string&)>(
+                                   [this](lyrecast::Combat_Combatant&, const std::string& direction) {
+                                       blows.push_back(rt->currentTime());
+                                       EXPECT_EQ(direction, "T");
+                                   }));
         // The notes come from the test alone: the cue the set-up begins on
         // the next frame is stopped.
         engine->frame();
@@ -207,6 +215,8 @@ TEST_F(ColourStageTest, TheSkyStrikeRisesHoversAndStrikesTwiceOneDodgedOneTaken)
     EXPECT_EQ(stage->strikeCount, 2);
     // Each strike lands 0.6 s after its telegraph.
     EXPECT_EQ(sounds("QOV/trigon/DFAimpact"), 2);
+    ASSERT_EQ(blows.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(blows[i] - telegraphs[i], 0.6, 0.06) << i;
     ASSERT_TRUE(until([&] { return victory(); }, 12));
     EXPECT_NE(std::find(triangleStates.begin(), triangleStates.end(), "recoverStrikeDown"), triangleStates.end());
     EXPECT_GT(rt->currentTime() - second, 1.0);
