@@ -112,7 +112,7 @@ struct BossFight {
 void BM_BossFinaleVolleyFrame(benchmark::State& state) {
     auto fight = std::make_unique<BossFight>();
     std::uint64_t allocs = 0;
-    long long frames = 0;
+    long long frames = 0, allocating = 0;
     for (auto _ : state) {
         if (fight->bar > 86) {
             state.PauseTiming();
@@ -121,10 +121,16 @@ void BM_BossFinaleVolleyFrame(benchmark::State& state) {
         }
         const auto before = bench::allocations();
         fight->frame();
-        allocs += bench::allocations() - before;
+        const auto made = bench::allocations() - before;
+        allocs += made;
+        if (made) ++allocating;
         ++frames;
     }
     state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(frames));
+    // The share of frames that allocate at all (those with a launch, a break,
+    // a beam or a step of the music's events; the frames between allocate
+    // nothing).
+    state.counters["allocating"] = benchmark::Counter(static_cast<double>(allocating) / static_cast<double>(frames));
     state.counters["goal_us"] = 50;
 }
 BENCHMARK(BM_BossFinaleVolleyFrame)->Unit(benchmark::kMicrosecond);

@@ -247,12 +247,20 @@ Entity* CutsceneThread::subjectOf(const Element& e) const { return manager_.scen
 void CutsceneThread::update(double dt) {
     if (paused_) return;
     // Plays started by handlers during this pass begin advancing next frame.
-    const auto snapshot = plays_;
-    for (const auto& p : snapshot) {
+    // The outermost pass reuses one list (no allocation once warm); a pass
+    // from inside a handler makes its own.
+    ++updating_;
+    std::vector<std::shared_ptr<Play>> nested;
+    std::vector<std::shared_ptr<Play>>& snapshot = updating_ == 1 ? pass_ : nested;
+    snapshot.assign(plays_.begin(), plays_.end());
+    for (std::size_t i = 0; i < snapshot.size(); ++i) {
+        const std::shared_ptr<Play> p = snapshot[i];
         if (p->dropped || p->ended) continue;
         advance(*p, dt);
         if (!p->dropped && !p->ended && p->elapsed + kTimeEpsilon >= p->duration) finishPlay(p);
     }
+    snapshot.clear();
+    --updating_;
 }
 
 void CutsceneThread::advance(Play& play, double dt) {

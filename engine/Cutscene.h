@@ -152,6 +152,8 @@ private:
     std::string name_;
     std::string defaultSubject_;
     std::vector<std::shared_ptr<Play>> plays_;
+    std::vector<std::shared_ptr<Play>> pass_;  // the outermost update's snapshot of plays_
+    int updating_ = 0;
     std::map<std::string, Slot<void()>> points_;
     std::map<std::string, Command> commands_;
     bool paused_ = false;

@@ -1,5 +1,10 @@
 #include "game/combat/MeleeArena.h"
 
+#include "engine/Camera.h"
+#include "engine/Entity.h"
+#include "engine/Scene.h"
+#include "game/combat/BattleHud.h"
+#include "game/hero/RezuzeHealth.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/Runtime.h"
 
@@ -24,6 +29,51 @@ void MeleeArena::hookCombatants() {
         [this](Combat_Combatant& c, const CombatStatePtr& s) { onOpponentState(c, s); });
     hookFunction(Rezuze.get(), &Combat_Combatant::setState, heroListener_);
     hookFunction(Opponent.get(), &Combat_Combatant::setState, opponentListener_);
+}
+
+void MeleeArena::startHeroHearts() {
+    rezuzeHealth = rt_.setupObject<RezuzeHealth>(RezuzeHealth::kPackage);
+    rezuzeHealth->setOrientation("v");
+    rezuzeHealth->show();
+    Rezuze->healthHud = rezuzeHealth.get();
+    Rezuze->health = rezuzeHealth->getHealth();
+}
+
+bool MeleeArena::woundHero(battlehud::Phantom* phantom) {
+    Combat_Combatant& hero = *Rezuze;
+    hero.health -= 1;
+    rezuzeHealth->hurt();
+    if (phantom) phantom->setHealth(hero.health);
+    rt_.scene().getAs<zorv::Camera>("MainCamera").doIncreasedShake(3, 0.6);
+    return hero.health <= 0;
+}
+
+void MeleeArena::woundOpponent(battlehud::HealthHud& stars, battlehud::Phantom& phantom) {
+    Combat_Combatant& opponent = *Opponent;
+    opponent.health -= 1;
+    stars.setHealth(opponent.health);
+    phantom.setHealth(opponent.health);
+}
+
+void MeleeArena::bloodMark(const char* sheet) {
+    const std::string n = std::to_string(bloodIndex);
+    if (zorv::Entity* mark = rt_.scene().find("BloodFX" + n)) mark->setAnimation(sheet, "bloodHit" + n);
+    ++bloodIndex;
+}
+
+void MeleeArena::useIcons(battlehud::AttackIcon& attack, battlehud::DefendIcon& defend) {
+    attackIcon_ = &attack;
+    defendIcon_ = &defend;
+}
+
+void MeleeArena::onButton(Button button) {
+    if (!attackIcon_ || !defendIcon_) return;
+    switch (button) {
+        case Button::StartAttack: attackIcon_->onClick(); break;
+        case Button::StopAttack: attackIcon_->onClickUp(); break;
+        case Button::StartDefend: defendIcon_->onClick(); break;
+        case Button::StopDefend: defendIcon_->onClickUp(); break;
+    }
 }
 
 void MeleeArena::setState(const std::shared_ptr<MeleeStage>& stage) {

@@ -25,6 +25,11 @@
 // pattern out (a walk-up that would end it moves no cycle) and no strike rule
 // of a later stage reaches the fallen hero.
 //
+// The family's shared pieces, kept here: the hero's hearts (startHeroHearts,
+// woundHero), the opponent's wound and blood marks, and the two buttons, whose presses move their icons
+// (useIcons; the default button reaction). SceneArena<A> gives a family's
+// arena its make/of: the scene's one arena of that type.
+//
 // Listening: start() of a family hooks both combatants' setState
 // (hookCombatants) after it has started them, so their first states are not
 // reported; the reactions run after the new state has started, nested changes
@@ -37,10 +42,18 @@
 #include "engine/Callback.h"
 #include "game/combat/Combat.h"
 #include "game/combat/MeleeStage.h"
+#include "game/runtime/Runtime.h"
 
 namespace lyrecast {
 
-class Runtime;
+class RezuzeHealth;
+
+namespace battlehud {
+class AttackIcon;
+class DefendIcon;
+class HealthHud;
+class Phantom;
+}  // namespace battlehud
 
 class MeleeArena {
 public:
@@ -64,16 +77,35 @@ public:
     std::shared_ptr<Combat_UserInput> input;
     // The number of the current stage in the family's cycle.
     int stateIndex = 1;
+    // The hero's persisted hearts (startHeroHearts).
+    std::shared_ptr<RezuzeHealth> rezuzeHealth;
+    // The number of the opponent's next blood mark (bloodMark).
+    int bloodIndex = 1;
 
 protected:
     enum class Button { StartAttack, StopAttack, StartDefend, StopDefend };
 
     // Hooks both combatants' setState with the reactions below.
     void hookCombatants();
+    // Her persisted hearts (RezuzeHealth), shown upright and read into her
+    // combatant's health.
+    void startHeroHearts();
+    // A wound of the hero: a heart less on her count and on her hearts, her
+    // phantom (if any) told, "MainCamera" shaken harder (3, 0.6). True when
+    // no heart is left: the family then sets its death stage.
+    bool woundHero(battlehud::Phantom* phantom);
+    // A wound of the opponent: a heart less on its count, its star row and
+    // its phantom.
+    void woundOpponent(battlehud::HealthHud& stars, battlehud::Phantom& phantom);
+    // The next blood mark: the scene's entity "BloodFX<bloodIndex>", when it
+    // has one, plays "bloodHit<bloodIndex>" of the sheet; the index goes up.
+    void bloodMark(const char* sheet);
+    // The icons the default button reaction clicks and releases.
+    void useIcons(battlehud::AttackIcon& attack, battlehud::DefendIcon& defend);
 
     // The family's departures. Each runs before the stage's own handler
     // (button, strike) or after the new state has started (states).
-    virtual void onButton(Button button) { (void)button; }
+    virtual void onButton(Button button);
     virtual void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) {
         (void)hero;
         (void)state;
@@ -97,9 +129,23 @@ private:
     void unwire();
 
     Runtime& rt_;
+    battlehud::AttackIcon* attackIcon_ = nullptr;
+    battlehud::DefendIcon* defendIcon_ = nullptr;
     std::shared_ptr<MeleeStage> stage_;
     Wiring wiring_;
     zorv::Fn<void(Combat_Combatant&, const CombatStatePtr&)> heroListener_, opponentListener_;
+};
+
+// The make/of of a family's arena A: the scene's one arena of that type.
+template <class A>
+struct SceneArena {
+    // Made at the first call with the runtime and the arguments.
+    template <class... Args>
+    static std::shared_ptr<A> make(Runtime& rt, Args... args) {
+        return rt.sceneObject<A>([&rt, args...] { return std::make_shared<A>(rt, args...); });
+    }
+    // The arena once made, else nullptr.
+    static A* of(Runtime& rt) { return rt.hasSceneObject<A>() ? make(rt).get() : nullptr; }
 };
 
 }  // namespace lyrecast

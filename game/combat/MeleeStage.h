@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/Callback.h"
+#include "game/combat/Combat.h"
 #include "game/runtime/Timer.h"
 
 namespace lyrecast {
@@ -124,6 +125,15 @@ protected:
     // state may be resolved after the stage is gone): they reach the stage
     // only while the token can be locked.
     std::weak_ptr<bool> lifeToken() const { return life_; }
+    // Such a routine for a combatant's next state: `live()` while the stage
+    // exists, else a bare Bare (without the stage's timers and actions).
+    template <class Bare, class Live>
+    CombatStateMaker whileAlive(Live live) const {
+        return CombatStateMaker([live, life = lifeToken()]() -> CombatStatePtr {
+            if (life.lock()) return live();
+            return std::make_shared<Bare>();
+        });
+    }
     Timer& timer() { return timer_; }
 
 private:

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -54,6 +56,32 @@ inline SavedRun runSaved(const std::string& name, const std::string& args) {
     r.save = s.str();
     std::filesystem::remove_all(dir);
     return r;
+}
+
+// A duel's road: run with --save, the log holds the steps in order and the
+// save the outcome under the combat scene's branch (and the hero's hearts,
+// when given); with `replay`, a second run prints the same log (one seed, one
+// log). Returns the run for the road's own checks.
+struct DuelRoad {
+    std::string name, args;
+    std::vector<std::string> steps;
+    std::string scene, result;
+    std::optional<int> hearts = std::nullopt;
+    bool replay = false;
+};
+
+inline SavedRun playDuelRoad(const DuelRoad& road) {
+    const SavedRun run = runSaved(road.name, road.args);
+    expectInOrder(run.log, road.steps);
+    const auto saved = nlohmann::json::parse(run.save.empty() ? "{}" : run.save);
+    EXPECT_EQ(saved["scenes"][road.scene]["battleResult"], road.result) << run.save;
+    if (road.hearts) {
+        EXPECT_EQ(saved["common"]["RezuzeHealth_health"], *road.hearts) << run.save;
+    }
+    if (road.replay) {
+        EXPECT_EQ(runSaved(road.name, road.args).log, run.log) << "one seed, one log";
+    }
+    return run;
 }
 
 }  // namespace runnertest

@@ -25,11 +25,6 @@ namespace {
 
 zorv::Camera& mainCamera(Runtime& rt) { return rt.scene().getAs<zorv::Camera>("MainCamera"); }
 
-template <class State>
-State* stateAs(Combat_Combatant& c, const char* name) {
-    return c.stateName() == name ? static_cast<State*>(c.state().get()) : nullptr;
-}
-
 }  // namespace
 
 int attackPatternFor(int boorHealth) {
@@ -45,18 +40,11 @@ Arena::Arena(Runtime& rt)
       AttackIcon(std::make_unique<bear::AttackIcon>(rt)),
       DefendIcon(std::make_unique<bear::DefendIcon>(rt)),
       BloodOverlay(std::make_unique<bear::BloodOverlay>(rt, "BloodOverlay", "BloodOverlay")),
-      rules(std::make_unique<melee::HeroPressRules>(rt, *Rezuze)) {}
+      rules(std::make_unique<melee::HeroPressRules>(rt, *Rezuze)) {
+    useIcons(*AttackIcon, *DefendIcon);
+}
 
 Arena::~Arena() = default;
-
-std::shared_ptr<Arena> Arena::make(Runtime& rt) {
-    return rt.sceneObject<Arena>([&rt] { return std::make_shared<Arena>(rt); });
-}
-
-Arena* Arena::of(Runtime& rt) {
-    if (!rt.hasSceneObject<Arena>()) return nullptr;
-    return make(rt).get();
-}
 
 void Arena::start() {
     Runtime& rt = runtime();
@@ -72,11 +60,7 @@ void Arena::start() {
     healthHud = std::make_unique<bear::HealthHud>(rt, "Boor", kBoorHealth);
     phantom = std::make_unique<bear::Phantom>(rt, "BoorPhantom", kBoorHealth);
 
-    rezuzeHealth = rt.setupObject<RezuzeHealth>(RezuzeHealth::kPackage);
-    rezuzeHealth->setOrientation("v");
-    rezuzeHealth->show();
-    Rezuze->healthHud = rezuzeHealth.get();
-    Rezuze->health = rezuzeHealth->getHealth();
+    startHeroHearts();
     rezuzePhantom = std::make_unique<bear::Phantom>(rt, "RezuzePhantom", Rezuze->health);
 
     shadow = std::make_unique<bear::CombatShadow>(rt, "CombatShadowBoor", "ShadowBoor");
@@ -103,16 +87,7 @@ void Arena::setNextState() {
     setState(makeStage("BattleStage" + std::to_string(stateIndex), *this));
 }
 
-void Arena::onButton(Button button) {
-    switch (button) {
-        case Button::StartAttack: AttackIcon->onClick(); break;
-        case Button::StopAttack: AttackIcon->onClickUp(); break;
-        case Button::StartDefend: DefendIcon->onClick(); break;
-        case Button::StopDefend: DefendIcon->onClickUp(); break;
-    }
-}
-
-void Arena::onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) {
+void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
     if (state->name == "dodge") {
         rezuzeShadow->hide();
         DefendIcon->hide();
@@ -120,13 +95,8 @@ void Arena::onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) {
         rezuzeShadow->show();
         DefendIcon->show();
     }
-    if (state->name == "recover") {
-        hero.health -= 1;
-        rezuzeHealth->hurt();
-        rezuzePhantom->setHealth(hero.health);
-        mainCamera(runtime()).doIncreasedShake(3, 0.6);
-        if (hero.health <= 0) setState(std::make_shared<RezuzeDeathStage>(*this));
-    }
+    if (state->name == "recover" && woundHero(rezuzePhantom.get()))
+        setState(std::make_shared<RezuzeDeathStage>(*this));
 }
 
 void Arena::onOpponentState(Combat_Combatant& bear, const CombatStatePtr& state) {
@@ -142,11 +112,7 @@ void Arena::onOpponentState(Combat_Combatant& bear, const CombatStatePtr& state)
         BloodOverlay->pulse();
     else
         BloodOverlay->stopPulse();
-    if (name == "minorRecover" || name == "collapse") {
-        bear.health -= 1;
-        healthHud->setHealth(bear.health);
-        phantom->setHealth(bear.health);
-    }
+    if (name == "minorRecover" || name == "collapse") woundOpponent(*healthHud, *phantom);
     if (name == "minorRecover")
         shadow->hide();
     else
@@ -223,14 +189,8 @@ void hitBoor(Arena& arena) {
 ChainAttackStage::ChainAttackStage(Arena& arena, int count) : BearStage(arena), chainCount(count) {
     // Once the stage is gone (the death stage replaced it) the bear still
     // takes the state, without the stage's timers.
-    startAttackMaker_ = CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
-        if (life.lock()) return startAttack();
-        return std::make_shared<BoorLRAttackState>();
-    });
-    walkBackMaker_ = CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
-        if (life.lock()) return walkBack();
-        return std::make_shared<BoorWalkUp>();
-    });
+    startAttackMaker_ = whileAlive<BoorLRAttackState>([this] { return startAttack(); });
+    walkBackMaker_ = whileAlive<BoorWalkUp>([this] { return walkBack(); });
     doAttack_ = TimerRoutine([this] { doAttack(); });
 }
 
@@ -299,10 +259,7 @@ std::shared_ptr<MeleeStage> BattleStage3(Arena& arena) { return std::make_shared
 // ---------------------------------------------------------------- stage 4
 
 BattleStage4::BattleStage4(Arena& arena) : BearStage(arena) {
-    walkUpMaker_ = CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
-        if (life.lock()) return walkUp();
-        return std::make_shared<BoorWalkUp>();
-    });
+    walkUpMaker_ = whileAlive<BoorWalkUp>([this] { return walkUp(); });
 }
 
 void BattleStage4::start() { actions.setNextAction("startChargedAttack", 0.8); }
@@ -363,8 +320,8 @@ void BattleStage5::onAttackBlocked(const std::string&) {
     if (attackIndex - 1 == chainCount && b.state()) {
         auto up = std::make_shared<BoorWalkUp>();
         up->endPattern = false;
-        up->nextState = NextState(CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
-            if (life.lock()) actions.setNextAction("chargedAttack", 3.0);
+        up->nextState = NextState(whileAlive<BoorAttackState>([this]() -> CombatStatePtr {
+            actions.setNextAction("chargedAttack", 3.0);
             return std::make_shared<BoorAttackState>();
         }));
         b.state()->nextState = NextState(CombatStatePtr(up));

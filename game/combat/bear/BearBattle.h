@@ -64,15 +64,13 @@ using ActionManager = lyrecast::ActionManager;
 // health" for any other.
 int attackPatternFor(int boorHealth);
 
-class Arena : public MeleeArena {
+class Arena : public MeleeArena, public SceneArena<Arena> {
 public:
     explicit Arena(Runtime& rt);
     ~Arena() override;
 
-    // The scene's arena, made at the first call (the scene's battleStart);
-    // of(rt) alone finds it, nullptr before it is made.
-    static std::shared_ptr<Arena> make(Runtime& rt);
-    static Arena* of(Runtime& rt);
+    // make(rt) / of(rt) (SceneArena): the scene's arena, made at the first
+    // call (the scene's battleStart); of(rt) alone finds it, nullptr before.
 
     void start();
     // The next stage of the cycle.
@@ -89,15 +87,14 @@ public:
     std::unique_ptr<HealthHud> healthHud;
     std::unique_ptr<Phantom> phantom;
     std::unique_ptr<CombatShadow> shadow;
-    // The hero's pieces; her hearts are the saved RezuzeHealth.
-    std::shared_ptr<RezuzeHealth> rezuzeHealth;
+    // The hero's pieces; her hearts are the saved RezuzeHealth (the
+    // arena's rezuzeHealth).
     std::unique_ptr<Phantom> rezuzePhantom;
     std::unique_ptr<CombatShadow> rezuzeShadow;
 
     std::unique_ptr<melee::HeroPressRules> rules;
 
 protected:
-    void onButton(Button button) override;
     void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) override;
     void onOpponentState(Combat_Combatant& bear, const CombatStatePtr& state) override;
     void onOpponentStrike(Combat_Combatant& bear, const std::string& direction) override;

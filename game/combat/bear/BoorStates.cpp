@@ -12,13 +12,6 @@ namespace lyrecast::bear {
 
 namespace {
 
-std::vector<AnimEntry> entries(const std::vector<std::string>& animations) {
-    std::vector<AnimEntry> out;
-    out.reserve(animations.size());
-    for (const auto& a : animations) out.push_back(AnimEntry::pair(kSheet, a));
-    return out;
-}
-
 zorv::CutsceneManager& cutscenes(Combat_Combatant& c) { return c.runtime().scene().cutscenes(); }
 
 }  // namespace
@@ -35,17 +28,12 @@ bool boorIsDown(const Combat_Combatant& bear) { return boorPosition(bear) == "do
 
 // ----------------------------------------------------------- queued states
 
+namespace {
+CombatStatePtr newIdle() { return std::make_shared<BoorIdleState>(); }
+}  // namespace
+
 BoorQueuedState::BoorQueuedState(std::string stateName, const std::vector<std::string>& animations)
-    : Combat_QueuedAnimController(std::move(stateName), entries(animations)) {}
-
-CombatStatePtr BoorQueuedState::defaultNext() const { return std::make_shared<BoorIdleState>(); }
-
-void BoorQueuedState::goOn() {
-    if (!isCurrent()) return;
-    CombatStatePtr next = nextState ? nextState.resolve() : nullptr;
-    if (!next) next = defaultNext();
-    parent->changeState(next);
-}
+    : MeleeQueuedState(std::move(stateName), kSheet, animations, &newIdle) {}
 
 // -------------------------------------------------------------------- idle
 
@@ -135,41 +123,7 @@ int BoorLRAttackState::queueAnimationHook(int index) {
 // ---------------------------------------------------------- charged strike
 
 BoorAttackState::BoorAttackState()
-    : BoorQueuedState("attack", {"gotochargeT", "chargingT", "chargeAttackTB", "chargeattackTBvulnerable",
-                                 "chargeAttackTBrecover"}) {}
-
-void BoorAttackState::start() {
-    zorv::CutsceneManager& cm = cutscenes(*parent);
-    cm.destroyThread(kMoveThread);
-    cm.createThread(kMoveThread).setCurrent("BoorMoveUp");
-    onAnimationDone();
-}
-
-void BoorAttackState::stop() { cutscenes(*parent).destroyThread(kMoveThread); }
-
-void BoorAttackState::attack(bool recoverImmediate) {
-    attackAsked_ = true;
-    if (recoverImmediate) recoverAsked_ = true;
-}
-
-bool BoorAttackState::isVulnerable() const {
-    const int i = getCurrentAnimationIndex();
-    return i == 4 || i == 5;
-}
-
-int BoorAttackState::queueAnimationHook(int index) {
-    if (index == 3) {
-        if (!attackAsked_) return 2;
-        Combat_Combatant& bear = *parent;
-        const auto keep = shared_from_this();
-        setBoorPosition(bear, "down");
-        if (zorv::CutsceneThread* move = cutscenes(bear).thread(kMoveThread)) move->setCurrent("BoorMoveDownFast");
-        safeCall(bear.onAttack, bear, std::string("T"));
-        return isCurrent() ? 3 : 6;
-    }
-    if (index == 5 && !recoverAsked_) return 4;  // vulnerable until the recovery is asked for
-    return index;
-}
+    : MeleeChargedStrike({kSheet, kPositionField, kMoveThread, "BoorMoveUp", "BoorMoveDownFast"}, &newIdle) {}
 
 // ------------------------------------------------------------------ shield
 

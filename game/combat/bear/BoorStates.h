@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "game/combat/Combat.h"
+#include "game/combat/MeleeStates.h"
 
 namespace lyrecast::bear {
 
@@ -49,22 +50,11 @@ std::string boorPosition(const Combat_Combatant& bear);
 void setBoorPosition(Combat_Combatant& bear, const std::string& position);
 bool boorIsDown(const Combat_Combatant& bear);
 
-// The common shape of the bear's queued states: start plays the first entry,
-// the last entry's end goes on.
-class BoorQueuedState : public Combat_QueuedAnimController {
+// The bear's queued states (game/combat/MeleeStates.h) over its sheet; without
+// a next state a new idle follows.
+class BoorQueuedState : public MeleeQueuedState {
 public:
     BoorQueuedState(std::string stateName, const std::vector<std::string>& animations);
-    void start() override { onAnimationDone(); }
-    bool hasAllAnimationsPlayed() const override { return true; }
-    void onAllAnimationsPlayed() override { goOn(); }
-
-protected:
-    // The state that follows without a next state: a new idle.
-    virtual CombatStatePtr defaultNext() const;
-    // Sets the next state (or the default) on the combatant, when this state
-    // is still its current one.
-    void goOn();
-    Runtime& runtime() const { return parent->runtime(); }
 };
 
 class BoorIdleState : public Combat_LoopAnimController {
@@ -115,24 +105,12 @@ private:
     bool attackAsked_ = false;
 };
 
-class BoorAttackState : public BoorQueuedState {
+// The charged strike (game/combat/MeleeStates.h) on the thread
+// "BoorAttackMove": "BoorMoveUp", then the lunge "BoorMoveDownFast".
+class BoorAttackState : public MeleeChargedStrike {
 public:
     static constexpr const char* kMoveThread = "BoorAttackMove";
-
     BoorAttackState();
-    void start() override;
-    void stop() override;
-    // Asks for the strike; with true also for the recovery.
-    void attack(bool recoverImmediate = false);
-    // Asks for the recovery from the vulnerable loop.
-    void recover() { recoverAsked_ = true; }
-    // From the start of "chargeAttackTB" until "chargeAttackTBrecover" starts.
-    bool isVulnerable() const;
-    int queueAnimationHook(int index) override;
-
-private:
-    bool attackAsked_ = false;
-    bool recoverAsked_ = false;
 };
 
 class BoorDefendState : public Combat_CombatantState {

@@ -29,11 +29,6 @@ namespace {
 
 zorv::Camera& mainCamera(Runtime& rt) { return rt.scene().getAs<zorv::Camera>("MainCamera"); }
 
-template <class State>
-State* stateAs(Combat_Combatant& c, const char* name) {
-    return c.stateName() == name ? static_cast<State*>(c.state().get()) : nullptr;
-}
-
 void setResult(Runtime& rt, const char* result) { rt.engine().persistence().root().set(kResultKey, result); }
 
 zorv::Value colourValue(const zorv::Colour& c) {
@@ -84,6 +79,7 @@ Arena::Arena(Runtime& rt, const zorv::Colour& colour)
       BlockFX(std::make_unique<bone::BlockFX>(rt)),
       rules(std::make_unique<melee::HeroPressRules>(rt, *Rezuze)) {
     rules->holdDodge = false;
+    useIcons(*AttackIcon, *DefendIcon);
     Runtime* r = &rt;
     onBattleEnd = zorv::Fn<void()>([r] { fadeToScene(*r, kDefaultNextScene, "Black"); });
     zorv::CutsceneManager& cm = rt.scene().cutscenes();
@@ -93,24 +89,11 @@ Arena::Arena(Runtime& rt, const zorv::Colour& colour)
 
 Arena::~Arena() = default;
 
-std::shared_ptr<Arena> Arena::make(Runtime& rt, const zorv::Colour& colour) {
-    return rt.sceneObject<Arena>([&rt, colour] { return std::make_shared<Arena>(rt, colour); });
-}
-
-Arena* Arena::of(Runtime& rt) {
-    if (!rt.hasSceneObject<Arena>()) return nullptr;
-    return make(rt).get();
-}
-
 void Arena::start(bool hit) {
     Runtime& rt = runtime();
     input->start();
 
-    rezuzeHealth = rt.setupObject<RezuzeHealth>(RezuzeHealth::kPackage);
-    rezuzeHealth->setOrientation("v");
-    rezuzeHealth->show();
-    Rezuze->healthHud = rezuzeHealth.get();
-    Rezuze->health = rezuzeHealth->getHealth();
+    startHeroHearts();
     rezuzePhantom = std::make_unique<bone::Phantom>(rt, std::vector<std::string>{"RezuzePhantom"}, Rezuze->health);
 
     if (rt.engine().config().get("skeletonAnimation", false).boolOr(false)) {
@@ -181,16 +164,7 @@ void Arena::setNextState() {
 // the final blow.
 void Arena::setRandomState() { startStage(runtime().random().randInt(1, 5)); }
 
-void Arena::onButton(Button button) {
-    switch (button) {
-        case Button::StartAttack: AttackIcon->onClick(); break;
-        case Button::StopAttack: AttackIcon->onClickUp(); break;
-        case Button::StartDefend: DefendIcon->onClick(); break;
-        case Button::StopDefend: DefendIcon->onClickUp(); break;
-    }
-}
-
-void Arena::onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) {
+void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
     if (state->name == "dodge") {
         rezuzeShadow->hide();
         DefendIcon->hide();
@@ -198,15 +172,11 @@ void Arena::onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) {
         rezuzeShadow->show();
         DefendIcon->show();
     }
-    if (state->name == "recover") {
-        hero.health -= 1;
-        rezuzeHealth->hurt();
-        mainCamera(runtime()).doIncreasedShake(3, 0.6);
-        if (hero.health <= 0) setState(std::make_shared<RezuzeDeathStage>(*this));
-    }
+    // Her phantom does nothing in this family: it is not told.
+    if (state->name == "recover" && woundHero(nullptr)) setState(std::make_shared<RezuzeDeathStage>(*this));
 }
 
-void Arena::onOpponentState(Combat_Combatant& bone, const CombatStatePtr& state) {
+void Arena::onOpponentState(Combat_Combatant&, const CombatStatePtr& state) {
     const std::string& name = state->name;
     if (name == "walkUp" && static_cast<BoneWalkUp&>(*state).endPattern) setNextState();
     if (name == "walkDown") DefendIcon->show();
@@ -215,22 +185,14 @@ void Arena::onOpponentState(Combat_Combatant& bone, const CombatStatePtr& state)
     else
         BloodOverlay->stopPulse();
     if (name == "minorRecover" || name == "collapse") {
-        bone.health -= 1;
-        healthHud->setHealth(bone.health);
-        phantom->setHealth(bone.health);
-        bloodMark();
+        woundOpponent(*healthHud, *phantom);
+        bloodMark(kSheet);
     }
     if (name == "attack") DefendIcon->dodge();
     if (name == "minorRecover")
         shadow->hide();
     else
         shadow->show();
-}
-
-void Arena::bloodMark() {
-    const std::string n = std::to_string(bloodIndex);
-    if (zorv::Entity* mark = runtime().scene().find("BloodFX" + n)) mark->setAnimation(kSheet, "bloodHit" + n);
-    ++bloodIndex;
 }
 
 void Arena::onOpponentStrike(Combat_Combatant&, const std::string& direction) {
@@ -349,14 +311,8 @@ void rezuzeSmashParticles(Arena& arena, bool blood) {
 // ------------------------------------------------------------ chain stages
 
 ChainAttackStage::ChainAttackStage(Arena& arena, int count) : BoneStage(arena), chainCount(count) {
-    swingMaker_ = CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
-        if (life.lock()) return swing();
-        return std::make_shared<BoneLRAttackState>();
-    });
-    walkBackMaker_ = CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
-        if (life.lock()) return walkBack(true);
-        return std::make_shared<BoneWalkUp>();
-    });
+    swingMaker_ = whileAlive<BoneLRAttackState>([this] { return swing(); });
+    walkBackMaker_ = whileAlive<BoneWalkUp>([this] { return walkBack(true); });
     release_ = TimerRoutine([this] { release(); });
 }
 
@@ -445,8 +401,8 @@ void BattleStage5::onAttackBlocked(const std::string&) {
     if (attackIndex - 1 != chainCount) return;
     auto up = std::make_shared<BoneWalkUp>();
     up->endPattern = false;
-    up->nextState = NextState(CombatStateMaker([this, life = lifeToken()]() -> CombatStatePtr {
-        if (life.lock()) actions.setNextAction("chargedAttack", 3.0);
+    up->nextState = NextState(whileAlive<BoneAttackState>([this]() -> CombatStatePtr {
+        actions.setNextAction("chargedAttack", 3.0);
         return std::make_shared<BoneAttackState>();
     }));
     attack->nextState = NextState(CombatStatePtr(up));

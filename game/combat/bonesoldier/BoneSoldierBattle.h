@@ -75,13 +75,13 @@ private:
     std::string entity_;
 };
 
-class Arena : public MeleeArena {
+class Arena : public MeleeArena, public SceneArena<Arena> {
 public:
     Arena(Runtime& rt, const zorv::Colour& colour = kDefaultColour);
     ~Arena() override;
 
-    static std::shared_ptr<Arena> make(Runtime& rt, const zorv::Colour& colour = kDefaultColour);
-    static Arena* of(Runtime& rt);
+    // make(rt[, colour]) / of(rt) (SceneArena): the scene's arena, made at
+    // the first call (battleStart); of(rt) alone finds it, nullptr before.
 
     // hit: the hero opens with a wound instead of her intro pose.
     void start(bool hit);
@@ -100,24 +100,18 @@ public:
     std::unique_ptr<HealthHud> healthHud;
     std::unique_ptr<Phantom> phantom;
     std::unique_ptr<CombatShadow> shadow;
-    std::shared_ptr<RezuzeHealth> rezuzeHealth;
     std::unique_ptr<Phantom> rezuzePhantom;
     std::unique_ptr<CombatShadow> rezuzeShadow;
     std::unique_ptr<melee::HeroPressRules> rules;
 
-    int bloodIndex = 1;
     std::optional<bool> easyMode;
     std::optional<double> stateDelay;
     zorv::Fn<void()> onBattleEnd;
 
 protected:
-    void onButton(Button button) override;
     void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) override;
     void onOpponentState(Combat_Combatant& bone, const CombatStatePtr& state) override;
     void onOpponentStrike(Combat_Combatant& bone, const std::string& direction) override;
-
-private:
-    void bloodMark();
 };
 
 // The shared stage rules: stages 1 to 5 take all three; stage 6 only the

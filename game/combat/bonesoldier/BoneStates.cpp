@@ -14,13 +14,6 @@ namespace {
 
 constexpr const char* kWalkThread = "boneMove";
 
-std::vector<AnimEntry> entries(const std::vector<std::string>& animations) {
-    std::vector<AnimEntry> out;
-    out.reserve(animations.size());
-    for (const auto& a : animations) out.push_back(AnimEntry::pair(kSheet, a));
-    return out;
-}
-
 zorv::CutsceneManager& cutscenes(Combat_Combatant& c) { return c.runtime().scene().cutscenes(); }
 
 std::vector<std::string> taunts(int times) {
@@ -36,16 +29,12 @@ bool boneIsDown(const Combat_Combatant& bone) { return bonePosition(bone) == "do
 
 std::size_t pickOfThree(double r) { return r > 0.66 ? 0 : r > 0.33 ? 1 : 2; }
 
+namespace {
+CombatStatePtr newIdle() { return std::make_shared<BoneIdleState>(); }
+}  // namespace
+
 BoneQueuedState::BoneQueuedState(std::string stateName, const std::vector<std::string>& animations)
-    : Combat_QueuedAnimController(std::move(stateName), entries(animations)) {}
-
-CombatStatePtr BoneQueuedState::defaultNext() const { return std::make_shared<BoneIdleState>(); }
-
-void BoneQueuedState::goOn() {
-    if (!isCurrent()) return;
-    CombatStatePtr next = nextState ? nextState.resolve() : nullptr;
-    parent->changeState(next ? next : defaultNext());
-}
+    : MeleeQueuedState(std::move(stateName), kSheet, animations, &newIdle) {}
 
 void BoneIdleState::onAnimationDone() {
     if (nextState && isCurrent()) {
@@ -123,41 +112,7 @@ int BoneLRAttackState::queueAnimationHook(int index) {
 // ----------------------------------------------------------- charged strike
 
 BoneAttackState::BoneAttackState()
-    : BoneQueuedState("attack", {"gotochargeT", "chargingT", "chargeAttackTB", "chargeattackTBvulnerable",
-                                 "chargeAttackTBrecover"}) {}
-
-void BoneAttackState::start() {
-    zorv::CutsceneManager& cm = cutscenes(*parent);
-    cm.destroyThread(kMoveThread);
-    cm.createThread(kMoveThread).setCurrent("BoneMoveUp");
-    onAnimationDone();
-}
-
-void BoneAttackState::stop() { cutscenes(*parent).destroyThread(kMoveThread); }
-
-void BoneAttackState::attack(bool recoverImmediate) {
-    attackAsked_ = true;
-    if (recoverImmediate) recoverAsked_ = true;
-}
-
-bool BoneAttackState::isVulnerable() const {
-    const int i = getCurrentAnimationIndex();
-    return i == 4 || i == 5;
-}
-
-int BoneAttackState::queueAnimationHook(int index) {
-    if (index == 3) {
-        if (!attackAsked_) return 2;
-        Combat_Combatant& bone = *parent;
-        const auto keep = shared_from_this();
-        setBonePosition(bone, "down");
-        if (zorv::CutsceneThread* move = cutscenes(bone).thread(kMoveThread)) move->setCurrent("BoneMoveDownFast");
-        safeCall(bone.onAttack, bone, std::string("T"));
-        return isCurrent() ? 3 : 6;
-    }
-    if (index == 5 && !recoverAsked_) return 4;  // open until the recovery is asked for
-    return index;
-}
+    : MeleeChargedStrike({kSheet, kPositionField, kMoveThread, "BoneMoveUp", "BoneMoveDownFast"}, &newIdle) {}
 
 // -------------------------------------------------------------------- dazed
 

@@ -37,6 +37,7 @@
 
 #include "engine/Callback.h"
 #include "game/combat/Combat.h"
+#include "game/combat/MeleeStates.h"
 
 namespace lyrecast::bone {
 
@@ -52,17 +53,11 @@ bool boneIsDown(const Combat_Combatant& bone);
 // above 0.33 the second, else the third.
 std::size_t pickOfThree(double r);
 
-class BoneQueuedState : public Combat_QueuedAnimController {
+// The soldier's queued states (game/combat/MeleeStates.h) over its sheet;
+// without a next state a new idle follows.
+class BoneQueuedState : public MeleeQueuedState {
 public:
     BoneQueuedState(std::string stateName, const std::vector<std::string>& animations);
-    void start() override { onAnimationDone(); }
-    bool hasAllAnimationsPlayed() const override { return true; }
-    void onAllAnimationsPlayed() override { goOn(); }
-
-protected:
-    virtual CombatStatePtr defaultNext() const;
-    void goOn();
-    Runtime& runtime() const { return parent->runtime(); }
 };
 
 class BoneIdleState : public Combat_CombatantState {
@@ -113,20 +108,12 @@ private:
     bool exited_ = false;
 };
 
-class BoneAttackState : public BoneQueuedState {
+// The charged strike (game/combat/MeleeStates.h) on the thread
+// "BoneAttackMove": "BoneMoveUp", then the lunge "BoneMoveDownFast".
+class BoneAttackState : public MeleeChargedStrike {
 public:
     static constexpr const char* kMoveThread = "BoneAttackMove";
     BoneAttackState();
-    void start() override;
-    void stop() override;
-    void attack(bool recoverImmediate = false);
-    void recover() { recoverAsked_ = true; }
-    bool isVulnerable() const;
-    int queueAnimationHook(int index) override;
-
-private:
-    bool attackAsked_ = false;
-    bool recoverAsked_ = false;
 };
 
 class BoneVulnerable : public BoneQueuedState {

@@ -50,18 +50,11 @@ Arena::Arena(Runtime& rt)
       AttackIcon(std::make_unique<wolf::AttackIcon>(rt)),
       DefendIcon(std::make_unique<wolf::DefendIcon>(rt)),
       BloodOverlay(std::make_unique<wolf::BloodOverlay>(rt, "BloodOverlay", "BloodOverlay")),
-      rules(std::make_unique<melee::HeroPressRules>(rt, *Rezuze)) {}
+      rules(std::make_unique<melee::HeroPressRules>(rt, *Rezuze)) {
+    useIcons(*AttackIcon, *DefendIcon);
+}
 
 Arena::~Arena() = default;
-
-std::shared_ptr<Arena> Arena::make(Runtime& rt) {
-    return rt.sceneObject<Arena>([&rt] { return std::make_shared<Arena>(rt); });
-}
-
-Arena* Arena::of(Runtime& rt) {
-    if (!rt.hasSceneObject<Arena>()) return nullptr;
-    return make(rt).get();
-}
 
 void Arena::start() {
     Runtime& rt = runtime();
@@ -72,11 +65,7 @@ void Arena::start() {
     Opponent->health = kWolfHealth;
     healthHud = std::make_unique<wolf::HealthHud>(rt, "Wolf", kWolfHealth);
     phantom = std::make_unique<wolf::Phantom>(rt, "WolfPhantom", kWolfHealth);
-    rezuzeHealth = rt.setupObject<RezuzeHealth>(RezuzeHealth::kPackage);
-    rezuzeHealth->setOrientation("v");
-    rezuzeHealth->show();
-    Rezuze->healthHud = rezuzeHealth.get();
-    Rezuze->health = rezuzeHealth->getHealth();
+    startHeroHearts();
     rezuzePhantom = std::make_unique<wolf::Phantom>(rt, "RezuzePhantom", Rezuze->health);
     shadow = std::make_unique<wolf::CombatShadow>(rt, "CombatShadowWolf", "ShadowWolf");
     rezuzeShadow = std::make_unique<wolf::CombatShadow>(rt, "CombatShadowRezuze", "ShadowRezuze");
@@ -94,15 +83,6 @@ void Arena::updateMusicParam() {
 }
 
 void Arena::setNextState() { setState(std::make_shared<BattleStage1>(*this)); }
-
-void Arena::onButton(Button button) {
-    switch (button) {
-        case Button::StartAttack: AttackIcon->onClick(); break;
-        case Button::StopAttack: AttackIcon->onClickUp(); break;
-        case Button::StartDefend: DefendIcon->onClick(); break;
-        case Button::StopDefend: DefendIcon->onClickUp(); break;
-    }
-}
 
 void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
     rezuzeShadow->show();
@@ -126,28 +106,18 @@ void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
 // final and is started once.
 void Arena::onMaulCycle() {
     if (finalStageSet()) return;
-    Combat_Combatant& hero = *Rezuze;
-    hero.health -= 1;
-    rezuzeHealth->hurt();
-    rezuzePhantom->setHealth(hero.health);
-    mainCamera(runtime()).doIncreasedShake(3, 0.6);
-    if (hero.health <= 0) setState(std::make_shared<RezuzeDeathStage>(*this));
+    if (woundHero(rezuzePhantom.get())) setState(std::make_shared<RezuzeDeathStage>(*this));
 }
 
-void Arena::onOpponentState(Combat_Combatant& wolf, const CombatStatePtr& state) {
+void Arena::onOpponentState(Combat_Combatant&, const CombatStatePtr& state) {
     const std::string& name = state->name;
     if (name == "attack")
         BloodOverlay->pulse();
     else
         BloodOverlay->stopPulse();
     if (name == "minorRecover" || name == "murdered") {
-        wolf.health -= 1;
-        healthHud->setHealth(wolf.health);
-        phantom->setHealth(wolf.health);
-        const std::string number = std::to_string(bloodIndex);
-        if (zorv::Entity* blood = runtime().scene().find("BloodFX" + number))
-            blood->setAnimation("wolfmother", "bloodHit" + number);
-        ++bloodIndex;
+        woundOpponent(*healthHud, *phantom);
+        bloodMark("wolfmother");
     }
     if (name == "attackBlocked" || name == "minorRecover") mainCamera(runtime()).doIncreasedShake(4, 0.5);
     if (name == "minorRecover")

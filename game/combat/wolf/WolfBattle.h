@@ -61,15 +61,13 @@ using ActionManager = lyrecast::ActionManager;
 // "Invalid Wolf health" for any other.
 int attackPatternFor(int wolfHealth);
 
-class Arena : public MeleeArena {
+class Arena : public MeleeArena, public SceneArena<Arena> {
 public:
     explicit Arena(Runtime& rt);
     ~Arena() override;
 
-    // The scene's arena, made at the first call; of(rt) finds it, nullptr
-    // before it is made.
-    static std::shared_ptr<Arena> make(Runtime& rt);
-    static Arena* of(Runtime& rt);
+    // make(rt) / of(rt) (SceneArena): the scene's arena, made at the first
+    // call; of(rt) finds it, nullptr before it is made.
 
     void start();
     // A fresh stage 1 (the wolf's walk backs never call it).
@@ -81,7 +79,6 @@ public:
     std::unique_ptr<wolf::AttackIcon> AttackIcon;
     std::unique_ptr<wolf::DefendIcon> DefendIcon;
     std::unique_ptr<wolf::BloodOverlay> BloodOverlay;
-    int bloodIndex = 1;
     bool alwaysLeave = false;
     bool neverLeave = false;
     std::string victoryScene, defeatScene;
@@ -90,15 +87,14 @@ public:
     std::unique_ptr<wolf::HealthHud> healthHud;
     std::unique_ptr<wolf::Phantom> phantom;
     std::unique_ptr<wolf::CombatShadow> shadow;
-    // The hero's pieces; her hearts are the saved RezuzeHealth.
-    std::shared_ptr<RezuzeHealth> rezuzeHealth;
+    // The hero's pieces; her hearts are the saved RezuzeHealth (the
+    // arena's rezuzeHealth).
     std::unique_ptr<wolf::Phantom> rezuzePhantom;
     std::unique_ptr<wolf::CombatShadow> rezuzeShadow;
 
     std::unique_ptr<melee::HeroPressRules> rules;
 
 protected:
-    void onButton(Button button) override;
     void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) override;
     void onOpponentState(Combat_Combatant& wolf, const CombatStatePtr& state) override;
 

@@ -13,13 +13,6 @@ namespace lyrecast::wolfbattle {
 
 namespace {
 
-std::vector<AnimEntry> entries(const std::vector<std::string>& animations) {
-    std::vector<AnimEntry> out;
-    out.reserve(animations.size());
-    for (const auto& a : animations) out.push_back(AnimEntry::pair(kSheet, a));
-    return out;
-}
-
 zorv::CutsceneManager& cutscenes(Combat_Combatant& c) { return c.runtime().scene().cutscenes(); }
 
 // The thread's end raises the routine once, while the state is alive.
@@ -41,20 +34,12 @@ void endOutcome(Runtime& rt, const char* result, const std::string& scene, doubl
 
 // ----------------------------------------------------------- queued states
 
+namespace {
+CombatStatePtr newIdle() { return std::make_shared<WolfIdleState>(); }
+}  // namespace
+
 WolfQueuedState::WolfQueuedState(std::string stateName, const std::vector<std::string>& animations)
-    : Combat_QueuedAnimController(std::move(stateName), entries(animations)) {}
-
-CombatStatePtr WolfQueuedState::defaultNext() const { return std::make_shared<WolfIdleState>(); }
-
-void WolfQueuedState::goOn() {
-    if (!isCurrent()) return;
-    const auto keep = shared_from_this();
-    CombatStatePtr next = nextState ? nextState.resolve() : nullptr;
-    // The routine may have handed the wolf over already.
-    if (!isCurrent()) return;
-    if (!next) next = defaultNext();
-    parent->changeState(next);
-}
+    : MeleeQueuedState(std::move(stateName), kSheet, animations, &newIdle) {}
 
 // -------------------------------------------------------------------- idle
 

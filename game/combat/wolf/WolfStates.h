@@ -35,22 +35,18 @@
 
 #include "engine/Callback.h"
 #include "game/combat/Combat.h"
+#include "game/combat/MeleeStates.h"
 
 namespace lyrecast::wolfbattle {
 
 inline constexpr const char* kSheet = "Wolfmother";
 inline constexpr const char* kResultKey = "battleResult";
 
-class WolfQueuedState : public Combat_QueuedAnimController {
+// The wolf's queued states (game/combat/MeleeStates.h) over its sheet;
+// without a next state a new idle follows.
+class WolfQueuedState : public MeleeQueuedState {
 public:
     WolfQueuedState(std::string stateName, const std::vector<std::string>& animations);
-    void start() override { onAnimationDone(); }
-    bool hasAllAnimationsPlayed() const override { return true; }
-    void onAllAnimationsPlayed() override { goOn(); }
-
-protected:
-    virtual CombatStatePtr defaultNext() const;
-    void goOn();
 };
 
 class WolfIdleState : public Combat_CombatantState {

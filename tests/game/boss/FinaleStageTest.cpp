@@ -3,6 +3,8 @@
 // projectiles, and the mega beam met with a dodge or a shield.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -104,7 +106,9 @@ TEST_F(FinaleTest, TheOutlinesStepOnSynthNotes26To30AndFillAt29) {
     for (int n = 1; n <= 15; ++n) {
         const bool kept = n == 1 || n == 3 || n == 5 || n == 7 || n == 8 || n == 11 || n == 12 || n == 14 || n == 15;
         EXPECT_EQ(grid[n - 1]->getEntity().getAlpha() > 0.9, kept) << "outline " << n;
-        if (kept) EXPECT_EQ(grid[n - 1]->getEntity().getAnimation(), "TriangleGridToFull") << "outline " << n;
+        if (kept) {
+            EXPECT_EQ(grid[n - 1]->getEntity().getAnimation(), "TriangleGridToFull") << "outline " << n;
+        }
     }
     EXPECT_EQ(arena->Opponent->stateName(), "outlineAttack");
     EXPECT_EQ(arena->Flicker->baseAmbientAlpha, 0.2);
@@ -139,6 +143,13 @@ TEST_P(VolleyTest, TheElevenVolleysOfTheColour) {
     const VolleyCase& c = GetParam();
     {
         toFinale(c.finaleType);
+        // The dodge window of every eye beam opens half a second after its
+        // pre-attack note.
+        std::vector<double> telegraphs, preAttacks;
+        zorv::Fn<void()> telegraph([&] { telegraphs.push_back(rt->currentTime()); });
+        zorv::Fn<void()> preAttack([&] { preAttacks.push_back(rt->currentTime()); });
+        lyrecast::hookFunction(arena->Opponent.get(), &gm::TriangleCombatant::onTelegraph, telegraph);
+        lyrecast::hookFunction(arena->song.get(), &gm::Song::onPreAttackNote, preAttack);
         runToBar(89, 1);
         ASSERT_EQ(volleys.size(), 11u);
         const std::vector<std::pair<int, int>> beats = {{78, 3}, {80, 3}, {81, 3}, {82, 3}, {83, 3}, {84, 1},
@@ -172,6 +183,17 @@ TEST_P(VolleyTest, TheElevenVolleysOfTheColour) {
         }
         EXPECT_EQ(volleys[0], kBeam);
         EXPECT_EQ(volleys[10], kBeam);
+        std::size_t beams = 0;
+        for (const auto& fired : volleys) beams += static_cast<std::size_t>(std::count(fired.begin(), fired.end(), "beam"));
+        ASSERT_EQ(telegraphs.size(), beams);
+        for (double t : telegraphs) {
+            bool found = false;
+            // Within the frame: the timer pass runs before the music's notes.
+            for (double p : preAttacks) found = found || std::abs(t - p - 0.5) < 1.0 / kFps + 1e-6;
+            EXPECT_TRUE(found) << "a telegraph at " << t << " s";
+        }
+        lyrecast::unhookFunction(arena->Opponent.get(), &gm::TriangleCombatant::onTelegraph, telegraph);
+        lyrecast::unhookFunction(arena->song.get(), &gm::Song::onPreAttackNote, preAttack);
     }
 }
 

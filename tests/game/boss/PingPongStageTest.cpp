@@ -78,7 +78,9 @@ TEST_F(RallyTest, AHeroWhoReturnsEveryProbePlaysTheWholeRallyOnTheMusic) {
     // even bars), the faster one on beats 3.
     for (const auto& d : of("triangle", "deflect")) {
         EXPECT_EQ(d.beat, 3) << "bar " << d.bar;
-        if (d.bar < 32) EXPECT_EQ(d.bar % 2, 0) << "bar " << d.bar;
+        if (d.bar < 32) {
+            EXPECT_EQ(d.bar % 2, 0) << "bar " << d.bar;
+        }
     }
     EXPECT_FALSE(of("triangle", "deflect").empty());
     // The first probe is at the top before synth note 7 and waits for it.

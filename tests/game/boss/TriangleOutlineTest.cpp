@@ -94,14 +94,18 @@ TEST_F(OutlineTest, AnOutlineFiresWithOrWithoutAGlowAndReportsTheLandingOnce) {
         EXPECT_EQ(number(p), 1);
         EXPECT_EQ(o->stage, 2);
         EXPECT_EQ(p->flight, 1.25);
-        if (n == 3) EXPECT_EQ(entity("triangleGridGlow3").getFollow(), p->name());
+        if (n == 3) {
+            EXPECT_EQ(entity("triangleGridGlow3").getFollow(), p->name());
+        }
         EXPECT_EQ(p->getEntity().getAlpha(), 0.5);
         run(1.4);
         EXPECT_EQ(hits, std::vector<std::string>{"T"});
         EXPECT_TRUE(pool().usedProjectiles.empty());
         EXPECT_EQ(p->getEntity().getAlpha(), 0);
         EXPECT_EQ(o->stage, 3);  // the landing's step only counts
-        if (n == 3) EXPECT_EQ(entity("triangleGridGlow3").getAlpha(), 0);
+        if (n == 3) {
+            EXPECT_EQ(entity("triangleGridGlow3").getAlpha(), 0);
+        }
         run(1);
         EXPECT_EQ(hits.size(), 1u);
     }

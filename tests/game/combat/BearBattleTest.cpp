@@ -14,6 +14,7 @@
 #include <cstdio>
 #include "game/combat/Combat_RezuzeStates.h"
 #include "tests/game/combat/BearRig.h"
+#include "tests/game/combat/CarefulPlayer.h"
 
 namespace {
 
@@ -255,60 +256,6 @@ TEST_F(BearBattle, AtOneHeartTheFallStartsTheDeathStageOnceAndSwitchesFiveSecond
 
 namespace {
 
-// A player who blocks side strikes, dodges charged ones and swings only at an
-// open bear. Each press or release is written down with its time, in the form
-// of an input script line.
-struct Player {
-    explicit Player(beartest::BearWorld& world) : w(world) {}
-    beartest::BearWorld& w;
-    bool shieldHeld = false, attackHeld = false, dodgePressed = false;
-    std::vector<std::string> lines;
-
-    void note(const char* what, double dx) {
-        const zorv::Vector3 p = w.screenPoint(dx);
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "at %.3f %s %d %d", w.engineTime() + 0.5 / beartest::BearWorld::kFps, what,
-                      static_cast<int>(p.x), static_cast<int>(p.y));
-        lines.push_back(buf);
-    }
-    void step() {
-        if (!lyrecast::bear::Arena::of(w.rt())) return;
-        const std::string h = w.heroState(), b = w.boorState();
-        if (attackHeld) {
-            w.releaseAttack();
-            note("release", 200);
-            attackHeld = false;
-            return;
-        }
-        // A blocked strike lowers her shield: she lets go and raises it anew.
-        if (shieldHeld && ((b != "attackLR" && !(b == "attack" && w.arena().canDodge())) ||
-                           (h == "idle" && b == "attackLR"))) {
-            w.releaseDefend();
-            note("release", -200);
-            shieldHeld = false;
-            return;
-        }
-        if (b != "attack") dodgePressed = false;
-        if (shieldHeld || h != "idle") return;
-        const bool down = boorIsDown(w.boor());
-        if (b == "attackLR" && down) {
-            w.pressDefend();
-            note("press", -200);
-            shieldHeld = true;
-        } else if (b == "attack" && w.arena().canDodge() && !dodgePressed) {
-            w.pressDefend();
-            note("press", -200);
-            shieldHeld = true;
-            dodgePressed = true;
-        } else if (down && (b == "vulnerable" ||
-                            (b == "attack" && static_cast<BoorAttackState&>(*w.boor().state()).isVulnerable()))) {
-            w.pressAttack();
-            note("press", 200);
-            attackHeld = true;
-        }
-    }
-};
-
 TEST_F(BearBattle, FromTheBattleMarkerToTheKillAndBackToTheHollowTree) {
     makeEngine();
     engine->persistence().common().set(RezuzeHealth::kHealthKey, 4);
@@ -319,7 +266,22 @@ TEST_F(BearBattle, FromTheBattleMarkerToTheKillAndBackToTheHollowTree) {
     EXPECT_TRUE(engine->log().contains("fade", "fade to bearbattle through White"));
     EXPECT_TRUE(engine->log().contains("music", "begin TheBoorCombat"));
 
-    Player player(*this);
+    meleetest::CarefulPlayer player(*this, {
+                                               .running = [&] { return Arena::of(rt()) != nullptr; },
+                                               .heroState = [&] { return heroState(); },
+                                               .foeState = [&] { return boorState(); },
+                                               .foeDown = [&] { return boorIsDown(boor()); },
+                                               .canDodge = [&] { return arena().canDodge(); },
+                                               .foeOpen =
+                                                   [&] {
+                                                       const std::string b = boorState();
+                                                       return boorIsDown(boor()) &&
+                                                              (b == "vulnerable" ||
+                                                               (b == "attack" &&
+                                                                static_cast<BoorAttackState&>(*boor().state())
+                                                                    .isVulnerable()));
+                                                   },
+                                           });
     std::vector<int> patterns;  // "attackPattern" at each wound
     int wounds = 0, starsEmpty = 0;
     double phantomHealth = -1;
