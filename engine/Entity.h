@@ -175,6 +175,9 @@ public:
     void doPulse(double lowScale, double highScale, double period);
     void stopPulse();
     bool isPulsing() const { return pulsing_; }
+    // How far into its cycle the pulse starts, in seconds; only recorded.
+    void setPulseAge(double seconds) { pulseAge_ = seconds; }
+    double pulseAge() const { return pulseAge_; }
     void doFlicker(double seconds);
     // A flicker of three numbers, kept as given until stopFlicker.
     void doFlicker(double a, double b, double c);
@@ -216,6 +219,12 @@ public:
     Slot<void(int)> onMultiTouch, onMultiTouchUp;
     Slot<void(const std::string&, const Vector3&)> onInRange, onOutOfRange;
     Slot<void()> onDelete;
+    // Pass-through: raised when a held finger moves into the hit box
+    // (onPassThroughStart) and when it moves out again or lifts inside it
+    // (onPassThroughEnd). A press inside the box does not start a pass; only
+    // a move into it does. An entity takes part while either slot is set (see
+    // Input.h).
+    Slot<void()> onPassThroughStart, onPassThroughEnd;
 
     // Removes the entity from the scene at the end of the current engine step;
     // raises onDelete first. Lookups by name give nothing from then on. The
@@ -274,6 +283,7 @@ private:
     bool fadeNear_ = false;
     bool pulsing_ = false;
     Pulse pulse_;
+    double pulseAge_ = 0;
     double flicker_ = 0, shakeIntensity_ = 0, shakeSeconds_ = 0;
     bool flickering_ = false;
     Flicker flickerArgs_;

@@ -32,6 +32,7 @@ constexpr GadgetRow kGadgets[] = {
     {"fingerfollower", &make<FingerFollower>},
     {"textfield", &make<TextField>},
     {"phantom", &make<Phantom>},
+    {"gourd", &make<GourdGadget>},
 };
 
 }  // namespace
@@ -169,5 +170,33 @@ bool TextField::pressReturn() {
 Phantom::Phantom(Scene& scene, const EntityData& data) : Entity(scene, data) {}
 
 void Phantom::setBloodSettings(double a, double b, std::optional<double> c) { blood_ = BloodSettings{a, b, c}; }
+
+// ---------------------------------------------------------------- GourdGadget
+
+GourdGadget::GourdGadget(Scene& scene, const EntityData& data) : Entity(scene, data) {}
+
+void GourdGadget::start(double offset) {
+    floating_ = true;
+    offset_ = offset;
+    floated_ = 0;
+    ++starts_;
+}
+
+void GourdGadget::appear() {
+    appeared_ = true;
+    setVisible(true);
+    setAlpha(1);
+}
+
+void GourdGadget::update(double dt) {
+    Entity::update(dt);
+    if (!floating_ || isDeleted()) return;
+    floated_ += dt;
+    const Entity* base = base_.empty() ? nullptr : scene_.find(base_);
+    if (!base) return;
+    constexpr double kTwoPi = 6.283185307179586;
+    const double bob = kBobHeight * std::sin(kTwoPi * (floated_ + offset_) / kBobPeriod);
+    setPosition(base->worldPosition() + Vector3{0, bob, 0});
+}
 
 }  // namespace zorv

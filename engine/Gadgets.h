@@ -13,6 +13,8 @@
 //                    its entity data's "secret": true makes it a password field.
 //   "phantom"        Phantom: a battle's health ghost that shows a health value
 //                    and its blood settings (setHealth, setBloodSettings).
+//   "gourd"          GourdGadget: a collectible that floats about a base entity
+//                    (start, appear, stop, getScared, setBase).
 //
 // The gadgets read the device from the engine's input driver in their update
 // (Scene::update, after the frame's input has been delivered).
@@ -161,6 +163,46 @@ public:
 private:
     std::optional<double> health_;
     std::optional<BloodSettings> blood_;
+};
+
+// A floating collectible. Once started it floats about its base entity: at
+// every update its position becomes the base's world position raised by a
+// bob of kBobHeight times sin(2 pi (t + offset) / kBobPeriod), t the seconds
+// floated since start and offset the start's offset (where in its cycle the
+// float begins). Without a base, or while its base is gone, it stays where it
+// is. appear() makes it opaque and visible (its appearing look); stop() ends
+// the float where it is; getScared() is its flinch. Everything is recorded on
+// the entity (nothing is logged).
+class GourdGadget : public Entity {
+public:
+    static constexpr double kBobHeight = 4;
+    static constexpr double kBobPeriod = 3;
+
+    GourdGadget(Scene& scene, const EntityData& data);
+
+    void start(double offset = 0);
+    void appear();
+    void stop() { floating_ = false; }
+    void getScared() { ++scares_; }
+    void setBase(const std::string& entityName) { base_ = entityName; }
+
+    bool floating() const { return floating_; }
+    bool appeared() const { return appeared_; }
+    int scares() const { return scares_; }
+    int starts() const { return starts_; }
+    double startOffset() const { return offset_; }
+    const std::string& base() const { return base_; }
+
+    void update(double dt) override;
+
+private:
+    std::string base_;
+    bool floating_ = false;
+    bool appeared_ = false;
+    int scares_ = 0;
+    int starts_ = 0;
+    double offset_ = 0;
+    double floated_ = 0;
 };
 
 }  // namespace zorv

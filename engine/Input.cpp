@@ -286,6 +286,32 @@ void InputDriver::release(int finger, const Vector3& screen) {
         if (l.release) l.release(finger);
     for (const auto& n : allNames)
         if (Entity* e = alive(n)) raiseRelease(*e, finger);
+    passThrough(fingers_[finger], true);
+}
+
+void InputDriver::passThrough(Finger& f, bool lifted) {
+    Scene* scene = engine_.scene();
+    if (!scene) return;
+    const Vector3 world = screenToWorld(f.pos);
+    const Vector3 ui = screenToScreenSpace(f.pos);
+    // Decide every change before raising anything, so that handlers see the
+    // finger's passes as they stand after this move.
+    std::vector<std::string> entered, left;
+    std::vector<std::string> now;
+    for (Entity* e : scene->entities()) {
+        if (e->isDeleted() || !e->isVisible() || !e->hitBox()) continue;
+        if (!e->onPassThroughStart && !e->onPassThroughEnd) continue;
+        const bool was = std::find(f.passing.begin(), f.passing.end(), e->name()) != f.passing.end();
+        const bool in = !lifted && e->hitTest(e->isScreenSpace() ? ui : world);
+        if (in) now.push_back(e->name());
+        if (in && !was) entered.push_back(e->name());
+        if (!in && was) left.push_back(e->name());
+    }
+    f.passing = std::move(now);
+    for (const auto& n : left)
+        if (Entity* e = scene->find(n)) e->onPassThroughEnd();
+    for (const auto& n : entered)
+        if (Entity* e = scene->find(n)) e->onPassThroughStart();
 }
 
 void InputDriver::move(int finger, const Vector3& screen) {
@@ -294,6 +320,7 @@ void InputDriver::move(int finger, const Vector3& screen) {
     const Vector3 from = f.pos;
     f.pos = screen;
     log("move " + where(finger, screen));
+    if (f.down) passThrough(f, false);
     if (!f.down || f.blocked) return;
     std::vector<ScreenListener> listeners = listeners_;
     for (const auto& l : listeners)

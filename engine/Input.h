@@ -44,6 +44,12 @@
 // listeners unless the press was blocked, and to the all-touch entities. A move
 // updates the finger's position and reaches the screen listeners' move
 // routines unless the press was blocked.
+// Pass-through: a move of a held finger (finger 0 or any other) raises
+// onPassThroughStart on every live, visible entity with a hit box and a
+// pass-through slot set that the finger has now entered, and
+// onPassThroughEnd on every one it has left (the entities' own frames, as
+// for a press; entities in load order). A release ends the passes still
+// under way with onPassThroughEnd; a press starts none.
 // The camera. Touches whose press was not blocked also drive the scene
 // camera's gestures (Camera.h), which act only while the camera is started and
 // under user control:
@@ -173,6 +179,7 @@ private:
         Vector3 lastReleasePos;
         int lastCount = 0;
         bool camera = false;   // its press counts for the camera's gestures
+        std::vector<std::string> passing;  // pass-through entities it is inside
     };
     // The camera gesture the touches make (see the top of the file).
     struct CameraTouch {
@@ -194,6 +201,7 @@ private:
     Camera* touchCamera() const;
     Vector3 dragPoint(const Vector3& screen) const;
     double spread() const;
+    void passThrough(Finger& f, bool lifted);
     void cameraPress(int finger);
     void cameraMove(int finger, const Vector3& from);
     void cameraRelease(int finger);

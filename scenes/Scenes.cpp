@@ -27,6 +27,7 @@
 #include "scenes/fixtureexit/FixtureExit.h"
 #include "scenes/fixturecapture/FixtureCapture.h"
 #include "scenes/fixturefade/FixtureFade.h"
+#include "scenes/fixturegourd/FixtureGourd.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
 #include "scenes/fixturequest/FixtureQuest.h"
 #include "scenes/fixturestory/FixtureStory.h"
@@ -46,6 +47,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerFixtureExit(registry);
     registerFixtureTalk(registry);
     registerFixtureDawn(registry);
+    registerFixtureGourd(registry);
     registerFixtureStory(registry);
     registerFixtureBear(registry);
     registerBearBattle(registry);

@@ -1,5 +1,6 @@
-// Registration of the song-magic and living-world packages: the dawn music and
-// the trigon heartbeat. registerGame calls it once per launch.
+// Registration of the song-magic and living-world packages: the song-mode
+// puzzles and the waterfall, the gourd and its exodus, the song gate, the dawn
+// music and the trigon heartbeat. registerGame calls it once per launch.
 #pragma once
 
 namespace lyrecast {

@@ -201,3 +201,33 @@ TEST_F(GadgetFixture, AButtonKeepsItsPressedLook) {
     e.unpressed();
     EXPECT_FALSE(e.isPressed());
 }
+
+TEST_F(GadgetFixture, AGourdFloatsAboutItsBaseOnceStartedAndStopsWhereItIs) {
+    EntityData base;
+    base.name = "Base";
+    base.kind = "sprite";
+    scene->spawn(base).setPosition({100, 50, 0});
+    auto& gourd = static_cast<GourdGadget&>(scene->spawn(gadget("Gourd", "gourd")));
+    gourd.setPosition({5, 5, 0});
+    gourd.setBase("Base");
+    frames(3);
+    EXPECT_EQ(gourd.getPosition(), Vector3(5, 5, 0));  // not started: it stays
+    gourd.start(GourdGadget::kBobPeriod / 4);           // a quarter cycle in: at the top of its bob
+    frames(1);
+    EXPECT_NEAR(gourd.getPosition().x, 100, 1e-9);
+    EXPECT_NEAR(gourd.getPosition().y, 50 + GourdGadget::kBobHeight, 0.1);
+    scene->get("Base").setPosition({200, 0, 0});
+    frames(1);
+    EXPECT_NEAR(gourd.getPosition().x, 200, 1e-9);
+    EXPECT_EQ(gourd.startOffset(), GourdGadget::kBobPeriod / 4);
+    gourd.appear();
+    gourd.getScared();
+    EXPECT_TRUE(gourd.appeared());
+    EXPECT_EQ(gourd.getAlpha(), 1);
+    EXPECT_EQ(gourd.scares(), 1);
+    gourd.stop();
+    const Vector3 stopped = gourd.getPosition();
+    scene->get("Base").setPosition({-200, 0, 0});
+    frames(2);
+    EXPECT_EQ(gourd.getPosition(), stopped);
+}

@@ -431,5 +431,31 @@ TEST_F(InputFixture, ReleaseWithoutPressIsDropped) {
     EXPECT_TRUE(engine->log().texts("input").empty());
 }
 
+TEST_F(InputFixture, AHeldFingerPassesThroughTheEntitiesItMovesInAndOutOf) {
+    std::vector<std::string> events;
+    for (const char* n : {"Front", "Wall"}) {
+        const std::string name = n;
+        scene().get(n).onPassThroughStart = Fn<void()>([&events, name] { events.push_back("start " + name); });
+        scene().get(n).onPassThroughEnd = Fn<void()>([&events, name] { events.push_back("end " + name); });
+    }
+    // A finger that is not down passes through nothing; a press inside starts no pass.
+    input().move(0, at(0, 0));
+    input().press(0, at(10, 0));
+    EXPECT_TRUE(events.empty());
+    input().move(0, at(100, 0));      // out of Front, which it never entered: nothing
+    input().move(0, at(150, 0));      // into the wall (blocking presses only)
+    input().move(0, at(0, 0));        // out of the wall, into Front
+    EXPECT_EQ(events, (std::vector<std::string>{"start Wall", "end Wall", "start Front"}));
+    input().release(0, at(0, 0));     // lifted inside: the pass ends
+    EXPECT_EQ(events.back(), "end Front");
+    EXPECT_EQ(events.size(), 4u);
+    // A hidden entity takes no part.
+    scene().get("Front").setVisible(false);
+    input().press(0, at(100, 100));
+    input().move(0, at(0, 0));
+    input().release(0, at(0, 0));
+    EXPECT_EQ(events.size(), 4u);
+}
+
 }  // namespace
 }  // namespace zorv

@@ -31,6 +31,10 @@ TEST(EnglishTexts, HoldEveryDialogTheCodeStarts) {
     std::vector<std::string> dialogs = {lyrecast::PickupableMushroom::kIntroEntry};  // the first mushroom's logbook entry
     // The stories of the rabbits killed in song mode.
     for (int count : {3, 7, 13, 17, 23, 37, 53, 91, 107}) dialogs.push_back("RABBITS_" + std::to_string(count) + "MURDERS");
+    // The gourds' colour-complete stories and clues.
+    for (const char* id : {"GOURD_PINKCOLLECTED", "GOURD_BLUECOLLECTED", "GCLUE_YELLOWCOLLECTED", "GCLUE_PINKCOLLECTED",
+                           "GCLUE_BLUECOLLECTED"})
+        dialogs.push_back(id);
     zorv::DataIndex index(LYRECAST_DATA_DIR);
     zorv::LocaleStrings texts(index, nullptr, "en");
     for (const std::string& id : dialogs) EXPECT_TRUE(texts.hasDialog(id)) << id;
