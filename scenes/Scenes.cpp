@@ -15,9 +15,12 @@
 #include "game/story/StoryPackages.h"
 #include "scenes/bearbattle/BearBattle.h"
 #include "scenes/bonesoldierbattle1/BoneSoldierBattle1.h"
+#include "scenes/combatbluegoldmaster/CombatBlueGoldMaster.h"
+#include "scenes/combatpinkgoldmaster/CombatPinkGoldMaster.h"
 #include "scenes/combatwolfmountain/CombatWolfMountain.h"
 #include "scenes/combatwolfupslope/CombatWolfUpslope.h"
 #include "scenes/combatwolfupslope1/CombatWolfUpslope1.h"
+#include "scenes/combatyellowgoldmaster/CombatYellowGoldMaster.h"
 #include "scenes/emptytest/EmptyTest.h"
 #include "scenes/fixturebag/FixtureBag.h"
 #include "scenes/fixturebear/FixtureBear.h"
@@ -31,6 +34,7 @@
 #include "scenes/fixturequest/FixtureQuest.h"
 #include "scenes/fixturestory/FixtureStory.h"
 #include "scenes/fixturetalk/FixtureTalk.h"
+#include "scenes/fixturetrigon/FixtureTrigon.h"
 #include "scenes/fixturewell/FixtureWell.h"
 #include "scenes/fixturewolf/FixtureWolf.h"
 #include "scenes/fixturewoods/FixtureWoods.h"
@@ -61,6 +65,10 @@ void registerAllScenes(GameRegistry& registry) {
     registerCombatWolfMountain(registry);
     registerCombatWolfUpslope(registry);
     registerCombatWolfUpslope1(registry);
+    registerFixtureTrigon(registry);
+    registerCombatYellowGoldMaster(registry);
+    registerCombatPinkGoldMaster(registry);
+    registerCombatBlueGoldMaster(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);

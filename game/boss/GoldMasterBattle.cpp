@@ -13,7 +13,10 @@
 #include "engine/Scene.h"
 #include "game/adventure/TouchShadow.h"
 #include "game/boss/FinaleStage.h"
+#include "game/boss/GroundBeam.h"
 #include "game/boss/PingPongStage.h"
+#include "game/boss/SkyStrike.h"
+#include "game/boss/TriBeam.h"
 #include "game/boss/TriangleOutline.h"
 #include "game/combat/BattleHud.h"
 #include "game/combat/Combat_RezuzeStates.h"
@@ -511,13 +514,24 @@ std::shared_ptr<Arena> GoldMasterBattle_start(Runtime& rt, std::optional<zorv::C
     return arena;
 }
 
+namespace {
+
+template <class S>
+StageMaker maker() {
+    return [](Arena& a) { return std::make_shared<S>(a); };
+}
+
+}  // namespace
+
 std::vector<StageMaker> stageOrderFor(const std::string& scene) {
-    // Every boss scene opens with the intro and the rally and closes with the
-    // finale; the colour stages join each scene's order between them as they
-    // are built.
-    (void)scene;
-    return {[](Arena& a) { return std::make_shared<IntroStage>(a); }, BattleStage1,
-            [](Arena& a) { return std::make_shared<BattleStage6>(a); }};
+    // Every boss scene opens with the intro and the rally, fights its colour
+    // stage and closes with the finale.
+    std::vector<StageMaker> order = {maker<IntroStage>(), BattleStage1};
+    if (scene == "combatyellowgoldmaster") order.push_back(maker<BattleStage5>());
+    if (scene == "combatpinkgoldmaster") order.push_back(maker<BattleStage3>());
+    if (scene == "combatbluegoldmaster") order.push_back(maker<BattleStage4>());
+    order.push_back(maker<BattleStage6>());
+    return order;
 }
 
 // ---------------------------------------------------------------- IntroStage

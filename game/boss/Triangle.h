@@ -135,6 +135,8 @@ public:
     TriangleCombatant& triangle() const { return static_cast<TriangleCombatant&>(*parent); }
     // Enters the next state (the stage's, else the default idle).
     void moveOn();
+    // Whether the state ends by itself once its actions have played.
+    bool endsByItself() const { return ends_; }
     // The stage's beats, while the stage passes them on (attack states).
     virtual void onBeat(int bar, int beat) {
         (void)bar;

@@ -108,6 +108,20 @@ void startBattle(Runtime& rt, QuestManager& manager) {
 
 }  // namespace
 
+void registerBattleFixture(GameRegistry& registry, const std::string& scene, const std::string& combatScene) {
+    constexpr int kBattleNode = 4;
+    registry.addScene(scene, [](Runtime& rt) {
+        FixtureAdventure b = buildFixtureAdventure(rt);
+        auto battle = setupBattleNode(rt, *b.hero, kBattleNode, b.camera.get(), nullptr, true);
+        b.manager->set("Battle", battle);
+        rt.callStarter("startBattle", *b.manager);
+        finishFixtureAdventure(rt, b);
+    });
+    registry.addStarter<void>(scene, "startBattle", [combatScene](Runtime& rt, QuestManager& manager) {
+        hookFixtureBattle(rt, manager, combatScene);
+    });
+}
+
 void registerFixtureExit(GameRegistry& registry) {
     // The bag the shared build makes (registering packages twice is harmless).
     registerStoryPackages(registry);

@@ -14,8 +14,8 @@
 // the hero, the travel camera, the bag (right after them), her song-mode side
 // and body effects, the sword and the started quest manager (the sword under
 // "AdvSword", the bag under "Inventory"), and
-// finishFixtureAdventure runs the adventure set-up and the fade-in. The bear
-// fixture (scenes/fixturebear) builds itself the same way.
+// finishFixtureAdventure runs the adventure set-up and the fade-in. The battle
+// fixtures (registerBattleFixture) build themselves the same way.
 #pragma once
 
 #include <memory>
@@ -49,6 +49,11 @@ void finishFixtureAdventure(Runtime& rt, FixtureAdventure& built);
 // and fades to white into the combat scene.
 void hookFixtureBattle(Runtime& rt, QuestManager& manager, const std::string& combatScene,
                        const zorv::Fn<void()>& beforeFade = {});
+
+// A battle fixture of our own data (the bear's, the wolf's, the trigon's):
+// the adventure build, a battle marker on node 4 kept under "Battle", and the
+// starter "startBattle" whose drawn sword fades to white into combatScene.
+void registerBattleFixture(GameRegistry& registry, const std::string& scene, const std::string& combatScene);
 
 void registerFixtureExit(GameRegistry& registry);
 

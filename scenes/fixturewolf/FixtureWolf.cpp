@@ -1,32 +1,9 @@
 #include "scenes/fixturewolf/FixtureWolf.h"
 
-#include "game/hero/BattleNode.h"
-#include "game/runtime/QuestManager.h"
-#include "game/runtime/Registry.h"
-#include "game/runtime/Runtime.h"
 #include "scenes/fixtureexit/FixtureExit.h"
 
 namespace lyrecast {
 
-namespace {
-
-constexpr int kBattleNode = 4;
-
-void start(Runtime& rt) {
-    FixtureAdventure b = buildFixtureAdventure(rt);
-    auto battle = setupBattleNode(rt, *b.hero, kBattleNode, b.camera.get(), nullptr, true);
-    b.manager->set("Battle", battle);
-    rt.callStarter("startBattle", *b.manager);
-    finishFixtureAdventure(rt, b);
-}
-
-void startBattle(Runtime& rt, QuestManager& manager) { hookFixtureBattle(rt, manager, "combatwolfupslope1"); }
-
-}  // namespace
-
-void registerFixtureWolf(GameRegistry& registry) {
-    registry.addScene("fixturewolf", start);
-    registry.addStarter<void>("fixturewolf", "startBattle", startBattle);
-}
+void registerFixtureWolf(GameRegistry& registry) { registerBattleFixture(registry, "fixturewolf", "combatwolfupslope1"); }
 
 }  // namespace lyrecast
