@@ -121,7 +121,7 @@ void TriangleSkyStrikeMove::onActionStarted(std::size_t index) {
 
 // ------------------------------------------------------------ the strike
 
-TriangleSkyStrikeDown::TriangleSkyStrikeDown(const zorv::Vector3& RezuzePosition, StrikeImage& strikeImage,
+TriangleSkyStrikeDown::TriangleSkyStrikeDown(const zorv::Vector3& RezuzePosition, const StrikeImage& strikeImage,
                                              ScreenFlicker& flicker, BattleCamera& camera)
     : TriangleAttackState("skyStrikeDown", {}, false),
       position_(RezuzePosition),

@@ -82,8 +82,8 @@ private:
 class TriangleSkyStrikeDown : public TriangleAttackState {
 public:
     static constexpr const char* kThread = "triangleSkyStrikeDown";
-    TriangleSkyStrikeDown(const zorv::Vector3& RezuzePosition, StrikeImage& strikeImage, ScreenFlicker& flicker,
-                          BattleCamera& camera);
+    TriangleSkyStrikeDown(const zorv::Vector3& RezuzePosition, const StrikeImage& strikeImage,
+                          ScreenFlicker& flicker, BattleCamera& camera);
 
     void fire();
     void ambianceWarn();
@@ -101,7 +101,9 @@ private:
     void threadDone();
 
     zorv::Vector3 position_;
-    StrikeImage& strikeImage_;
+    // A copy: the state can outlive its stage (a fall ends the stage while
+    // the strike is still on its way).
+    StrikeImage strikeImage_;
     ScreenFlicker& flicker_;
     BattleCamera& camera_;
     Phase phase_ = Phase::Striking;

@@ -127,11 +127,13 @@ TEST_F(ColourStageTest, TheTriBeamChargesFiveTimesAndADodgingHeroEscapesAllFiveS
         play(note == 24 ? 9.6 : 4.8);
         synth(note);
     }
+    // The stage is read while it still stands (its end lets it go).
+    ASSERT_EQ(arena->state.get(), stage);
+    EXPECT_EQ(stage->beamsFired, 5);
     play(1);
     const std::vector<double> expected = {3.6, 8.0, 12.8, 17.6, 26.7};
     ASSERT_EQ(telegraphs.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(telegraphs[i] - t0, expected[i], 0.08) << i;
-    EXPECT_EQ(stage->beamsFired, 5);
     EXPECT_EQ(sounds("QOV/trigon/tripodHardBeamBlocked"), 5);
     EXPECT_EQ(sounds("QOV/trigon/tripodSoftBeam"), 5);
     EXPECT_EQ(hero().health, 5);
