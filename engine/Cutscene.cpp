@@ -82,6 +82,15 @@ void applyOverrides(ActionData& a, const Value& overrides) {
     }
 }
 
+// A vector from a table: a list [x, y, z] or the fields {x=,y=,z=} (missing ones 0).
+Vector3 tableVector(const Table& t) {
+    if (!t.list.empty()) {
+        return {t.list[0].numberOr(0), t.list.size() > 1 ? t.list[1].numberOr(0) : 0.0,
+                t.list.size() > 2 ? t.list[2].numberOr(0) : 0.0};
+    }
+    return {t.get("x").numberOr(0), t.get("y").numberOr(0), t.get("z").numberOr(0)};
+}
+
 Colour colourFromValue(const Value& v, const std::string& what) {
     if (v.isTable()) {
         const Table& t = v.asTable();
@@ -98,14 +107,7 @@ Colour colourFromValue(const Value& v, const std::string& what) {
 }  // namespace
 
 Vector3 vectorFromValue(const Value& v, const std::string& what) {
-    if (v.isTable()) {
-        const Table& t = v.asTable();
-        if (!t.list.empty()) {
-            return {t.list[0].numberOr(0), t.list.size() > 1 ? t.list[1].numberOr(0) : 0.0,
-                    t.list.size() > 2 ? t.list[2].numberOr(0) : 0.0};
-        }
-        return {v.get("x").numberOr(0), v.get("y").numberOr(0), v.get("z").numberOr(0)};
-    }
+    if (v.isTable()) return tableVector(v.asTable());
     throw GameError(what + ": expected a vector, got " + v.kindName());
 }
 
@@ -299,13 +301,14 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
     e.begun = true;
     Scene& scene = manager_.scene();
     const Value& p = e.data.params;
-    const std::string what = "action '" + play.action.name + "' element '" + elementName(e.data) + "'";
+    // The element's description, built only for an error or a log line.
+    auto what = [&] { return "action '" + play.action.name + "' element '" + elementName(e.data) + "'"; };
     const std::string& type = e.data.type;
 
     if (type == "wait") return;
     if (type == "sound") {
         const std::string event = p.get("event").stringOr("");
-        if (event.empty()) throw GameError(what + ": a sound element needs an 'event'");
+        if (event.empty()) throw GameError(what() + ": a sound element needs an 'event'");
         scene.engine().audio().playEvent(event);
         e.done = true;
         return;
@@ -315,9 +318,9 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
         const Value handle = p.get("soundEvent");
         e.handle = handle.isNumber() ? static_cast<int>(handle.asNumber()) : 0;
         e.paramName = p.get("param").stringOr("");
-        if (e.paramName.empty()) throw GameError(what + ": a soundparam element needs a 'param'");
+        if (e.paramName.empty()) throw GameError(what() + ": a soundparam element needs a 'param'");
         const Value target = p.get("paramValue");
-        if (!target.isNumber()) throw GameError(what + ": a soundparam element needs a 'paramValue'");
+        if (!target.isNumber()) throw GameError(what() + ": a soundparam element needs a 'paramValue'");
         const std::optional<double> from = audio.getParameter(e.handle, e.paramName);
         if (!from) {
             e.done = true;
@@ -333,7 +336,7 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
         const std::string command = p.get("command").stringOr("");
         auto it = commands_.find(command);
         if (it == commands_.end()) {
-            scene.engine().log().log("cutscene thread '" + name_ + "' " + what + ": no command '" + command + "'");
+            scene.engine().log().log("cutscene thread '" + name_ + "' " + what() + ": no command '" + command + "'");
             return;
         }
         Value args = p.get("args");
@@ -345,13 +348,13 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
 
     Entity* ent = subjectOf(e);
     if (!ent) {
-        scene.engine().log().log("cutscene thread '" + name_ + "' " + what + ": no entity '" + e.subject + "'");
+        scene.engine().log().log("cutscene thread '" + name_ + "' " + what() + ": no entity '" + e.subject + "'");
         e.done = true;
         return;
     }
     auto need = [&](const char* key) {
         Value v = p.get(key);
-        if (v.isNil()) throw GameError(what + ": missing parameter '" + key + "'");
+        if (v.isNil()) throw GameError(what() + ": missing parameter '" + key + "'");
         return v;
     };
     auto toLocal = [&](const Vector3& world) { return world - (ent->worldPosition() - ent->getPosition()); };
@@ -362,18 +365,18 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
         if (dest.isString()) {
             e.toV = toLocal(scene.position(dest.asString()));
         } else if (dest.isTable()) {
-            e.toV = vectorFromValue(dest, what);
+            e.toV = tableVector(dest.asTable());
         } else if (p.get("position").isString()) {
             e.toV = toLocal(scene.position(p.get("position").asString()));
         } else if (p.get("node").isNumber()) {
             const int id = static_cast<int>(p.get("node").asNumber());
             const NodeData* n = scene.data().node(id);
-            if (!n) throw GameError(what + ": no node " + std::to_string(id) + " in scene '" + scene.name() + "'");
+            if (!n) throw GameError(what() + ": no node " + std::to_string(id) + " in scene '" + scene.name() + "'");
             e.toV = toLocal(n->position);
         } else if (p.get("entity").isString()) {
             e.toV = toLocal(scene.get(p.get("entity").asString()).worldPosition());
         } else {
-            throw GameError(what + ": a move element needs a 'destination', 'position', 'node' or 'entity'");
+            throw GameError(what() + ": a move element needs a 'destination', 'position', 'node' or 'entity'");
         }
         if (p.get("relative").boolOr(false)) e.toV = e.fromV + e.toV;
     } else if (type == "fade") {
@@ -381,22 +384,23 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
         e.toN = need("alpha").asNumber();
     } else if (type == "zoom") {
         auto* cam = dynamic_cast<Camera*>(ent);
-        if (!cam) throw GameError(what + ": subject '" + e.subject + "' is not a camera");
+        if (!cam) throw GameError(what() + ": subject '" + e.subject + "' is not a camera");
         e.fromV = cam->getZoom();
         const Value z = need("zoom");
-        e.toV = z.isNumber() ? Vector3{z.asNumber(), z.asNumber(), 1} : vectorFromValue(z, what);
+        e.toV = z.isNumber() ? Vector3{z.asNumber(), z.asNumber(), 1} : vectorFromValue(z, what());
     } else if (type == "scale") {
         e.fromV = ent->getScale();
         const Value s = need("scale");
-        e.toV = s.isNumber() ? Vector3{s.asNumber(), s.asNumber(), s.asNumber()} : vectorFromValue(s, what);
+        e.toV = s.isNumber() ? Vector3{s.asNumber(), s.asNumber(), s.asNumber()} : vectorFromValue(s, what());
     } else if (type == "rotate") {
         e.fromN = ent->getRotation();
         e.toN = need("rotation").asNumber();
     } else if (type == "colour") {
         e.fromC = ent->getColour();
-        e.toC = colourFromValue(need("colour"), what);
+        e.toC = colourFromValue(need("colour"), what());
     } else if (type == "animation") {
-        const std::string state = need("state").asString();
+        const Value stateValue = need("state");
+        const std::string& state = stateValue.asString();
         const Value view = p.get("view");
         if (view.isString())
             ent->setAnimation(view.asString(), state);
@@ -405,7 +409,7 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
         const Value loop = p.get("loop");
         if (loop.isBool()) ent->setAnimationLoop(loop.asBool());
     } else {
-        throw GameError(what + ": unknown element type '" + type + "'");
+        throw GameError(what() + ": unknown element type '" + type + "'");
     }
 }
 

@@ -274,6 +274,14 @@ RabbitAI::RabbitAI(Runtime& runtime, zorv::Entity& entity, zorv::CutsceneThread&
         stop();
         deleted_ = true;
     });
+    playOverrides_ = zorv::Value::table();
+    playOverrides_.set("subject", entityName_);
+    hopDestination_ = zorv::vectorValue({});
+    zorv::Value move = zorv::Value::table();
+    move.set("destination", hopDestination_);
+    hopOverrides_ = zorv::Value::table();
+    hopOverrides_.set("subject", entityName_);
+    hopOverrides_.set("move", move);
     zorv::ScriptArgs first{autoHopFirstState};
     if (direction) first.emplace_back(*direction);
     machine_.setStateWithName(kCalm, first);
@@ -304,11 +312,11 @@ void RabbitAI::doHop() {
     const int step = facing_ == "L" ? -1 : 1;
     hops_ += step;
     const Vec p = e->getPosition();
-    zorv::Value move = zorv::Value::table();
-    move.set("destination", zorv::vectorValue({p.x + step * kHopLength, p.y, p.z}));
-    zorv::Value overrides = zorv::Value::table();
-    overrides.set("move", move);
-    play("RabbitAI_hop", overrides);
+    zorv::Table& destination = hopDestination_.asTable();
+    destination.set("x", p.x + step * kHopLength);
+    destination.set("y", p.y);
+    destination.set("z", p.z);
+    thread_.setCurrent("RabbitAI_hop", hopOverrides_);
 }
 
 void RabbitAI::setFacing(const std::string& facing) {
@@ -320,11 +328,7 @@ void RabbitAI::setFacing(const std::string& facing) {
     }
 }
 
-void RabbitAI::play(const std::string& action, zorv::Value overrides) {
-    if (!overrides.isTable()) overrides = zorv::Value::table();
-    overrides.set("subject", entityName_);
-    thread_.setCurrent(action, overrides);
-}
+void RabbitAI::play(const std::string& action) { thread_.setCurrent(action, playOverrides_); }
 
 zorv::Entity* RabbitAI::entity() const { return deleted_ ? nullptr : runtime_.scene().find(entityName_); }
 

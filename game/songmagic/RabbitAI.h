@@ -100,7 +100,7 @@ public:
     // ---- used by the states
     void setFacing(const std::string& facing);
     // Plays the shared action on the rabbit's thread with the entity as subject.
-    void play(const std::string& action, zorv::Value overrides = {});
+    void play(const std::string& action);
     zorv::Entity* entity() const;
     Runtime& runtime() const { return runtime_; }
     double draw() const;  // a real in [0, 1]
@@ -120,6 +120,11 @@ private:
     bool deleted_ = false;
     bool started_ = false;
     StatefulEntity machine_;
+    // The overrides of a play ({subject}) and of a hop ({subject, move =
+    // {destination}}), built once and rewritten in place for each play.
+    zorv::Value playOverrides_;
+    zorv::Value hopOverrides_;
+    zorv::Value hopDestination_;
 };
 
 // Registers "RabbitAI" (zorv::Entity* entity, zorv::CutsceneThread* thread,

@@ -315,13 +315,15 @@ void SheepAI::playOnce(const std::string& animation) { play("SheepAI_Animation",
 void SheepAI::playLoop(const std::string& animation) { play("SheepAI_AnimationLoop", animation); }
 
 void SheepAI::play(const char* action, const std::string& animation) {
-    zorv::Value anim = zorv::Value::table();
-    anim.set("view", kView);
-    anim.set("state", animation);
-    zorv::Value overrides = zorv::Value::table();
-    overrides.set("subject", entityName_);
-    overrides.set("anim", anim);
-    thread_->setCurrent(action, overrides);
+    if (!playOverrides_.isTable()) {
+        playAnimation_ = zorv::Value::table();
+        playAnimation_.set("view", kView);
+        playOverrides_ = zorv::Value::table();
+        playOverrides_.set("subject", entityName_);
+        playOverrides_.set("anim", playAnimation_);
+    }
+    playAnimation_.set("state", animation);
+    thread_->setCurrent(action, playOverrides_);
 }
 
 void registerSheepAI(GameRegistry& registry) {

@@ -37,6 +37,7 @@
 #include <string>
 
 #include "engine/Callback.h"
+#include "engine/Value.h"
 #include "game/runtime/StatefulEntity.h"
 #include "game/songmagic/OrderedTapPuzzle.h"
 
@@ -103,6 +104,10 @@ private:
 
     Runtime& runtime_;
     std::string entityName_;
+    // The overrides of a play ({subject, anim = {view, state}}), built once and
+    // rewritten in place for each play.
+    zorv::Value playOverrides_;
+    zorv::Value playAnimation_;
     zorv::CutsceneThread* thread_;
     std::string facing_;
     bool deleted_ = false;

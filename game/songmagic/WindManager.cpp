@@ -95,22 +95,26 @@ void WindManager::step() {
 
 void WindManager::apply(double target, double ramp) {
     if (!sound_) return;
-    zorv::Value s = zorv::Value::table();
-    s.set("soundEvent", *sound_);
-    s.set("paramValue", target);
-    s.set("duration", ramp);
-    zorv::Value overrides = zorv::Value::table();
-    overrides.set("duration", ramp);
-    overrides.set("s", s);
-    thread_.setCurrent(kParamAction, overrides);
+    if (!rampOverrides_.isTable()) {
+        rampElement_ = zorv::Value::table();
+        rampOverrides_ = zorv::Value::table();
+        rampOverrides_.set("s", rampElement_);
+    }
+    rampElement_.set("soundEvent", *sound_);
+    rampElement_.set("paramValue", target);
+    rampElement_.set("duration", ramp);
+    rampOverrides_.set("duration", ramp);
+    thread_.setCurrent(kParamAction, rampOverrides_);
     if (!useOverlay) return;
-    zorv::Value a = zorv::Value::table();
-    a.set("alpha", std::fabs(target) * overlayMaxAlpha);
-    a.set("duration", ramp);
-    zorv::Value overlay = zorv::Value::table();
-    overlay.set("duration", ramp);
-    overlay.set("a", a);
-    thread_.addCurrent(kOverlayAction, overlay);
+    if (!overlayOverrides_.isTable()) {
+        overlayElement_ = zorv::Value::table();
+        overlayOverrides_ = zorv::Value::table();
+        overlayOverrides_.set("a", overlayElement_);
+    }
+    overlayElement_.set("alpha", std::fabs(target) * overlayMaxAlpha);
+    overlayElement_.set("duration", ramp);
+    overlayOverrides_.set("duration", ramp);
+    thread_.addCurrent(kOverlayAction, overlayOverrides_);
 }
 
 void WindManager::schedule(double target, double duration, std::optional<double> past) {

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "engine/Callback.h"
+#include "engine/Value.h"
 
 namespace zorv {
 class CutsceneThread;
@@ -135,6 +136,10 @@ private:
     std::optional<PendingCall> pending_;
     std::vector<std::pair<double, bool>> lastCrossing_;  // threshold, falling
     zorv::Fn<void()> step_, call_;
+    // The overrides of the ramp ({duration, s = {soundEvent, paramValue,
+    // duration}}) and of the overlay ({duration, a = {alpha, duration}}),
+    // built once and rewritten in place for each ramp.
+    zorv::Value rampOverrides_, rampElement_, overlayOverrides_, overlayElement_;
 };
 
 // Registers "WindManager" (int pattern, bool useOverlay, zorv::CutsceneThread*
