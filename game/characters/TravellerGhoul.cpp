@@ -506,15 +506,12 @@ TravellerGhoul::TravellerGhoul(Runtime& runtime, TravellerRezuze& hero, TravelCa
 }
 
 TravellerGhoul::~TravellerGhoul() {
-    stop();
     router_.setState(nullptr);
+    stop();
 }
 
 void TravellerGhoul::start() {
-    if (started_) {
-        router_.start({});
-        return;
-    }
+    if (started_) return;
     started_ = true;
     router_.start({RoutedEvent::MoveToNode, RoutedEvent::InRange, RoutedEvent::OutOfRange, RoutedEvent::Node,
                    RoutedEvent::Direction, RoutedEvent::Speed, RoutedEvent::Click});

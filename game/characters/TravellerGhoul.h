@@ -108,6 +108,9 @@ public:
     TravellerGhoul(Runtime& runtime, TravellerRezuze& hero, TravelCamera* camera, QuestManager* quests);
     ~TravellerGhoul() override;
 
+    // Wires the events and starts the current state, when one is set; a
+    // second start while started does nothing (stop, then start, restarts
+    // the state).
     void start();
     void stop();
     bool started() const { return started_; }

@@ -273,6 +273,38 @@ TEST_F(Ghoul, TheBuiltInDeathTakesTheMegatomeAndItsQuestAndEndsInTheMegatomb) {
     EXPECT_TRUE(runUntil([&] { return sceneName() == TravellerGhoul::kDeathScene; }, 10));
 }
 
+TEST_F(Ghoul, AnAmbushAppearsOneSecondAfterTheHeroReachesItsNode) {
+    standHeroOn(6);
+    ghoul().setStateWithName("AmbushState", {zorv::Value(4), zorv::Value(1)});
+    hero().moveToNode(5);
+    run(4);
+    EXPECT_EQ(state(), "Ambush");  // node 5 is not the ambush node
+    hero().moveToNode(4);
+    ASSERT_TRUE(runUntil([&] { return hero().currentNode == 4; }, 10));
+    const double arrived = now();
+    EXPECT_NEAR(secondsUntil("Appear", 3), 1, 1.5 / kFps);
+    EXPECT_GT(now(), arrived);
+    EXPECT_EQ(walker().currentNode(), 1);
+}
+
+TEST_F(Ghoul, TheGhoulCameraTakesTheCameraWhileTheGhoulIsWithinItsFarRange) {
+    standHeroOn(6);
+    chaseFrom(1);
+    const auto& point = scene().getAs<zorv::GhoulCamera>(TravellerGhoul::kCameraPoint);
+    EXPECT_TRUE(point.running());
+    EXPECT_FALSE(point.framing());
+    ASSERT_TRUE(runUntil([&] { return point.framing(); }, 20));
+    EXPECT_LE(walker().distanceToRezuze(), 150 + 5);
+    // Off the chase, the point stops and hands the camera back.
+    ghoul().setStateWithName("EncompassState");
+    EXPECT_FALSE(point.running());
+    EXPECT_FALSE(point.framing());
+    // Without the ghoul camera the chase leaves the point alone.
+    ghoul().useGhoulCamera = false;
+    chaseFrom(1);
+    EXPECT_FALSE(point.running());
+}
+
 TEST_F(Ghoul, ResetPositionKeepsTheDistanceSoTheNextDelayFollowsIt) {
     common().set(TravellerGhoul::kSceneKey, lyrecast::kFixtureHaunt);
     common().set(TravellerGhoul::kNodeKey, 3);
