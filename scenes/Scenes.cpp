@@ -30,6 +30,7 @@
 #include "scenes/fixturecompanions/FixtureCompanions.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturegourd/FixtureGourd.h"
+#include "scenes/fixturehaunt/FixtureHaunt.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
 #include "scenes/fixturequest/FixtureQuest.h"
 #include "scenes/fixturestory/FixtureStory.h"
@@ -73,6 +74,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerParticleTest(registry);
     registerSpriteTest(registry);
     registerWarpZone(registry);
+    registerFixtureHaunt(registry);
 }
 
 void registerGame(GameRegistry& registry) {
