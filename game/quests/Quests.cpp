@@ -1,6 +1,8 @@
 #include "game/quests/Quests.h"
 
+#include "game/quests/ExtendTongue.h"
 #include "game/quests/MeetDedaruva.h"
+#include "game/quests/UpslopeWoodsTour.h"
 #include "game/runtime/Registry.h"
 
 namespace lyrecast {
@@ -9,6 +11,8 @@ namespace lyrecast {
 // the story adds them.
 void registerQuests(GameRegistry& registry) {
     registry.addQuest(kMeetDedaruvaQuest, Quest_MeetDedaruva);
+    registry.addQuest(kExtendTongueQuest, Quest_ExtendTongue);
+    registry.addQuest(kUpslopeWoodsTourQuest, Quest_UpslopeWoodsTour);
 }
 
 }  // namespace lyrecast
