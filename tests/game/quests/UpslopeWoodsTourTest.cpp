@@ -182,10 +182,9 @@ TEST(UpslopeWoodsTourTest, TheStoneHeadsCameraTourThenTheTongueThenTheAfterTongu
 }
 
 TEST(UpslopeWoodsTourTest, TheTongueAddsTheChaseToAListLackingIt) {
-    QuestScenario s;
-    // The chase itself is not what is looked at here.
-    if (!s.registry().hasQuest("ChaseOldBones"))
-        s.registry().addQuest("ChaseOldBones", [](const std::string&, lyrecast::SetupSlots&, lyrecast::QuestManager&) {});
+    ScenarioOptions options;
+    options.standIns = {"ChaseOldBones"};  // the chase itself is not looked at here
+    QuestScenario s(options);
     tourBegun(s);
     s.manager().removeQuest("ChaseOldBones");
     s.enter("upslopewoods4");
