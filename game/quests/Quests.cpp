@@ -1,7 +1,9 @@
 #include "game/quests/Quests.h"
 
+#include "game/quests/ChaseOldBones.h"
 #include "game/quests/ExtendTongue.h"
 #include "game/quests/MeetDedaruva.h"
+#include "game/quests/ReturnMegatome.h"
 #include "game/quests/UpslopeWoodsTour.h"
 #include "game/runtime/Registry.h"
 
@@ -11,8 +13,10 @@ namespace lyrecast {
 // the story adds them.
 void registerQuests(GameRegistry& registry) {
     registry.addQuest(kMeetDedaruvaQuest, Quest_MeetDedaruva);
+    registry.addQuest(kChaseOldBonesQuest, Quest_ChaseOldBones);
     registry.addQuest(kExtendTongueQuest, Quest_ExtendTongue);
     registry.addQuest(kUpslopeWoodsTourQuest, Quest_UpslopeWoodsTour);
+    registry.addQuest(kReturnMegatomeQuest, Quest_ReturnMegatome);
 }
 
 }  // namespace lyrecast
