@@ -220,7 +220,9 @@ void chapterOneScenario(QuestScenario& s, int heartsAfterWolf) {
             for (const char* c : leg.notCalled) EXPECT_FALSE(s.called(c)) << c;
             EXPECT_EQ(s.ambiance(), leg.ambiance);
             s.raise(leg.starter, leg.callback);
-            if (leg.flagSet) EXPECT_TRUE(flag(s, "ReturnMegatome", leg.flagSet));
+            if (leg.flagSet) {
+                EXPECT_TRUE(flag(s, "ReturnMegatome", leg.flagSet));
+            }
             s.frames(1);
             EXPECT_EQ(text(s, "ReturnMegatome", "dedaruvaScene"), leg.next);
         }
