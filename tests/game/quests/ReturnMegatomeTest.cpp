@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QuestScenario.h"
+#include "SavedQuests.h"
 #include "game/characters/TravellerGhoul.h"
 #include "game/quests/ReturnMegatome.h"
 #include "game/runtime/Statistics.h"
@@ -23,18 +24,6 @@ zorv::Value record(std::initializer_list<std::pair<const char*, zorv::Value>> fi
     zorv::Value r = zorv::Value::table();
     for (const auto& [k, v] : fields) r.set(k, v);
     return r;
-}
-
-void setQuestList(QuestScenario& s, const std::vector<std::string>& names) {
-    zorv::Value list = zorv::Value::table();
-    for (const auto& n : names) list.asTable().push(n);
-    s.common().set(lyrecast::kQuestListKey, list);
-}
-
-bool holds(const std::vector<std::string>& list, const std::string& name) {
-    for (const auto& n : list)
-        if (n == name) return true;
-    return false;
 }
 
 // The save as the first half of the chapter leaves it: the tour done, the
