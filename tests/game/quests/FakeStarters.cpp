@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "game/characters/TravellerDedaruva.h"
+#include "game/characters/TravellerGhoul.h"
 #include "game/hero/TravelCamera.h"
 #include "game/hero/TravellerRezuze.h"
 #include "game/runtime/Callbacks.h"
@@ -36,10 +37,12 @@ std::shared_ptr<StarterCallbacks> callFake(Runtime& rt, QuestManager& manager, c
     FakeCall call{row.scene, row.starter, args};
     rt.log().write(kStarterChannel, call.text());
     record.calls.push_back(std::move(call));
-    for (const ObjectSpec& object : row.registers) registerFakeObject(rt, manager, object, row, args);
-    if (!row.signature.returnsCallbacks) return nullptr;
-    auto callbacks = std::make_shared<StarterCallbacks>(row.starter, row.callbacks);
-    record.callbacks[row.starter] = callbacks;
+    std::shared_ptr<StarterCallbacks> callbacks;
+    if (row.signature.returnsCallbacks) {
+        callbacks = std::make_shared<StarterCallbacks>(row.starter, row.callbacks);
+        record.callbacks[row.starter] = callbacks;
+    }
+    for (const ObjectSpec& object : row.registers) registerFakeObject(rt, manager, object, row, args, callbacks);
     return callbacks;
 }
 
@@ -63,7 +66,7 @@ void addFakeStarters(SceneDef& scene, const std::vector<const StarterRow*>& rows
 }
 
 void registerFakeObject(Runtime& rt, QuestManager& manager, const ObjectSpec& object, const StarterRow& row,
-                        const CallbackArgs& args) {
+                        const CallbackArgs& args, const std::shared_ptr<StarterCallbacks>& callbacks) {
     const std::string type = object.type;
     if (type == "TravellerDedaruva") {
         auto woodcutter = rt.setupObject<TravellerDedaruva>(TravellerDedaruva::kPackage, manager.getRezuze(true),
@@ -72,6 +75,20 @@ void registerFakeObject(Runtime& rt, QuestManager& manager, const ObjectSpec& ob
         const zorv::Value dialog = argNamed(row, args, "dialog");
         if (dialog.isString()) woodcutter->setDialog(dialog.asString());
         manager.set(object.name, woodcutter);
+        return;
+    }
+    if (type == "TravellerGhoul") {
+        TravellerRezuze* hero = manager.getRezuze();
+        auto ghoul = rt.loadObject<TravellerGhoul>(TravellerGhoul::kPackage, hero, manager.getCamera(true), &manager);
+        ghoul->start();
+        // Out of sight for a while, then in at the far end of the path.
+        ghoul->setStateWithName("OffsceneState", {zorv::Value(kFakeGhoulDelay),
+                                                  zorv::Value(rt.scene().namedNode("ghoulEntrance"))});
+        if (argNamed(row, args, "useCallback").truthy() && callbacks) {
+            StarterCallbacks* cb = callbacks.get();
+            ghoul->onKill = zorv::Fn<void()>([cb] { cb->raise("onKill"); });
+        }
+        manager.set(object.name, ghoul);
         return;
     }
     manager.set(object.name, std::make_shared<FakeSceneObject>(FakeSceneObject{object.name, type}));

@@ -7,9 +7,13 @@
 //   2. records its call with its arguments (FakeRecord::calls) and logs it on
 //      the channel "starter" ("startGate(true, false)");
 //   3. registers the row's objects: the real object over the fixture
-//      template's entities where a quest hooks it (the woodcutter "Dedaruva",
-//      whose onGetReady the cabin's quest hooks), otherwise a FakeSceneObject
-//      naming its type;
+//      template's entities where a quest hooks it or the story needs it to
+//      act (the woodcutter "Dedaruva", whose onGetReady the cabin's quest
+//      hooks; the ghoul "Ghoul", off scene for kFakeGhoulDelay seconds, then
+//      in at the template's node "ghoulEntrance" and chasing the hero, its
+//      kill raising the callbacks' onKill when the call asked for it, else
+//      its own death into the megatomb), otherwise a FakeSceneObject naming
+//      its type;
 //   4. for a row with a result, returns a fresh callbacks table with the
 //      row's slots, kept as the starter's latest (FakeRecord::callbacks) so a
 //      scenario can raise them.
@@ -33,6 +37,7 @@ class QuestManager;
 namespace questtest {
 
 inline constexpr const char* kStarterChannel = "starter";
+inline constexpr double kFakeGhoulDelay = 3;
 
 struct FakeCall {
     std::string scene;
@@ -66,7 +71,8 @@ void addFakeStarters(lyrecast::SceneDef& scene, const std::vector<const lyrecast
 // Registers an object a row names (see 3. above); the call's arguments by the
 // row's argument names (a woodcutter given a "dialog" takes it).
 void registerFakeObject(lyrecast::Runtime& rt, lyrecast::QuestManager& manager, const lyrecast::ObjectSpec& object,
-                        const lyrecast::StarterRow& row, const lyrecast::CallbackArgs& args);
+                        const lyrecast::StarterRow& row, const lyrecast::CallbackArgs& args,
+                        const std::shared_ptr<lyrecast::StarterCallbacks>& callbacks);
 
 // Raises an event of a registered real object as the object itself would:
 // "Dedaruva" "onGetReady" (his get-ready state), "Rezuze" "onOpenDoor" (the

@@ -56,33 +56,36 @@ TEST(MeetDedaruvaTest, TheWoodcutterGettingReadySendsHimAndTheDogOnAndAddsTheTou
 }
 
 TEST(MeetDedaruvaTest, ADogMetAtTheCabinWaitsThereOnTheNextVisit) {
-    QuestScenario s;
-    s.enter("mountainmeadow");
-    s.enter("cabin");
-    s.resume("cabin");
-    EXPECT_EQ(s.starters(), (Calls{"startChoppingDedaruva(\"DEDARUVA_INTRO_ADV\", true, false)", "startWaitingDog()"}));
+    forEachSlotOrder([&](QuestScenario& s) {
+        s.enter("mountainmeadow");
+        s.enter("cabin");
+        s.resume("cabin");
+        EXPECT_EQ(s.starters(), (Calls{"startChoppingDedaruva(\"DEDARUVA_INTRO_ADV\", true, false)", "startWaitingDog()"}));
+    });
 }
 
 TEST(MeetDedaruvaTest, TheCabinInteriorHasItsChairsAndMusicAlways) {
-    QuestScenario s;
-    s.enter("estate");
-    EXPECT_EQ(s.starters(), (Calls{"startLeftSittableChair()", "startRightSittableChair()", "startCabinMusic()"}));
-    s.enter("cabin");
-    s.enter("estate");
-    EXPECT_EQ(s.starters(), (Calls{"startLeftSittableChair()", "startRightSittableChair()", "startCabinMusic()"}));
+    forEachSlotOrder([&](QuestScenario& s) {
+        s.enter("estate");
+        EXPECT_EQ(s.starters(), (Calls{"startLeftSittableChair()", "startRightSittableChair()", "startCabinMusic()"}));
+        s.enter("cabin");
+        s.enter("estate");
+        EXPECT_EQ(s.starters(), (Calls{"startLeftSittableChair()", "startRightSittableChair()", "startCabinMusic()"}));
+    });
 }
 
 TEST(MeetDedaruvaTest, AnOlderSavesRecordIsUpgradedInPlaceKeepingItsFields) {
-    QuestScenario s;
-    s.enter("estate");
-    zorv::Value data = s.data("MeetDedaruva");
-    data.set("dogState", zorv::Value());
-    data.set("meadowIntro", zorv::Value());
-    data.set("logScene", "upslopewoods1");
-    s.enter("mountainmeadow");
-    EXPECT_EQ(s.data("MeetDedaruva").get("dogState"), zorv::Value(0));
-    EXPECT_EQ(s.data("MeetDedaruva").get("logScene"), zorv::Value("upslopewoods1"));
-    EXPECT_TRUE(s.called("startIntro()"));
+    forEachSlotOrder([&](QuestScenario& s) {
+        s.enter("estate");
+        zorv::Value data = s.data("MeetDedaruva");
+        data.set("dogState", zorv::Value());
+        data.set("meadowIntro", zorv::Value());
+        data.set("logScene", "upslopewoods1");
+        s.enter("mountainmeadow");
+        EXPECT_EQ(s.data("MeetDedaruva").get("dogState"), zorv::Value(0));
+        EXPECT_EQ(s.data("MeetDedaruva").get("logScene"), zorv::Value("upslopewoods1"));
+        EXPECT_TRUE(s.called("startIntro()"));
+    });
 }
 
 }  // namespace

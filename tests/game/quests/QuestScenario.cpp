@@ -6,7 +6,9 @@
 
 #include "engine/Log.h"
 #include "engine/Persistence.h"
+#include "engine/Scene.h"
 #include "game/hero/RezuzeHealth.h"
+#include "game/hero/TravellerRezuze.h"
 #include "game/runtime/ProgressAchievements.h"
 #include "game/runtime/Runtime.h"
 #include "game/runtime/Statistics.h"
@@ -91,6 +93,10 @@ void QuestScenario::startScene(Runtime& rt) {
             if (!registered.count(n) && !builtIn(n))
                 manager.set(n, std::make_shared<FakeSceneObject>(FakeSceneObject{n, "scene object"}));
     });
+    // She stands on the template's entry node, as after an entrance walk.
+    const int entry = rt.scene().namedNode("entry");
+    built.hero->snapToNode(entry);
+    built.hero->currentNode = entry;
     finishFixtureAdventure(rt, built);
 }
 
@@ -139,6 +145,15 @@ void QuestScenario::frames(int n) {
 }
 
 void QuestScenario::run(double seconds) { frames(static_cast<int>(seconds * kFps + 0.5)); }
+
+bool QuestScenario::runUntilScene(const std::string& scene, double seconds) {
+    const int limit = static_cast<int>(seconds * kFps + 0.5);
+    for (int i = 0; i < limit; ++i) {
+        if (scene_ == scene && engine_->sceneName() == scene && !engine_->hasPendingSwitch()) return true;
+        engine_->frame();
+    }
+    return scene_ == scene && engine_->sceneName() == scene;
+}
 
 std::set<std::string> QuestScenario::starters() const {
     std::set<std::string> out;

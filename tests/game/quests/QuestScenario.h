@@ -17,7 +17,7 @@
 //   raise(starter, slot, ..)  a callback of the starter's latest table
 //   raiseEvent(object, event) an event of a real registered object
 //   setHearts, setMoon, setBattleResult, stats(), common()
-//   frames(n), run(seconds)
+//   frames(n), run(seconds), runUntilScene(scene, seconds)
 // Expectations: starters() (the calls of the last scene start as a set:
 // slots run in no defined order), quests(), data(quest), logbook(book),
 // theme(), ambiance(), achievements(), log texts.
@@ -80,6 +80,9 @@ public:
     std::shared_ptr<lyrecast::Statistics> stats();
     void frames(int n);
     void run(double seconds);
+    // Runs frames until the scene has started (a fade, a death sequence);
+    // false when it has not within the seconds.
+    bool runUntilScene(const std::string& scene, double seconds);
 
     // ---- expectations
     std::set<std::string> starters() const;           // the last scene start's calls (FakeCall::text)

@@ -62,11 +62,12 @@ TEST(UpslopeWoodsTourTest, TheWallDoorMachineResumesInPositionAndEndsWithTheDoor
 }
 
 TEST(UpslopeWoodsTourTest, TheTourWaitsForTheWoodcutterToHaveLeftTheCabin) {
-    QuestScenario s;
-    tourBegun(s);
-    s.data("MeetDedaruva").set("logScene", "cabin");
-    s.enter("upslopewoods1");
-    EXPECT_EQ(s.starters(), (Calls{"startTourDoor()", "startWelcomeNotes()"}));
+    forEachSlotOrder([&](QuestScenario& s) {
+        tourBegun(s);
+        s.data("MeetDedaruva").set("logScene", "cabin");
+        s.enter("upslopewoods1");
+        EXPECT_EQ(s.starters(), (Calls{"startTourDoor()", "startWelcomeNotes()"}));
+    });
 }
 
 TEST(UpslopeWoodsTourTest, TheWolfMachineGoesOnInStateThreeWhateverTheBattlesOutcome) {
@@ -106,15 +107,16 @@ TEST(UpslopeWoodsTourTest, TheWolfMachineGoesOnInStateThreeWhateverTheBattlesOut
 }
 
 TEST(UpslopeWoodsTourTest, LeavingBeforeTheTourResumesFindsThePartyWaitingFurtherOn) {
-    QuestScenario s;
-    tourBegun(s);
-    s.enter("upslopewoods2");
-    s.raise("startWolfEncounter", "onBattle");
-    s.enter("upslopewoods2");
-    s.enter("upslopewoods1");
-    s.enter("upslopewoods2");
-    EXPECT_TRUE(s.called("startResumableTour()"));
-    EXPECT_EQ(field(s, "wolfState"), 5);
+    forEachSlotOrder([&](QuestScenario& s) {
+        tourBegun(s);
+        s.enter("upslopewoods2");
+        s.raise("startWolfEncounter", "onBattle");
+        s.enter("upslopewoods2");
+        s.enter("upslopewoods1");
+        s.enter("upslopewoods2");
+        EXPECT_TRUE(s.called("startResumableTour()"));
+        EXPECT_EQ(field(s, "wolfState"), 5);
+    });
 }
 
 TEST(UpslopeWoodsTourTest, TheExitWaitSetsUpTheDogAndThePaceOnlyOnTheFirstEntry) {
@@ -141,15 +143,16 @@ TEST(UpslopeWoodsTourTest, TheExitWaitSetsUpTheDogAndThePaceOnlyOnTheFirstEntry)
 }
 
 TEST(UpslopeWoodsTourTest, EnteringTheThirdWoodAddsTheTongueQuestToAListLackingIt) {
-    QuestScenario s;
-    tourBegun(s);
-    s.manager().removeQuest("ExtendTongue");
-    ASSERT_FALSE(s.manager().hasQuest("ExtendTongue"));
-    s.enter("upslopewoods3");
-    EXPECT_EQ(s.quests().back(), "ExtendTongue");
-    EXPECT_EQ(s.logTexts("log", "new mission: ExtendTongue").size(), 1u);
-    s.enter("upslopewoods3");
-    EXPECT_EQ(s.logTexts("log", "new mission: ExtendTongue").size(), 1u);
+    forEachSlotOrder([&](QuestScenario& s) {
+        tourBegun(s);
+        s.manager().removeQuest("ExtendTongue");
+        ASSERT_FALSE(s.manager().hasQuest("ExtendTongue"));
+        s.enter("upslopewoods3");
+        EXPECT_EQ(s.quests().back(), "ExtendTongue");
+        EXPECT_EQ(s.logTexts("log", "new mission: ExtendTongue").size(), 1u);
+        s.enter("upslopewoods3");
+        EXPECT_EQ(s.logTexts("log", "new mission: ExtendTongue").size(), 1u);
+    });
 }
 
 TEST(UpslopeWoodsTourTest, TheStoneHeadsCameraTourThenTheTongueThenTheAfterTongueSeat) {
@@ -184,33 +187,36 @@ TEST(UpslopeWoodsTourTest, TheStoneHeadsCameraTourThenTheTongueThenTheAfterTongu
 TEST(UpslopeWoodsTourTest, TheTongueAddsTheChaseToAListLackingIt) {
     ScenarioOptions options;
     options.standIns = {"ChaseOldBones"};  // the chase itself is not looked at here
-    QuestScenario s(options);
-    tourBegun(s);
-    s.manager().removeQuest("ChaseOldBones");
-    s.enter("upslopewoods4");
-    s.raise("startExtendableTongue", "onTongueExtended");
-    EXPECT_EQ(s.quests().back(), "ChaseOldBones");
+    forEachSlotOrder([&](QuestScenario& s) {
+        tourBegun(s);
+        s.manager().removeQuest("ChaseOldBones");
+        s.enter("upslopewoods4");
+        s.raise("startExtendableTongue", "onTongueExtended");
+        EXPECT_EQ(s.quests().back(), "ChaseOldBones");
+    }, options);
 }
 
 TEST(UpslopeWoodsTourTest, TheTestTablesFalseValueNeverEndsTheTour) {
     ScenarioOptions options;
     options.questTest = true;
-    QuestScenario s(options);
-    s.enter("estate");
-    s.manager().addQuest("UpslopeWoodsTour");
-    s.enter("upslopewoods4");
-    EXPECT_EQ(s.manager().getTestValue("UpslopeWoodsTour"), zorv::Value(false));
-    EXPECT_FALSE(s.data("UpslopeWoodsTour").get("done").truthy());
-    EXPECT_TRUE(s.called("startTourRezuze()"));
+    forEachSlotOrder([&](QuestScenario& s) {
+        s.enter("estate");
+        s.manager().addQuest("UpslopeWoodsTour");
+        s.enter("upslopewoods4");
+        EXPECT_EQ(s.manager().getTestValue("UpslopeWoodsTour"), zorv::Value(false));
+        EXPECT_FALSE(s.data("UpslopeWoodsTour").get("done").truthy());
+        EXPECT_TRUE(s.called("startTourRezuze()"));
+    }, options);
 }
 
 TEST(ExtendTongueTest, TheDragMoveTutorialShowsOnce) {
-    QuestScenario s;
-    s.enter("mountainpassback");
-    EXPECT_EQ(s.starters(), (Calls{"startDragMoveTutorial()"}));
-    EXPECT_EQ(s.data("ExtendTongue").get("moveTutorial"), zorv::Value(1));
-    s.resume("mountainpassback");
-    EXPECT_EQ(s.starters(), Calls{});
+    forEachSlotOrder([&](QuestScenario& s) {
+        s.enter("mountainpassback");
+        EXPECT_EQ(s.starters(), (Calls{"startDragMoveTutorial()"}));
+        EXPECT_EQ(s.data("ExtendTongue").get("moveTutorial"), zorv::Value(1));
+        s.resume("mountainpassback");
+        EXPECT_EQ(s.starters(), Calls{});
+    });
 }
 
 }  // namespace
