@@ -192,39 +192,43 @@ void chapterOneScenario(QuestScenario& s, int heartsAfterWolf) {
     }
     {
         SCOPED_TRACE("the walk home");
-        s.enter("upslopewoods3");
-        EXPECT_TRUE(s.called("startMegatomeDedaruva()"));
-        EXPECT_TRUE(s.called("startMegatomeDuvozidi()"));
-        EXPECT_TRUE(s.called("startOncomingStorm()"));
-        EXPECT_FALSE(s.called("startTourRezuze()"));
-        s.raise("startOncomingStorm", "onRain");
-        EXPECT_TRUE(flag(s, "ReturnMegatome", "hasRain"));
-        s.frames(1);
-        EXPECT_EQ(text(s, "ReturnMegatome", "dedaruvaScene"), "upslopewoods2");
-
-        s.enter("upslopewoods2");
-        EXPECT_TRUE(s.called("startMegatomeDedaruva()"));
-        EXPECT_TRUE(s.called("startMegatomeDuvozidi()"));
-        EXPECT_TRUE(s.called("startRain()"));
-        EXPECT_FALSE(s.called("startTourMusic(true)"));
-        EXPECT_EQ(s.ambiance(), stormRain);
-        s.raise("startOncomingStorm", "onStorm");
-        EXPECT_TRUE(flag(s, "ReturnMegatome", "hasStorm"));
-        s.frames(1);
-
-        s.enter("upslopewoods1");
-        EXPECT_TRUE(s.called("startMegatomeDedaruva(1)"));
-        EXPECT_TRUE(s.called("startMegatomeDuvozidi()"));
-        EXPECT_TRUE(s.called("startStalkerWolf()"));
-        EXPECT_FALSE(s.called("startTourDoor()"));
-        EXPECT_EQ(s.ambiance(), stormRain);
-        s.raise("startMegatomeDedaruva", "onDoorClosed");
-        EXPECT_EQ(text(s, "ReturnMegatome", "dedaruvaScene"), "cabin");
-
+        // Each scene down the woods: what its start sets up and leaves out, its
+        // ambiance, then what the scene raises and where the woodcutter goes.
+        struct Leg {
+            const char* scene;
+            std::vector<const char*> called, notCalled;
+            lyrecast::Ambiance ambiance;
+            const char* starter;
+            const char* callback;
+            const char* flagSet;  // the weather flag the callback records, or none
+            const char* next;     // dedaruvaScene afterwards (after one frame)
+        };
+        const std::vector<Leg> legs = {
+            {"upslopewoods3", {"startMegatomeDedaruva()", "startMegatomeDuvozidi()", "startOncomingStorm()"},
+             {"startTourRezuze()", "startRain()"}, forestQuiet, "startOncomingStorm", "onRain", "hasRain",
+             "upslopewoods2"},
+            {"upslopewoods2", {"startMegatomeDedaruva()", "startMegatomeDuvozidi()", "startOncomingStorm()", "startRain()"},
+             {"startTourMusic(true)"}, stormRain, "startOncomingStorm", "onStorm", "hasStorm", "upslopewoods1"},
+            {"upslopewoods1", {"startMegatomeDedaruva(1)", "startMegatomeDuvozidi()", "startStalkerWolf()", "startStorm()"},
+             {"startTourDoor()", "startTourIntro(4)"}, stormRain, "startMegatomeDedaruva", "onDoorClosed", nullptr,
+             "cabin"},
+        };
+        for (const Leg& leg : legs) {
+            SCOPED_TRACE(leg.scene);
+            s.enter(leg.scene);
+            for (const char* c : leg.called) EXPECT_TRUE(s.called(c)) << c;
+            for (const char* c : leg.notCalled) EXPECT_FALSE(s.called(c)) << c;
+            EXPECT_EQ(s.ambiance(), leg.ambiance);
+            s.raise(leg.starter, leg.callback);
+            if (leg.flagSet) EXPECT_TRUE(flag(s, "ReturnMegatome", leg.flagSet));
+            s.frames(1);
+            EXPECT_EQ(text(s, "ReturnMegatome", "dedaruvaScene"), leg.next);
+        }
         s.enter("cabin");
         EXPECT_TRUE(s.called("startMegatomeDedaruva()"));
         EXPECT_TRUE(s.called("startMegatomeDuvozidi()"));
         EXPECT_TRUE(s.called("startReturnMegatomeMusic()"));
+        EXPECT_TRUE(s.called("startStorm()"));
         EXPECT_FALSE(s.called("startChoppingDedaruva(\"DEDARUVA_INTRO_ADV\", true, false)"));
         EXPECT_EQ(s.achievements().back(), "BACK_TO_CABIN");
         EXPECT_EQ(s.ambiance(), stormRain);
