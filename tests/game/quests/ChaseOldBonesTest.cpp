@@ -8,24 +8,12 @@
 #include <vector>
 
 #include "QuestScenario.h"
+#include "SavedQuests.h"
 
 namespace questtest {
 namespace {
 
 using Calls = std::set<std::string>;
-
-// The save's quest list before the first scene.
-void setQuestList(QuestScenario& s, const std::vector<std::string>& names) {
-    zorv::Value list = zorv::Value::table();
-    for (const auto& n : names) list.asTable().push(n);
-    s.common().set(lyrecast::kQuestListKey, list);
-}
-
-bool holds(const std::vector<std::string>& list, const std::string& name) {
-    for (const auto& n : list)
-        if (n == name) return true;
-    return false;
-}
 
 TEST(ChaseOldBonesTest, ANewGameOpensWithTheGameIntroAndWritesTheDefaults) {
     QuestScenario s;

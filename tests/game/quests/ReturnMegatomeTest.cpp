@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "QuestScenario.h"
-#include "game/characters/TravellerGhoul.h"
+#include "SavedQuests.h"
 #include "game/quests/ReturnMegatome.h"
 #include "game/runtime/Statistics.h"
 
@@ -23,18 +23,6 @@ zorv::Value record(std::initializer_list<std::pair<const char*, zorv::Value>> fi
     zorv::Value r = zorv::Value::table();
     for (const auto& [k, v] : fields) r.set(k, v);
     return r;
-}
-
-void setQuestList(QuestScenario& s, const std::vector<std::string>& names) {
-    zorv::Value list = zorv::Value::table();
-    for (const auto& n : names) list.asTable().push(n);
-    s.common().set(lyrecast::kQuestListKey, list);
-}
-
-bool holds(const std::vector<std::string>& list, const std::string& name) {
-    for (const auto& n : list)
-        if (n == name) return true;
-    return false;
 }
 
 // The save as the first half of the chapter leaves it: the tour done, the
@@ -202,10 +190,6 @@ TEST(ReturnMegatomeTest, TheGhoulChasesHomeWithItsOwnCaptureAndTheSceneTheme) {
     }
 }
 
-// What the ghoul's own capture (a chase started without the kill callback)
-// does to the quests: the quest goes, with its data.
-void caughtByTheGhoul(QuestScenario& s) { s.manager().removeQuest(lyrecast::TravellerGhoul::kReturnQuest); }
-
 TEST(ReturnMegatomeTest, ACaptureOnTheWaySendsHerBackForTheMegatomeAndHimBackToTheStoneHead) {
     forEachSlotOrder([](QuestScenario& s) {
         afterTheTour(s);
@@ -218,12 +202,14 @@ TEST(ReturnMegatomeTest, ACaptureOnTheWaySendsHerBackForTheMegatomeAndHimBackToT
         s.enter("upslopewoods4");
         s.enter("lowridgeline");
         EXPECT_TRUE(s.called("startChasingGhoul(false, false)"));
-        caughtByTheGhoul(s);
-        EXPECT_TRUE(s.data(lyrecast::kReturnMegatomeQuest).isNil());
+        // The ghoul chases without the kill callback: its own capture takes the
+        // quest with its data and ends in the megatomb.
+        ASSERT_TRUE(s.runUntilScene("megatomb", 40));
+        EXPECT_TRUE(s.data(lyrecast::kReturnMegatomeQuest).get("hasRain").isNil());
 
-        // The megatomb hands the megatome over at once and counts it once.
-        s.enter("megatomb");
+        // The megatomb hands the megatome over at once, adds the quest anew and counts it once.
         EXPECT_EQ(s.starters(), (Calls{"startMegaTome(true)", "startGrabMegatomeRezuze()"}));
+        EXPECT_EQ(s.sceneLog("log", "new mission: "), (std::vector<std::string>{"new mission: ReturnMegatome"}));
         EXPECT_TRUE(s.manager().hasQuest(lyrecast::kReturnMegatomeQuest));
         EXPECT_EQ(s.data("ChaseOldBones").get("gotMegatomeCount"), zorv::Value(2));
         const auto unlocked = s.achievements();
