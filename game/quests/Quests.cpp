@@ -1,6 +1,10 @@
 #include "game/quests/Quests.h"
 
+#include "game/quests/GourdIntro.h"
 #include "game/quests/MeetDedaruva.h"
+#include "game/quests/MoonEffects.h"
+#include "game/quests/UnwellWellQuest.h"
+#include "game/quests/VisitHomecoming.h"
 #include "game/runtime/Registry.h"
 
 namespace lyrecast {
@@ -8,7 +12,11 @@ namespace lyrecast {
 // One line per quest, in the order of the new game's list, then in the order
 // the story adds them.
 void registerQuests(GameRegistry& registry) {
+    registry.addQuest(kUnwellWellQuest, Quest_UnwellWell);
+    registry.addQuest(kVisitHomecomingQuest, Quest_VisitHomecoming);
     registry.addQuest(kMeetDedaruvaQuest, Quest_MeetDedaruva);
+    registry.addQuest(kMoonEffectsQuest, Quest_MoonEffects);
+    registry.addQuest(kGourdIntroQuest, Quest_GourdIntro);
 }
 
 }  // namespace lyrecast
