@@ -8,6 +8,7 @@
 #include "game/characters/TravellerDedaruva.h"
 #include "game/hero/TravelCamera.h"
 #include "game/hero/TravellerRezuze.h"
+#include "game/runtime/Callbacks.h"
 #include "game/runtime/QuestManager.h"
 #include "game/runtime/Runtime.h"
 
@@ -79,6 +80,10 @@ void registerFakeObject(Runtime& rt, QuestManager& manager, const ObjectSpec& ob
 void raiseObjectEvent(QuestManager& manager, const std::string& object, const std::string& event) {
     if (object == "Dedaruva" && event == "onGetReady") {
         manager.get<TravellerDedaruva>(object)->setStateWithName("GetReadyState", {});
+        return;
+    }
+    if (object == kRezuzeEntity && event == "onOpenDoor") {
+        safeCall(manager.getRezuze()->onOpenDoor);
         return;
     }
     throw zorv::GameError("the scenario cannot raise " + object + "." + event);
