@@ -28,9 +28,14 @@ using lyrecast::Ambiance;
 constexpr const char* kQuest = "GourdIntro";
 
 // The chapter's quest alone, with the quests it adds standing in.
+ScenarioOptions chapterOptions() {
+    ScenarioOptions o;
+    o.standIns = {"GoldGourds", "PinkGourds", "BlueGourds"};
+    return o;
+}
+
 void chapter(QuestScenario& s) {
     saveQuestList(s, {"Base", "GourdIntro"});
-    standInQuests(s, {"GoldGourds", "PinkGourds", "BlueGourds"});
     s.setMoon(0);
 }
 
@@ -88,7 +93,7 @@ TEST(StormChapterTest, TheNarratorsStagePlaysTheChapterFramesInTurn) {
         s.enter("archetype");
         EXPECT_TRUE(s.starters().empty());
         EXPECT_EQ(field(s, kQuest, "archetypeState"), 3);
-    });
+    }, chapterOptions());
 }
 
 struct WeatherCase {
@@ -115,7 +120,7 @@ TEST(StormChapterTest, TheStormRagesUntilTheCabinGourdTheRainUntilFiveGourdsAndN
     };
     for (const WeatherCase& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " at gold stage " + std::to_string(static_cast<int>(c.gold)));
-        QuestScenario s;
+        QuestScenario s(chapterOptions());
         chapter(s);
         s.enter("archetype");
         collect(s, c.gold);
@@ -130,7 +135,7 @@ TEST(StormChapterTest, TheStormRagesUntilTheCabinGourdTheRainUntilFiveGourdsAndN
 }
 
 TEST(StormChapterTest, TheDawnMusicPlaysOnTheMoonPhaseSideOutsideTheDarkAndTheBrightMoon) {
-    QuestScenario s;
+    QuestScenario s(chapterOptions());
     chapter(s);
     for (int moon : {0, 1, 4, 5}) {
         for (const char* scene : {"mountaintop", "hugetree", "lakeshorelake"}) {
@@ -154,7 +159,7 @@ TEST(StormChapterTest, TheWarpIntoTheFirstWoodPlaysOnce) {
         s.enter("upslopewoods1");
         EXPECT_FALSE(s.called("startWarpIntro()"));
         EXPECT_FALSE(s.called("startUnsettledMood()"));
-    });
+    }, chapterOptions());
 }
 
 TEST(StormChapterTest, TheTutorialsRunFromTheFirstInteriorVisitToTheOpenedMegatome) {
@@ -190,11 +195,11 @@ TEST(StormChapterTest, TheTutorialsRunFromTheFirstInteriorVisitToTheOpenedMegato
         s.enter("cabin");
         EXPECT_FALSE(s.called("startMegatomeTutorial()"));
         EXPECT_FALSE(s.called("startNonInteractiveTadpoles()"));
-    });
+    }, chapterOptions());
 }
 
 TEST(StormChapterTest, TheSongModeTutorialsMegatomeEndsTheTutorialsInTheSameVisit) {
-    QuestScenario s;
+    QuestScenario s(chapterOptions());
     chapter(s);
     s.enter("estate");
     s.enter("cabin");
@@ -222,7 +227,7 @@ TEST(StormChapterTest, TheInteriorsWoodcutterGirlAndRightChairFollowTheGourdsAnd
     };
     for (const InteriorCase& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.gold)) + (c.key ? " with the key" : ""));
-        QuestScenario s;
+        QuestScenario s(chapterOptions());
         chapter(s);
         s.enter("archetype");
         collect(s, c.gold);
@@ -268,7 +273,7 @@ TEST(StormChapterTest, TheLostKeyStoryLogsOnceAndTheDreamClueFollowsAtTheNextCab
         s.enter("cabin");
         EXPECT_EQ(keyEntries(s, "ARCHETYPE"), (Entries{"ARCHETYPE_LOSTKEYCLUE", "ARCHETYPE_LOSTKEYTHOUGHTS"}));
         EXPECT_EQ(keyEntries(s, "DEDARUVA"), (Entries{"DEDARUVA_FOUNDKEYTHOUGHTS", "DEDARUVA_LOSTKEYTHOUGHTS"}));
-    });
+    }, chapterOptions());
 }
 
 TEST(StormChapterTest, TheRightDreamChairSendsTheHeroDreamingAndTheDreamCycleWakesHer) {
@@ -314,7 +319,7 @@ TEST(StormChapterTest, TheRightDreamChairSendsTheHeroDreamingAndTheDreamCycleWak
         s.enter("estate");
         EXPECT_TRUE(s.called("startWakingRezuze(true, false, false, false)"));
         EXPECT_EQ(field(s, kQuest, "dogToGirlState"), 0);
-    });
+    }, chapterOptions());
 }
 
 struct DefeatCase {
@@ -331,7 +336,7 @@ TEST(StormChapterTest, ADefeatBringsTheHeroToTheInteriorUnconsciousOrWakingAndIs
     };
     for (const DefeatCase& c : cases) {
         SCOPED_TRACE(c.call);
-        QuestScenario s;
+        QuestScenario s(chapterOptions());
         chapter(s);
         s.enter("archetype");
         setField(s, "dreamState", c.dreamState);
@@ -369,11 +374,11 @@ TEST(StormChapterTest, TheWallDoorOpensWithTheKeyAndTheDogGoesToTheGirl) {
         EXPECT_TRUE(s.called("startOpenDoor()"));
         EXPECT_FALSE(s.called("startTourDoor()"));
         EXPECT_TRUE(s.called("startGirlDuvozidi()"));
-    });
+    }, chapterOptions());
 }
 
 TEST(StormChapterTest, TheCabinMusicKnowsWhenTheHeroComesBackOut) {
-    QuestScenario s;
+    QuestScenario s(chapterOptions());
     chapter(s);
     s.enter("cabin");
     EXPECT_TRUE(s.called("startCabinMusic(false)"));
@@ -389,7 +394,7 @@ TEST(StormChapterTest, TheCabinMusicKnowsWhenTheHeroComesBackOut) {
 }
 
 TEST(StormChapterTest, TheMoonGrottoAndTheMountainsideKeyThoughts) {
-    QuestScenario s;
+    QuestScenario s(chapterOptions());
     chapter(s);
     s.enter("mountainmeadowback");
     EXPECT_EQ(s.starters(), (Calls{"startSecretMusic()", "startMoonMagic()"}));
