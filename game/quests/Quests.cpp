@@ -1,9 +1,11 @@
 #include "game/quests/Quests.h"
 
+#include "game/quests/ChaseOldBones.h"
 #include "game/quests/ExtendTongue.h"
 #include "game/quests/GourdIntro.h"
 #include "game/quests/MeetDedaruva.h"
 #include "game/quests/MoonEffects.h"
+#include "game/quests/ReturnMegatome.h"
 #include "game/quests/UnwellWellQuest.h"
 #include "game/quests/UpslopeWoodsTour.h"
 #include "game/quests/VisitHomecoming.h"
@@ -17,9 +19,11 @@ void registerQuests(GameRegistry& registry) {
     registry.addQuest(kUnwellWellQuest, Quest_UnwellWell);
     registry.addQuest(kVisitHomecomingQuest, Quest_VisitHomecoming);
     registry.addQuest(kMeetDedaruvaQuest, Quest_MeetDedaruva);
+    registry.addQuest(kChaseOldBonesQuest, Quest_ChaseOldBones);
     registry.addQuest(kExtendTongueQuest, Quest_ExtendTongue);
     registry.addQuest(kMoonEffectsQuest, Quest_MoonEffects);
     registry.addQuest(kUpslopeWoodsTourQuest, Quest_UpslopeWoodsTour);
+    registry.addQuest(kReturnMegatomeQuest, Quest_ReturnMegatome);
     registry.addQuest(kGourdIntroQuest, Quest_GourdIntro);
 }
 
