@@ -1,6 +1,9 @@
 #include "game/quests/Quests.h"
 
+#include "game/quests/BlueGourds.h"
+#include "game/quests/GoldGourds.h"
 #include "game/quests/MeetDedaruva.h"
+#include "game/quests/PinkGourds.h"
 #include "game/runtime/Registry.h"
 
 namespace lyrecast {
@@ -9,6 +12,9 @@ namespace lyrecast {
 // the story adds them.
 void registerQuests(GameRegistry& registry) {
     registry.addQuest(kMeetDedaruvaQuest, Quest_MeetDedaruva);
+    registry.addQuest(kGoldGourdsQuest, Quest_GoldGourds);
+    registry.addQuest(kPinkGourdsQuest, Quest_PinkGourds);
+    registry.addQuest(kBlueGourdsQuest, Quest_BlueGourds);
 }
 
 }  // namespace lyrecast

@@ -28,14 +28,30 @@ const char* kindText(K kind) {
 // ---- the rows: sorted by scene, then starter (the check holds it so)
 const std::vector<StarterRow>& starterRows() {
     static const std::vector<StarterRow> rows = {
+        // brisklywalking
+        {.scene = "brisklywalking", .starter = "startBelieve", .signature = starterSignature<void>()},
+        {.scene = "brisklywalking", .starter = "startBlueTrigonAmbiance", .signature = starterSignature<void>()},
+        {.scene = "brisklywalking", .starter = "startBrightMoonDog", .signature = starterSignature<void>()},
+        {.scene = "brisklywalking", .starter = "startGoldMasterRecover", .signature = starterSignature<void>()},
+        {.scene = "brisklywalking", .starter = "startHidingGourd", .signature = starterSignature<void>(),
+         .registers = {{"Gourd", "Gourd"}}},
+        {.scene = "brisklywalking", .starter = "startPinkTrigonAmbiance", .signature = starterSignature<void>()},
+        {.scene = "brisklywalking", .starter = "startShoreExit", .signature = starterSignature<void>(),
+         .needs = {"ShoreNode"}},
         // cabin
         {.scene = "cabin", .starter = "startChoppingDedaruva",
          .signature = starterSignature<void, S, bool, bool>(), .params = {"dialog", "leaveAfterDialog", "chat"},
          .registers = {{"Dedaruva", "TravellerDedaruva"}}},
         {.scene = "cabin", .starter = "startControlsTutorial", .signature = starterSignature<void>(),
          .needs = {"Dedaruva"}},
+        {.scene = "cabin", .starter = "startHidingGourd", .signature = starterSignature<void>(),
+         .registers = {{"Gourd", "Gourd"}}},
+        {.scene = "cabin", .starter = "startKeyDog", .signature = starterSignature<void>()},
         {.scene = "cabin", .starter = "startMeetDog", .signature = starterSignature<void>(),
          .registers = {{"Duvozidi", "TravellerDog"}}, .needs = {"Dedaruva"}},
+        {.scene = "cabin", .starter = "startPuzzleFetchDog", .signature = starterSignature<void, int>(),
+         .params = {"state"}},
+        {.scene = "cabin", .starter = "startTriangleAmbiance", .signature = starterSignature<void>()},
         {.scene = "cabin", .starter = "startWaitingDog", .signature = starterSignature<void>(),
          .registers = {{"Duvozidi", "TravellerDog"}}, .needs = {"Dedaruva"}},
         // estate
@@ -44,15 +60,69 @@ const std::vector<StarterRow>& starterRows() {
          .registers = {{"LeftChair", "SitNode"}}},
         {.scene = "estate", .starter = "startRightSittableChair", .signature = starterSignature<void>(),
          .registers = {{"RightChair", "SitNode"}}},
+        // homecoming
+        {.scene = "homecoming", .starter = "startBlueTrigonAmbiance", .signature = starterSignature<void>()},
+        {.scene = "homecoming", .starter = "startBrightMoonDog", .signature = starterSignature<void>()},
+        // hugetree
+        {.scene = "hugetree", .starter = "startBlueTrigonAmbiance", .signature = starterSignature<void>()},
+        {.scene = "hugetree", .starter = "startBrightMoonDog", .signature = starterSignature<void>()},
+        {.scene = "hugetree", .starter = "startGoldMasterDefeat", .signature = starterSignature<CB>(),
+         .callbacks = {{"onBattle", {}}}},
+        {.scene = "hugetree", .starter = "startGoldMasterPuzzle", .signature = starterSignature<CB>(),
+         .callbacks = {{"onRevealed", {}}, {"onBattle", {}}}},
+        {.scene = "hugetree", .starter = "startGoldMasterRecover", .signature = starterSignature<CB>()},
+        {.scene = "hugetree", .starter = "startGoldMasterVictory", .signature = starterSignature<CB>()},
+        {.scene = "hugetree", .starter = "startGourdExodus", .signature = starterSignature<void>()},
+        {.scene = "hugetree", .starter = "startHidingGourd", .signature = starterSignature<void>(),
+         .registers = {{"Gourd", "Gourd"}}},
+        {.scene = "hugetree", .starter = "startPinkTrigonAmbiance", .signature = starterSignature<void>()},
+        {.scene = "hugetree", .starter = "startPostGoldMaster", .signature = starterSignature<CB>()},
+        // islandcave
+        {.scene = "islandcave", .starter = "startGoldMasterDefeat", .signature = starterSignature<CB>(),
+         .callbacks = {{"onBattle", {}}}},
+        {.scene = "islandcave", .starter = "startGoldMasterPuzzle", .signature = starterSignature<CB>(),
+         .callbacks = {{"onBattle", {}}}},
+        {.scene = "islandcave", .starter = "startGoldMasterVictory", .signature = starterSignature<CB>()},
+        {.scene = "islandcave", .starter = "startPinkTrigonAmbiance", .signature = starterSignature<void>()},
+        // lakecrosspedestal
+        {.scene = "lakecrosspedestal", .starter = "startGoldMasterPuzzle", .signature = starterSignature<CB>()},
+        {.scene = "lakecrosspedestal", .starter = "startGourdExodus", .signature = starterSignature<void>()},
+        {.scene = "lakecrosspedestal", .starter = "startPinkTrigonAmbiance", .signature = starterSignature<void>()},
+        {.scene = "lakecrosspedestal", .starter = "startPostGoldMaster", .signature = starterSignature<void>()},
+        {.scene = "lakecrosspedestal", .starter = "startPreGoldMasterPuzzle", .signature = starterSignature<void>()},
+        // lakeshorebunnystraightaway
+        {.scene = "lakeshorebunnystraightaway", .starter = "startBlueTrigonAmbiance",
+         .signature = starterSignature<void>()},
+        {.scene = "lakeshorebunnystraightaway", .starter = "startHidingGourd", .signature = starterSignature<void>(),
+         .registers = {{"Gourd", "Gourd"}}},
+        {.scene = "lakeshorebunnystraightaway", .starter = "startPinkTrigonAmbiance",
+         .signature = starterSignature<void>()},
+        // lakeshorelake
+        {.scene = "lakeshorelake", .starter = "startBelieve", .signature = starterSignature<CB>(),
+         .callbacks = {{"onBelieve", {}}}, .needs = {"ShoreNode"}},
+        {.scene = "lakeshorelake", .starter = "startBlueTrigonAmbiance", .signature = starterSignature<void>()},
+        {.scene = "lakeshorelake", .starter = "startHidingGourd", .signature = starterSignature<void>(),
+         .registers = {{"Gourd", "Gourd"}}},
+        // (the base quest's owls)
+        {.scene = "lakeshorelake", .starter = "startOwls", .signature = starterSignature<void>()},
+        {.scene = "lakeshorelake", .starter = "startPinkTrigonAmbiance", .signature = starterSignature<void>()},
+        {.scene = "lakeshorelake", .starter = "startShoreExit", .signature = starterSignature<void>(),
+         .needs = {"ShoreNode"}},
         // lowridgeline
         {.scene = "lowridgeline", .starter = "startChasingGhoul",
          .signature = starterSignature<CB, bool, bool>(), .params = {"useCallback", "forceOffscreen"},
          .callbacks = {{"onKill", {}}}, .registers = {{"Ghoul", "TravellerGhoul"}}},
         // lowridgelineback
         {.scene = "lowridgelineback", .starter = "startChasingGhoul", .signature = starterSignature<void>()},
+        // mountainlakeshore
+        {.scene = "mountainlakeshore", .starter = "startHidingGourd", .signature = starterSignature<void>(),
+         .registers = {{"Gourd", "Gourd"}}},
+        {.scene = "mountainlakeshore", .starter = "startPinkTrigonAmbiance", .signature = starterSignature<void>()},
         // mountainmeadow
         {.scene = "mountainmeadow", .starter = "startControlsTutorial", .signature = starterSignature<void>(),
          .needs = {"Vododazuz", "Duvozidi", "GateInterest"}},
+        {.scene = "mountainmeadow", .starter = "startCuriousGateDog", .signature = starterSignature<void, int>(),
+         .params = {"state"}, .registers = {{"CuriousDog", "TravellerDog"}}, .needs = {"Gate"}},
         {.scene = "mountainmeadow", .starter = "startDarkFlute", .signature = starterSignature<void>()},
         {.scene = "mountainmeadow", .starter = "startDog", .signature = starterSignature<void>(),
          .registers = {{"Duvozidi", "TravellerDog"}}},
@@ -61,12 +131,42 @@ const std::vector<StarterRow>& starterRows() {
          .registers = {{"Gate", "SimpleLyrecastGate"},
                        {"TriangleInterest", "InterestingObject"},
                        {"GateInterest", "InterestingObject"}}},
+        {.scene = "mountainmeadow", .starter = "startGoldMasterDefeat", .signature = starterSignature<void>()},
+        {.scene = "mountainmeadow", .starter = "startGoldMasterPuzzle", .signature = starterSignature<CB>(),
+         .callbacks = {{"onRevealed", {}}, {"onBattle", {}}}},
+        {.scene = "mountainmeadow", .starter = "startGoldMasterRecover", .signature = starterSignature<CB>(),
+         .needs = {"Gate", "CuriousDog", "GateInterest", "TriangleInterest"}},
+        {.scene = "mountainmeadow", .starter = "startGoldMasterVictory", .signature = starterSignature<CB>()},
+        {.scene = "mountainmeadow", .starter = "startGourdExodus", .signature = starterSignature<void>()},
+        {.scene = "mountainmeadow", .starter = "startHideSheep", .signature = starterSignature<void>()},
+        {.scene = "mountainmeadow", .starter = "startHideSomeSheep", .signature = starterSignature<void>()},
+        {.scene = "mountainmeadow", .starter = "startHidingGourd", .signature = starterSignature<void>(),
+         .registers = {{"Gourd", "Gourd"}}},
         {.scene = "mountainmeadow", .starter = "startIntro", .signature = starterSignature<void>(),
          .registers = {{"Crop", "CropBars"}}},
+        {.scene = "mountainmeadow", .starter = "startPuzzleFetchDog", .signature = starterSignature<void>(),
+         .needs = {"Gourd"}},
         {.scene = "mountainmeadow", .starter = "startRockVododazuz", .signature = starterSignature<void, S>(),
          .params = {"dialog"}, .registers = {{"Vododazuz", "TravellerVododAzuz"}}},
+        {.scene = "mountainmeadow", .starter = "startTriangleAmbiance", .signature = starterSignature<void>()},
         // mountainpassback
         {.scene = "mountainpassback", .starter = "startDragMoveTutorial", .signature = starterSignature<void>()},
+        // mountainside
+        {.scene = "mountainside", .starter = "startHidingGourd", .signature = starterSignature<void>(),
+         .registers = {{"Gourd", "Gourd"}}},
+        // mountaintop
+        {.scene = "mountaintop", .starter = "startHidingGourd", .signature = starterSignature<void>(),
+         .registers = {{"Gourd", "Gourd"}}},
+        // secret1_footofmountain
+        {.scene = "secret1_footofmountain", .starter = "startHidingGourd", .signature = starterSignature<void>(),
+         .registers = {{"Gourd", "Gourd"}}},
+        // secret2_stoneshelter
+        {.scene = "secret2_stoneshelter", .starter = "startButterflies", .signature = starterSignature<void, bool>(),
+         .params = {"visible"}, .registers = {{"Butterflies", "Butterflies"}}},
+        {.scene = "secret2_stoneshelter", .starter = "startHidingGourd", .signature = starterSignature<void>(),
+         .registers = {{"Gourd", "Gourd"}}},
+        // secret3_hollowtree
+        {.scene = "secret3_hollowtree", .starter = "startBrightMoonDog", .signature = starterSignature<void>()},
         // summithead
         {.scene = "summithead", .starter = "startChasingGhoul", .signature = starterSignature<CB, bool, bool>(),
          .params = {"useCallback", "forceOffscreen"}, .callbacks = {{"onKill", {}}},
@@ -79,6 +179,8 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "summittemple5", .starter = "startChasingGhoul",
          .signature = starterSignature<CB, bool, bool>(), .params = {"useCallback", "goOffscene"},
          .callbacks = {{"onKill", {}}}, .registers = {{"Ghoul", "TravellerGhoul"}}},
+        // summittemple7
+        {.scene = "summittemple7", .starter = "startBlueTrigonAmbiance", .signature = starterSignature<void>()},
         // summittower
         {.scene = "summittower", .starter = "startChasingGhoul", .signature = starterSignature<CB, bool, bool>(),
          .params = {"useCallback", "forceOffscreen"}, .callbacks = {{"onKill", {}}},
@@ -88,11 +190,21 @@ const std::vector<StarterRow>& starterRows() {
          .params = {"useCallback", "forceOffscreen"}, .callbacks = {{"onKill", {}}},
          .registers = {{"Ghoul", "TravellerGhoul"}}},
         // upslopewoods1
+        {.scene = "upslopewoods1", .starter = "startAmbushWolfEncounter", .signature = starterSignature<CB, int>(),
+         .params = {"state"}, .callbacks = {{"onAmbush", {}}, {"onBattle", {}}}},
+        {.scene = "upslopewoods1", .starter = "startHidingGourd", .signature = starterSignature<void>(),
+         .registers = {{"Gourd", "Gourd"}}},
+        {.scene = "upslopewoods1", .starter = "startKeyDog", .signature = starterSignature<void, bool>(),
+         .params = {"doorIsOpened"}},
+        {.scene = "upslopewoods1", .starter = "startPostWolfEncounter", .signature = starterSignature<void>()},
+        {.scene = "upslopewoods1", .starter = "startPuzzleFetchDog", .signature = starterSignature<void>(),
+         .needs = {"Gourd"}},
         {.scene = "upslopewoods1", .starter = "startTourDoor", .signature = starterSignature<void>(),
          .registers = {{"Door", "UnlockableDoor"}}},
         {.scene = "upslopewoods1", .starter = "startTourIntro", .signature = starterSignature<CB, int>(),
          .params = {"stage"}, .callbacks = {{"onDoorOpened", {}}, {"onDoorClosed", {}}},
          .registers = {{"Dedaruva", "TravellerDedaruva"}, {"Duvozidi", "TravellerDog"}}, .needs = {"Door"}},
+        {.scene = "upslopewoods1", .starter = "startTriangleAmbiance", .signature = starterSignature<void>()},
         {.scene = "upslopewoods1", .starter = "startWelcomeNotes", .signature = starterSignature<void>()},
         // upslopewoods2
         // (its onMoveToAmbush is filled by the quests and never raised)
@@ -100,6 +212,8 @@ const std::vector<StarterRow>& starterRows() {
          .callbacks = {{"onBattle", {}}, {"onMoveToAmbush", {}}}},
         {.scene = "upslopewoods2", .starter = "startGraveGhost", .signature = starterSignature<CB>(),
          .callbacks = {{"onTalkedToGrave", {}}}, .registers = {{"Grave", "GraveGhost"}}},
+        {.scene = "upslopewoods2", .starter = "startHidingGourd", .signature = starterSignature<void>(),
+         .registers = {{"Gourd", "Gourd"}}},
         {.scene = "upslopewoods2", .starter = "startPostWolfEncounter", .signature = starterSignature<CB>(),
          .callbacks = {{"onResumeTour", {}}}, .needs = {"AdvSword"}},
         {.scene = "upslopewoods2", .starter = "startResumableTour", .signature = starterSignature<void>()},
@@ -111,9 +225,13 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "upslopewoods2", .starter = "startWolfEncounter", .signature = starterSignature<CB>(),
          .callbacks = {{"onMoveToAmbush", {}}, {"onBattle", {}}},
          .registers = {{"Dedaruva", "TravellerDedaruva"}, {"Duvozidi", "TravellerDog"}, {"Wolf", "TravellerWolf"}}},
+        {.scene = "upslopewoods2", .starter = "startWolfMusic", .signature = starterSignature<void>()},
         // upslopewoods3
+        {.scene = "upslopewoods3", .starter = "startDecodedTreeHouse", .signature = starterSignature<void>(),
+         .needs = {"TreeHouse"}},
         {.scene = "upslopewoods3", .starter = "startDoor", .signature = starterSignature<void>(),
          .registers = {{"Door", "UnlockableDoor"}}},
+        {.scene = "upslopewoods3", .starter = "startMushrooms", .signature = starterSignature<void>()},
         {.scene = "upslopewoods3", .starter = "startOpenDoor", .signature = starterSignature<void>()},
         {.scene = "upslopewoods3", .starter = "startTourDedaruva", .signature = starterSignature<CB>(),
          .callbacks = {{"onExit", {}}}, .registers = {{"Dedaruva", "TravellerDedaruva"}}},
@@ -123,6 +241,7 @@ const std::vector<StarterRow>& starterRows() {
          .needs = {"Dedaruva"}},
         {.scene = "upslopewoods3", .starter = "startWaitingTourDedaruva", .signature = starterSignature<CB>(),
          .callbacks = {{"onExit", {}}}, .registers = {{"Dedaruva", "TravellerDedaruva"}}},
+        {.scene = "upslopewoods3", .starter = "startWolfMusic", .signature = starterSignature<void>()},
         // upslopewoods4
         {.scene = "upslopewoods4", .starter = "setupTourCamera", .signature = starterSignature<CB>(),
          .callbacks = {{"onTour", {}}}, .needs = {"Dedaruva"}},
@@ -132,6 +251,9 @@ const std::vector<StarterRow>& starterRows() {
          .needs = {"HeadInterest"}},
         {.scene = "upslopewoods4", .starter = "startGraveGhost", .signature = starterSignature<CB>(),
          .callbacks = {{"onTalkedToGrave", {}}}, .registers = {{"Grave", "GraveGhost"}}},
+        {.scene = "upslopewoods4", .starter = "startHidingGourd", .signature = starterSignature<void>(),
+         .registers = {{"Gourd", "Gourd"}}},
+        {.scene = "upslopewoods4", .starter = "startMushrooms", .signature = starterSignature<void>()},
         // (with hasStory true it asks for Dedaruva, who is set up beside it in every such set-up)
         {.scene = "upslopewoods4", .starter = "startSittableRock", .signature = starterSignature<void, bool>(),
          .params = {"hasStory"}},
@@ -142,6 +264,12 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "upslopewoods4", .starter = "startTourRezuze", .signature = starterSignature<void>(),
          .needs = {"Dedaruva"}},
         {.scene = "upslopewoods4", .starter = "startWindFlag", .signature = starterSignature<void>()},
+        // waterfalls
+        {.scene = "waterfalls", .starter = "startBlueTrigonAmbiance", .signature = starterSignature<void>()},
+        {.scene = "waterfalls", .starter = "startBrightMoonDog", .signature = starterSignature<void>()},
+        {.scene = "waterfalls", .starter = "startHidingGourd", .signature = starterSignature<void>(),
+         .registers = {{"Gourd", "Gourd"}}},
+        {.scene = "waterfalls", .starter = "startPinkTrigonAmbiance", .signature = starterSignature<void>()},
     };
     return rows;
 }
