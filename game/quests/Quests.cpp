@@ -1,10 +1,13 @@
 #include "game/quests/Quests.h"
 
+#include "game/quests/BlueGourds.h"
 #include "game/quests/ChaseOldBones.h"
 #include "game/quests/ExtendTongue.h"
+#include "game/quests/GoldGourds.h"
 #include "game/quests/GourdIntro.h"
 #include "game/quests/MeetDedaruva.h"
 #include "game/quests/MoonEffects.h"
+#include "game/quests/PinkGourds.h"
 #include "game/quests/ReturnMegatome.h"
 #include "game/quests/UnwellWellQuest.h"
 #include "game/quests/UpslopeWoodsTour.h"
@@ -25,6 +28,9 @@ void registerQuests(GameRegistry& registry) {
     registry.addQuest(kUpslopeWoodsTourQuest, Quest_UpslopeWoodsTour);
     registry.addQuest(kReturnMegatomeQuest, Quest_ReturnMegatome);
     registry.addQuest(kGourdIntroQuest, Quest_GourdIntro);
+    registry.addQuest(kGoldGourdsQuest, Quest_GoldGourds);
+    registry.addQuest(kPinkGourdsQuest, Quest_PinkGourds);
+    registry.addQuest(kBlueGourdsQuest, Quest_BlueGourds);
 }
 
 }  // namespace lyrecast

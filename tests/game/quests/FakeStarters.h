@@ -8,8 +8,10 @@
 //      the channel "starter" ("startGate(true, false)");
 //   3. registers the row's objects: the real object over the fixture
 //      template's entities where a quest hooks it (the woodcutter "Dedaruva",
-//      whose onGetReady the cabin's quest hooks), otherwise a FakeSceneObject
-//      naming its type;
+//      whose onGetReady the cabin's quest hooks; a scene's hidden "Gourd" of
+//      the scene's colour on the template's gourd; the song "Gate" on the
+//      template's bars, its exit leading nowhere), otherwise a
+//      FakeSceneObject naming its type;
 //   4. for a row with a result, returns a fresh callbacks table with the
 //      row's slots, kept as the starter's latest (FakeRecord::callbacks) so a
 //      scenario can raise them.
@@ -69,8 +71,10 @@ void registerFakeObject(lyrecast::Runtime& rt, lyrecast::QuestManager& manager, 
                         const lyrecast::StarterRow& row, const lyrecast::CallbackArgs& args);
 
 // Raises an event of a registered real object as the object itself would:
-// "Dedaruva" "onGetReady" (his get-ready state), "Rezuze" "onOpenDoor" (the
-// hero unlocked a door with the key). Anything else is a GameError.
+// "Dedaruva" "onGetReady" (his get-ready state); "Rezuze" "onOpenDoor" (the
+// hero unlocked a door with the key); "Gourd" "onCollected" (the gourd counted
+// in the statistics under the scene and its colour, then its event); "Gate"
+// "onOpened". Anything else is a GameError.
 void raiseObjectEvent(lyrecast::QuestManager& manager, const std::string& object, const std::string& event);
 
 }  // namespace questtest
