@@ -27,10 +27,11 @@ using lyrecast::Ambiance;
 
 constexpr const char* kQuest = "GourdIntro";
 
-// The chapter's quest alone, with the quests it adds standing in.
+// The chapter's quest with GoldGourds, which it adds at the first interior (the
+// cabin's tutorial needs its gourd); the moon gourds stand in.
 ScenarioOptions chapterOptions() {
     ScenarioOptions o;
-    o.standIns = {"GoldGourds", "PinkGourds", "BlueGourds"};
+    o.standIns = {"PinkGourds", "BlueGourds"};
     return o;
 }
 
