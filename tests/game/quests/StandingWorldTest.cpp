@@ -33,8 +33,8 @@ struct MoonCase {
 
 TEST(MoonEffectsTest, TheDarkAndTheBrightMoonSetTheMoonPhaseScenesAndNothingElse) {
     const Ambiance quiet{"env", "envForestQuiet"}, lake{"env", "envForestQuiet_Lake"},
-        well{"theWell", "WellAmbiance"}, storm{"envStorm", "envRain"}, pond{"envStorm", "envRain_Pond"},
-        dusk{"env", "envForestDusk"};
+        inTree{"env", "envForestQuiet_InTree"}, well{"theWell", "WellAmbiance"}, storm{"envStorm", "envRain"},
+        pond{"envStorm", "envRain_Pond"}, treeRain{"envStorm", "envRain_InTree"}, dusk{"env", "envForestDusk"};
     const MoonCase cases[] = {
         {"mountaintop", 0, "darkmoon", storm, true},
         {"mountaintop", 4, "brightmoon", quiet, false},
@@ -49,6 +49,9 @@ TEST(MoonEffectsTest, TheDarkAndTheBrightMoonSetTheMoonPhaseScenesAndNothingElse
         // the pond's rain, and the scene's own rain that registers nothing
         {"homecoming", 0, "darkmoon", pond, true},
         {"homecoming", 6, std::nullopt, lake, false},
+        // the in-tree rain ambiance, but never rain in the hollow tree
+        {"secret3_hollowtree", 0, "darkmoon", treeRain, false},
+        {"secret3_hollowtree", 4, "brightmoon", inTree, false},
         // the flooded temples keep their well ambiance
         {"summittemple3", 0, "darkmoon", well, false},
         {"summittemple6", 0, "darkmoon", well, false},
