@@ -218,8 +218,9 @@ void QuestManager::setTheme(const std::optional<std::string>& theme) {
     theme_ = theme;
 }
 
-void QuestManager::setMoonSegmentInTrigonBattle() {
-    zorv::Engine& engine = rt_.engine();
+void QuestManager::setMoonSegmentInTrigonBattle() { lyrecast::setMoonSegmentInTrigonBattle(rt_.engine()); }
+
+void setMoonSegmentInTrigonBattle(zorv::Engine& engine) {
     const zorv::Value blue = existingRecord(engine.persistence(), "BlueGourds");
     const zorv::Value pink = existingRecord(engine.persistence(), "PinkGourds");
     const double blueState = blue.get("triangleState").numberOr(-1);

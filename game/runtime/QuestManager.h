@@ -61,6 +61,7 @@
 
 namespace zorv {
 class ConfigFile;
+class Engine;
 }
 
 namespace lyrecast {
@@ -107,6 +108,12 @@ zorv::Value Quest_getTestValues(bool questTest);
 // The configuration key "questTest": true, or false when absent. Any other
 // value is a zorv::DataError naming the key.
 bool questTestEnabled(const zorv::ConfigFile& config);
+// Overrides the engine's moon segment in the trigon battles: dark moon (0)
+// while the blue trigon's triangleState is 2 or 3, then bright moon (4) while
+// the pink trigon's is 1 or 2. The island cave and the huge tree call it
+// before anything of theirs reads the moon (the hero's hearts refill when the
+// moon has moved), so it needs no quest manager.
+void setMoonSegmentInTrigonBattle(zorv::Engine& engine);
 // The base quest's ambiance of a scene; none for a scene in no row.
 std::optional<Ambiance> baseAmbiance(const std::string& scene);
 
@@ -162,9 +169,8 @@ public:
     void setAmbiance(const std::string& group, const std::string& event) { ambiance_ = Ambiance{group, event}; }
     const std::optional<Ambiance>& ambiance() const { return ambiance_; }
 
-    // Overrides the engine's moon segment in the trigon battles: dark moon (0)
-    // while the blue trigon's triangleState is 2 or 3, then bright moon (4)
-    // while the pink trigon's is 1 or 2.
+    // Overrides the engine's moon segment in the trigon battles (the free
+    // function below).
     void setMoonSegmentInTrigonBattle();
 
     // ---- the registry

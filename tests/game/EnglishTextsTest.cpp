@@ -35,6 +35,17 @@ TEST(EnglishTexts, HoldEveryDialogTheCodeStarts) {
     for (const char* id : {"GOURD_PINKCOLLECTED", "GOURD_BLUECOLLECTED", "GCLUE_YELLOWCOLLECTED", "GCLUE_PINKCOLLECTED",
                            "GCLUE_BLUECOLLECTED"})
         dialogs.push_back(id);
+    // The logbook entries of the lost key.
+    for (const char* id : {"DEDARUVA_LOSTKEYTHOUGHTS", "DEDARUVA_FOUNDKEYTHOUGHTS", "ARCHETYPE_LOSTKEYTHOUGHTS",
+                           "ARCHETYPE_LOSTKEYCLUE"})
+        dialogs.push_back(id);
+    // The gourd quests' logbook entries: the dogs' and the gold gourds' thoughts, the trigons' hints.
+    for (const char* id : {"DEDARUVA_THOUGHTS", "GIRL_LOSTKEYTHOUGHTS", "DEDARUVA_CABINSHEEPTHOUGHTS",
+                           "DOG_CABINSHEEPTHOUGHTS", "DOG_YELLOWTRIGONTHOUGHTS", "ARCHETYPE_GOLDTRIGONHINTONE",
+                           "ARCHETYPE_GOLDTRIGONHINTTWO", "ARCHETYPE_GOLDTRIGONHINTTHREE",
+                           "ARCHETYPE_BRIGHTTRIGONHINTONE", "ARCHETYPE_BRIGHTTRIGONHINTTWO",
+                           "ARCHETYPE_DARKTRIGONHINTONE", "ARCHETYPE_DARKTRIGONHINTTWO"})
+        dialogs.push_back(id);
     zorv::DataIndex index(LYRECAST_DATA_DIR);
     zorv::LocaleStrings texts(index, nullptr, "en");
     for (const std::string& id : dialogs) EXPECT_TRUE(texts.hasDialog(id)) << id;

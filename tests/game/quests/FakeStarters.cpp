@@ -7,11 +7,15 @@
 #include "engine/Scene.h"
 #include "game/characters/TravellerDedaruva.h"
 #include "game/characters/TravellerGhoul.h"
+#include "game/hero/TransitionNode.h"
 #include "game/hero/TravelCamera.h"
 #include "game/hero/TravellerRezuze.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/QuestManager.h"
 #include "game/runtime/Runtime.h"
+#include "game/runtime/Statistics.h"
+#include "game/songmagic/Gourd.h"
+#include "game/songmagic/SimpleLyrecastGate.h"
 
 namespace questtest {
 
@@ -44,6 +48,16 @@ std::shared_ptr<StarterCallbacks> callFake(Runtime& rt, QuestManager& manager, c
     }
     for (const ObjectSpec& object : row.registers) registerFakeObject(rt, manager, object, row, args, callbacks);
     return callbacks;
+}
+
+// The colour of a scene's hidden gourd.
+std::string gourdColour(const std::string& scene) {
+    for (const char* s : {"mountainmeadow", "cabin", "upslopewoods1", "upslopewoods2", "upslopewoods4"})
+        if (scene == s) return "gold";
+    for (const char* s : {"mountainlakeshore", "secret2_stoneshelter", "hugetree", "lakeshorebunnystraightaway",
+                          "lakeshorelake"})
+        if (scene == s) return "pink";
+    return "blue";
 }
 
 }  // namespace
@@ -91,6 +105,26 @@ void registerFakeObject(Runtime& rt, QuestManager& manager, const ObjectSpec& ob
         manager.set(object.name, ghoul);
         return;
     }
+    if (type == "Gourd") {
+        zorv::Scene& scene = rt.scene();
+        auto gourd = rt.loadObject<Gourd>(Gourd::kPackage, &scene.get("Gourd_gourd"),
+                                          manager.getCamera(true), &scene.get("Gourd_base"),
+                                          std::vector<zorv::Vector3>{scene.get("Gourd_base").worldPosition()},
+                                          gourdColour(row.scene));
+        gourd->start();
+        manager.set(object.name, gourd);
+        return;
+    }
+    if (type == "SimpleLyrecastGate") {
+        TravellerRezuze* hero = manager.getRezuze();
+        // An exit without a next scene: the gate's opening switches no scene here.
+        auto exit = rt.loadObject<TransitionNode>(kTransitionNodePackage, hero, 6, 5, 6, std::string(), 0, true);
+        auto gate = rt.loadObject<SimpleLyrecastGate>(SimpleLyrecastGate::kPackage, &rt.scene().get("Gate_bars"), hero,
+                                                      manager.getCamera(true), exit.get(),
+                                                      static_cast<LyrecastMode*>(nullptr));
+        manager.set(object.name, gate);
+        return;
+    }
     manager.set(object.name, std::make_shared<FakeSceneObject>(FakeSceneObject{object.name, type}));
 }
 
@@ -101,6 +135,18 @@ void raiseObjectEvent(QuestManager& manager, const std::string& object, const st
     }
     if (object == kRezuzeEntity && event == "onOpenDoor") {
         safeCall(manager.getRezuze()->onOpenDoor);
+        return;
+    }
+    if (object == "Gourd" && event == "onCollected") {
+        // As the gourd's catch ends: counted first, then its event.
+        Gourd* gourd = manager.get<Gourd>(object);
+        Runtime& rt = manager.runtime();
+        getStats(rt)->addGourd(rt.engine().sceneName(), gourd->getColourType());
+        gourd->onCollected();
+        return;
+    }
+    if (object == "Gate" && event == "onOpened") {
+        manager.get<SimpleLyrecastGate>(object)->onOpened();
         return;
     }
     throw zorv::GameError("the scenario cannot raise " + object + "." + event);

@@ -12,8 +12,10 @@
 //      hooks; the ghoul "Ghoul", off scene for kFakeGhoulDelay seconds, then
 //      in at the template's node "ghoulEntrance" and chasing the hero, its
 //      kill raising the callbacks' onKill when the call asked for it, else
-//      its own death into the megatomb), otherwise a FakeSceneObject naming
-//      its type;
+//      its own death into the megatomb; a scene's hidden "Gourd" of the
+//      scene's colour on the template's gourd; the song "Gate" on the
+//      template's bars, its exit leading nowhere), otherwise a
+//      FakeSceneObject naming its type;
 //   4. for a row with a result, returns a fresh callbacks table with the
 //      row's slots, kept as the starter's latest (FakeRecord::callbacks) so a
 //      scenario can raise them.
@@ -75,8 +77,10 @@ void registerFakeObject(lyrecast::Runtime& rt, lyrecast::QuestManager& manager, 
                         const std::shared_ptr<lyrecast::StarterCallbacks>& callbacks);
 
 // Raises an event of a registered real object as the object itself would:
-// "Dedaruva" "onGetReady" (his get-ready state), "Rezuze" "onOpenDoor" (the
-// hero unlocked a door with the key). Anything else is a GameError.
+// "Dedaruva" "onGetReady" (his get-ready state); "Rezuze" "onOpenDoor" (the
+// hero unlocked a door with the key); "Gourd" "onCollected" (the gourd counted
+// in the statistics under the scene and its colour, then its event); "Gate"
+// "onOpened". Anything else is a GameError.
 void raiseObjectEvent(lyrecast::QuestManager& manager, const std::string& object, const std::string& event);
 
 }  // namespace questtest

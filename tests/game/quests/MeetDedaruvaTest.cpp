@@ -12,6 +12,10 @@ namespace questtest {
 namespace {
 
 using Calls = std::set<std::string>;
+
+// The cabin's well of the quest "UnwellWell", in every cabin start before the well's secret.
+constexpr const char* kCabinWell = "startUnwellWell(true)";
+constexpr const char* kCabinWellGlow = "startMushroomUnwellWell()";
 using Names = std::vector<std::string>;
 
 TEST(MeetDedaruvaTest, TheMeadowsFirstVisitPlaysEverythingTheSecondOnlyTheGirlTheFluteAndTheGate) {
@@ -36,9 +40,12 @@ TEST(MeetDedaruvaTest, TheWoodcutterGettingReadySendsHimAndTheDogOnAndAddsTheTou
         s.enter("mountainmeadow");
         s.enter("cabin");
         EXPECT_EQ(s.starters(), (Calls{"startChoppingDedaruva(\"DEDARUVA_INTRO_ADV\", true, false)", "startMeetDog()",
-                                       "startControlsTutorial()"}));
+                                       "startControlsTutorial()", kCabinWell, kCabinWellGlow}));
         // The dog and the tutorial asked for the woodcutter: they ran after him.
-        EXPECT_EQ(s.record().calls.front().starter, "startChoppingDedaruva");
+        for (const auto& call : s.record().calls) {
+            if (call.starter == "startChoppingDedaruva") break;
+            EXPECT_TRUE(call.starter != "startMeetDog" && call.starter != "startControlsTutorial") << call.starter;
+        }
         EXPECT_FALSE(s.manager().hasQuest("UpslopeWoodsTour"));
         s.raiseEvent("Dedaruva", "onGetReady");
         EXPECT_TRUE(s.manager().hasQuest("UpslopeWoodsTour"));
@@ -51,7 +58,7 @@ TEST(MeetDedaruvaTest, TheWoodcutterGettingReadySendsHimAndTheDogOnAndAddsTheTou
         // Later visits set up neither him nor the dog, nor the tutorial.
         s.enter("estate");
         s.enter("cabin");
-        EXPECT_EQ(s.starters(), Calls{});
+        EXPECT_EQ(s.starters(), (Calls{kCabinWell, kCabinWellGlow}));
     });
 }
 
@@ -60,7 +67,8 @@ TEST(MeetDedaruvaTest, ADogMetAtTheCabinWaitsThereOnTheNextVisit) {
         s.enter("mountainmeadow");
         s.enter("cabin");
         s.resume("cabin");
-        EXPECT_EQ(s.starters(), (Calls{"startChoppingDedaruva(\"DEDARUVA_INTRO_ADV\", true, false)", "startWaitingDog()"}));
+        EXPECT_EQ(s.starters(), (Calls{"startChoppingDedaruva(\"DEDARUVA_INTRO_ADV\", true, false)", "startWaitingDog()",
+                                       kCabinWell, kCabinWellGlow}));
     });
 }
 

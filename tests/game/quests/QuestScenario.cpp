@@ -86,6 +86,8 @@ void QuestScenario::startScene(Runtime& rt) {
         for (const auto& o : row->registers) registered.insert(o.name);
         for (const char* n : row->needs) needed.insert(n);
     }
+    // The trigon battles' scenes force the battle's moon before anything else.
+    if (scene_ == "islandcave" || scene_ == "hugetree") setMoonSegmentInTrigonBattle(rt.engine());
     FixtureAdventure built = buildFixtureAdventure(rt, [&](QuestManager& manager) {
         manager_ = &manager;
         manager.setSlotOrder(options_.order);

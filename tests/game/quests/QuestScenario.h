@@ -6,7 +6,8 @@
 // the scenario's own (with the game's packages, texts, music and scenes
 // beside it; the real scene names stay out of data/). Each such scene starts
 // like an adventure scene (hero, camera, bag, sword, quest manager, with the
-// adventure set-up and fade-in after the quests), its starters being the
+// adventure set-up and fade-in after the quests; "islandcave" and "hugetree"
+// first force the trigon battle's moon), its starters being the
 // fakes of its rows (FakeStarters.h). The manager runs its slots in the
 // scenario's order; forEachSlotOrder runs a scenario body by name and
 // shuffled.
