@@ -9,6 +9,7 @@
 #include "game/hero/HeroPackages.h"
 #include "game/hero/MushroomController.h"
 #include "game/hero/PropPackages.h"
+#include "game/quests/Quests.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/RuntimePackages.h"
 #include "game/songmagic/SongMagicPackages.h"
@@ -88,6 +89,7 @@ void registerGame(GameRegistry& registry) {
     registerCharacterPackages(registry);
     registerCombat(registry);
     goldmaster::registerGoldMasterBattle(registry);
+    registerQuests(registry);
     registerAllScenes(registry);
 }
 

@@ -25,7 +25,7 @@
 namespace lyrecast {
 
 // The hero, the camera, the sword and the started quest manager.
-FixtureAdventure buildFixtureAdventure(Runtime& rt) {
+FixtureAdventure buildFixtureAdventure(Runtime& rt, const std::function<void(QuestManager&)>& beforeStart) {
     FixtureAdventure b;
     b.hero = rt.setupObject<TravellerRezuze>(TravellerRezuze::kPackage, TravellerRezuzeOptions{});
     b.camera = setupTravelCamera(rt, rt.scene().getAs<zorv::Camera>("MainCamera"), b.hero.get());
@@ -53,6 +53,7 @@ FixtureAdventure buildFixtureAdventure(Runtime& rt) {
     lendCameraTo(*b.manager, b.camera);
     b.manager->set("AdvSword", b.sword);
     b.manager->setInventory(b.inventory);
+    if (beforeStart) beforeStart(*b.manager);
     b.manager->start();
     return b;
 }

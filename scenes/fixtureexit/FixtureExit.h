@@ -13,11 +13,14 @@
 // The fixture scenes' adventure build is shared: buildFixtureAdventure makes
 // the hero, the travel camera, the bag (right after them), her song-mode side
 // and body effects, the sword and the started quest manager (the sword under
-// "AdvSword", the bag under "Inventory"), and
+// "AdvSword", the bag under "Inventory"; beforeStart, when given, is called
+// with the manager just before its start, to set its slot order or register
+// the scene's own objects), and
 // finishFixtureAdventure runs the adventure set-up and the fade-in. The battle
 // fixtures (registerBattleFixture) build themselves the same way.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,7 +44,7 @@ struct FixtureAdventure {
     std::shared_ptr<Inventory> inventory;
 };
 
-FixtureAdventure buildFixtureAdventure(Runtime& rt);
+FixtureAdventure buildFixtureAdventure(Runtime& rt, const std::function<void(QuestManager&)>& beforeStart = {});
 void finishFixtureAdventure(Runtime& rt, FixtureAdventure& built);
 
 // The fixtures' battle starter: drawing the sword on the node of the marker

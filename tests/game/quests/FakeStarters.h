@@ -1,0 +1,75 @@
+// Fake starters made from the starter table: one generic fake per row.
+//
+// A fake, when called:
+//   1. asks the manager for every object its row needs, raising the
+//      retryable MissingEntityError for the first one not registered (so its
+//      slot runs again in the next pass, as the real starter's would);
+//   2. records its call with its arguments (FakeRecord::calls) and logs it on
+//      the channel "starter" ("startGate(true, false)");
+//   3. registers the row's objects: the real object over the fixture
+//      template's entities where a quest hooks it (the woodcutter "Dedaruva",
+//      whose onGetReady the cabin's quest hooks), otherwise a FakeSceneObject
+//      naming its type;
+//   4. for a row with a result, returns a fresh callbacks table with the
+//      row's slots, kept as the starter's latest (FakeRecord::callbacks) so a
+//      scenario can raise them.
+// A quest that calls a fake with other argument types than its row's fails
+// with the registry's GameError naming the starter.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/quests/StarterTable.h"
+#include "game/runtime/Registry.h"
+
+namespace lyrecast {
+class Runtime;
+class QuestManager;
+}  // namespace lyrecast
+
+namespace questtest {
+
+inline constexpr const char* kStarterChannel = "starter";
+
+struct FakeCall {
+    std::string scene;
+    std::string starter;
+    lyrecast::CallbackArgs args;
+    // "startGate(true, false)"; texts are quoted: "startRockVododazuz(\"GIRL_TONGUES\")".
+    std::string text() const;
+};
+
+// What the fakes did since the last reset (the scenario resets it at every
+// scene start).
+struct FakeRecord {
+    std::vector<FakeCall> calls;
+    std::map<std::string, std::shared_ptr<lyrecast::StarterCallbacks>> callbacks;  // by starter, latest
+    void reset() {
+        calls.clear();
+        callbacks.clear();
+    }
+};
+
+// The stand-in for an object no quest hooks.
+struct FakeSceneObject {
+    std::string name;
+    std::string type;
+};
+
+// Replaces the scene's starters by the fakes of its rows.
+void addFakeStarters(lyrecast::SceneDef& scene, const std::vector<const lyrecast::StarterRow*>& rows,
+                     FakeRecord& record);
+
+// Registers an object a row names (see 3. above); the call's arguments by the
+// row's argument names (a woodcutter given a "dialog" takes it).
+void registerFakeObject(lyrecast::Runtime& rt, lyrecast::QuestManager& manager, const lyrecast::ObjectSpec& object,
+                        const lyrecast::StarterRow& row, const lyrecast::CallbackArgs& args);
+
+// Raises an event of a registered real object as the object itself would:
+// "Dedaruva" "onGetReady" (his get-ready state). Anything else is a GameError.
+void raiseObjectEvent(lyrecast::QuestManager& manager, const std::string& object, const std::string& event);
+
+}  // namespace questtest
