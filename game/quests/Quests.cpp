@@ -1,6 +1,10 @@
 #include "game/quests/Quests.h"
 
+#include "game/quests/ChaseTheBoor.h"
+#include "game/quests/Concert.h"
+#include "game/quests/DefeatTheBoor.h"
 #include "game/quests/MeetDedaruva.h"
+#include "game/quests/PostGoldGourds.h"
 #include "game/runtime/Registry.h"
 
 namespace lyrecast {
@@ -8,7 +12,11 @@ namespace lyrecast {
 // One line per quest, in the order of the new game's list, then in the order
 // the story adds them.
 void registerQuests(GameRegistry& registry) {
+    registry.addQuest(kChaseTheBoorQuest, Quest_ChaseTheBoor);
+    registry.addQuest(kDefeatTheBoorQuest, Quest_DefeatTheBoor);
     registry.addQuest(kMeetDedaruvaQuest, Quest_MeetDedaruva);
+    registry.addQuest(kPostGoldGourdsQuest, Quest_PostGoldGourds);
+    registry.addQuest(kConcertQuest, Quest_Concert);
 }
 
 }  // namespace lyrecast

@@ -28,31 +28,95 @@ const char* kindText(K kind) {
 // ---- the rows: sorted by scene, then starter (the check holds it so)
 const std::vector<StarterRow>& starterRows() {
     static const std::vector<StarterRow> rows = {
+        // amphitheatre
+        {.scene = "amphitheatre", .starter = "startConcertIntro", .signature = starterSignature<void>()},
+        {.scene = "amphitheatre", .starter = "startConcertMusic", .signature = starterSignature<void>()},
+        {.scene = "amphitheatre", .starter = "startTalkablePeople", .signature = starterSignature<void>()},
+        // archetype
+        {.scene = "archetype", .starter = "startGhoulIntro", .signature = starterSignature<void>()},
+        {.scene = "archetype", .starter = "startGhoulOutro", .signature = starterSignature<void>()},
+        {.scene = "archetype", .starter = "startTrifectaOutro", .signature = starterSignature<void>()},
+        // brisklywalking
+        {.scene = "brisklywalking", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
+        {.scene = "brisklywalking", .starter = "startRunningBoor", .signature = starterSignature<void>(),
+         .registers = {{"Boor", "TravellerBoor"}}},
         // cabin
         {.scene = "cabin", .starter = "startChoppingDedaruva",
          .signature = starterSignature<void, S, bool, bool>(), .params = {"dialog", "leaveAfterDialog", "chat"},
          .registers = {{"Dedaruva", "TravellerDedaruva"}}},
         {.scene = "cabin", .starter = "startControlsTutorial", .signature = starterSignature<void>(),
          .needs = {"Dedaruva"}},
+        {.scene = "cabin", .starter = "startDarkFlute2", .signature = starterSignature<void>()},
+        {.scene = "cabin", .starter = "startLeadGateDog", .signature = starterSignature<void, int>(),
+         .params = {"state"}},
         {.scene = "cabin", .starter = "startMeetDog", .signature = starterSignature<void>(),
          .registers = {{"Duvozidi", "TravellerDog"}}, .needs = {"Dedaruva"}},
+        {.scene = "cabin", .starter = "startRockVododAzuz", .signature = starterSignature<void, S, bool>(),
+         .params = {"dialog", "notice"}, .registers = {{"VododAzuz", "TravellerVododAzuz"}}},
+        {.scene = "cabin", .starter = "startSomeSheep", .signature = starterSignature<void>()},
+        {.scene = "cabin", .starter = "startTrigonGroveThoughts", .signature = starterSignature<void>()},
+        {.scene = "cabin", .starter = "startUnwellWell", .signature = starterSignature<void, bool>(),
+         .params = {"isSick"}},
         {.scene = "cabin", .starter = "startWaitingDog", .signature = starterSignature<void>(),
          .registers = {{"Duvozidi", "TravellerDog"}}, .needs = {"Dedaruva"}},
         // estate
         {.scene = "estate", .starter = "startCabinMusic", .signature = starterSignature<void>()},
         {.scene = "estate", .starter = "startLeftSittableChair", .signature = starterSignature<void>(),
          .registers = {{"LeftChair", "SitNode"}}},
+        {.scene = "estate", .starter = "startLeftSittableDreamChair", .signature = starterSignature<CB>(),
+         .callbacks = {{"onDream", {}}}, .registers = {{"LeftChair", "SitNode"}},
+         .needs = {"RecordInterest", "HearthInterest"}},
         {.scene = "estate", .starter = "startRightSittableChair", .signature = starterSignature<void>(),
          .registers = {{"RightChair", "SitNode"}}},
+        {.scene = "estate", .starter = "startRightSittableDreamChair",
+         .signature = starterSignature<CB, bool, bool>(), .params = {"doConversation", "getDedaruva"},
+         .callbacks = {{"onDream", {}}}, .registers = {{"RightChair", "SitNode"}},
+         .needs = {"RecordInterest", "HearthInterest"}},
+        // homecoming
+        {.scene = "homecoming", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
+        {.scene = "homecoming", .starter = "startInviterBoor", .signature = starterSignature<CB, int>(),
+         .params = {"initialStage"}, .callbacks = {{"onBoorMoved", {}}}},
+        {.scene = "homecoming", .starter = "startLockedDoor", .signature = starterSignature<void>(),
+         .needs = {"Door"}},
+        {.scene = "homecoming", .starter = "startUnwellWell", .signature = starterSignature<void, bool, bool>(),
+         .params = {"isSick", "canJumpIn"}},
+        // hugetree
+        {.scene = "hugetree", .starter = "interactStart", .signature = starterSignature<void>()},
+        {.scene = "hugetree", .starter = "introStart", .signature = starterSignature<void>(),
+         .registers = {{"Boor", "TravellerBoor"}}},
+        {.scene = "hugetree", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
+        {.scene = "hugetree", .starter = "startInviterBoor", .signature = starterSignature<void>()},
+        // lakeshorebunnystraightaway
+        {.scene = "lakeshorebunnystraightaway", .starter = "startGhoulHaunting",
+         .signature = starterSignature<void>(), .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
+        {.scene = "lakeshorebunnystraightaway", .starter = "startRunningBoor", .signature = starterSignature<void>(),
+         .registers = {{"Boor", "TravellerBoor"}}},
+        // lakeshorelake
+        {.scene = "lakeshorelake", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
+        {.scene = "lakeshorelake", .starter = "startOwls", .signature = starterSignature<void>()},
         // lowridgeline
+        {.scene = "lowridgeline", .starter = "startArchetypeGhost", .signature = starterSignature<void>()},
         {.scene = "lowridgeline", .starter = "startChasingGhoul",
          .signature = starterSignature<CB, bool, bool>(), .params = {"useCallback", "forceOffscreen"},
          .callbacks = {{"onKill", {}}}, .registers = {{"Ghoul", "TravellerGhoul"}}},
+        {.scene = "lowridgeline", .starter = "startLockedGate", .signature = starterSignature<void>()},
         // lowridgelineback
         {.scene = "lowridgelineback", .starter = "startChasingGhoul", .signature = starterSignature<void>()},
+        // mountainlakeshore
+        {.scene = "mountainlakeshore", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
+        {.scene = "mountainlakeshore", .starter = "startRunningBoor", .signature = starterSignature<void>(),
+         .registers = {{"Boor", "TravellerBoor"}}},
+        {.scene = "mountainlakeshore", .starter = "startSwimmingDucks", .signature = starterSignature<void>()},
         // mountainmeadow
         {.scene = "mountainmeadow", .starter = "startControlsTutorial", .signature = starterSignature<void>(),
          .needs = {"Vododazuz", "Duvozidi", "GateInterest"}},
+        {.scene = "mountainmeadow", .starter = "startCuriousGateDog", .signature = starterSignature<void, int>(),
+         .params = {"state"}, .registers = {{"CuriousDog", "TravellerDog"}}, .needs = {"Gate"}},
         {.scene = "mountainmeadow", .starter = "startDarkFlute", .signature = starterSignature<void>()},
         {.scene = "mountainmeadow", .starter = "startDog", .signature = starterSignature<void>(),
          .registers = {{"Duvozidi", "TravellerDog"}}},
@@ -61,33 +125,119 @@ const std::vector<StarterRow>& starterRows() {
          .registers = {{"Gate", "SimpleLyrecastGate"},
                        {"TriangleInterest", "InterestingObject"},
                        {"GateInterest", "InterestingObject"}}},
+        {.scene = "mountainmeadow", .starter = "startHideSomeSheep", .signature = starterSignature<void>()},
         {.scene = "mountainmeadow", .starter = "startIntro", .signature = starterSignature<void>(),
          .registers = {{"Crop", "CropBars"}}},
+        {.scene = "mountainmeadow", .starter = "startPedestalBeams", .signature = starterSignature<void>()},
         {.scene = "mountainmeadow", .starter = "startRockVododazuz", .signature = starterSignature<void, S>(),
          .params = {"dialog"}, .registers = {{"Vododazuz", "TravellerVododAzuz"}}},
         // mountainpassback
         {.scene = "mountainpassback", .starter = "startDragMoveTutorial", .signature = starterSignature<void>()},
+        // mountainside
+        {.scene = "mountainside", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
+        {.scene = "mountainside", .starter = "startRunningBoor", .signature = starterSignature<void>()},
+        // mountaintop
+        {.scene = "mountaintop", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
+        {.scene = "mountaintop", .starter = "startIntro", .signature = starterSignature<void>(),
+         .registers = {{"Crop", "CropBars"}}},
+        // secret1_footofmountain
+        {.scene = "secret1_footofmountain", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
+        {.scene = "secret1_footofmountain", .starter = "startRestoreMusicFromSecret2",
+         .signature = starterSignature<void>()},
+        // secret2_stoneshelter
+        {.scene = "secret2_stoneshelter", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
+        {.scene = "secret2_stoneshelter", .starter = "startPell", .signature = starterSignature<void>()},
+        {.scene = "secret2_stoneshelter", .starter = "startPostGourdPell", .signature = starterSignature<void>(),
+         .needs = {"SitNode", "Butterflies"}},
+        {.scene = "secret2_stoneshelter", .starter = "startSittableRock", .signature = starterSignature<void>(),
+         .registers = {{"SitNode", "SitNode"}}},
+        {.scene = "secret2_stoneshelter", .starter = "startThoughts", .signature = starterSignature<void>()},
+        // secret3_hollowtree
+        {.scene = "secret3_hollowtree", .starter = "startBeggingBoor", .signature = starterSignature<CB>(),
+         .callbacks = {{"onBoorKilled", {}}, {"onBoorSpared", {}}}, .needs = {"Key"}},
+        {.scene = "secret3_hollowtree", .starter = "startBoorGear", .signature = starterSignature<void>()},
+        {.scene = "secret3_hollowtree", .starter = "startFightingBoor", .signature = starterSignature<CB>(),
+         .callbacks = {{"onBattle", {}}}},
+        {.scene = "secret3_hollowtree", .starter = "startGraveGhost", .signature = starterSignature<void>(),
+         .registers = {{"Grave", "GraveGhost"}}},
+        {.scene = "secret3_hollowtree", .starter = "startKey", .signature = starterSignature<CB>(),
+         .callbacks = {{"onPickedUpKey", {}}}, .registers = {{"Key", "PickupableItem"}}},
+        {.scene = "secret3_hollowtree", .starter = "startMurderedBoor", .signature = starterSignature<void>()},
+        {.scene = "secret3_hollowtree", .starter = "startRezuzeReadyForBattle",
+         .signature = starterSignature<void>()},
         // summithead
+        {.scene = "summithead", .starter = "startAfterWolfBattle", .signature = starterSignature<void>()},
+        {.scene = "summithead", .starter = "startAfterWolfBattleGhoul", .signature = starterSignature<CB, bool>(),
+         .params = {"useCallback"}, .callbacks = {{"onKill", {}}}, .registers = {{"Ghoul", "TravellerGhoul"}}},
         {.scene = "summithead", .starter = "startChasingGhoul", .signature = starterSignature<CB, bool, bool>(),
          .params = {"useCallback", "forceOffscreen"}, .callbacks = {{"onKill", {}}},
          .registers = {{"Ghoul", "TravellerGhoul"}}},
+        {.scene = "summithead", .starter = "startExitSound", .signature = starterSignature<void>()},
+        {.scene = "summithead", .starter = "startSickRezuze", .signature = starterSignature<void>()},
+        {.scene = "summithead", .starter = "startWolf", .signature = starterSignature<CB>(),
+         .callbacks = {{"onBattle", {}}}, .registers = {{"Wolf", "TravellerWolf"}}, .needs = {"Ghoul"}},
+        {.scene = "summithead", .starter = "startWolfCorpse", .signature = starterSignature<void>()},
         // summittemple1
+        {.scene = "summittemple1", .starter = "startArchetypeGhost", .signature = starterSignature<void>()},
         {.scene = "summittemple1", .starter = "startChasingGhoul",
          .signature = starterSignature<CB, bool, bool>(), .params = {"useCallback", "forceOffscreen"},
          .callbacks = {{"onKill", {}}}, .registers = {{"Ghoul", "TravellerGhoul"}}},
+        {.scene = "summittemple1", .starter = "startGate", .signature = starterSignature<void, bool>(),
+         .params = {"locked"}, .registers = {{"Gate", "SimpleLyrecastGate"}}},
+        // summittemple2
+        {.scene = "summittemple2", .starter = "startAscentDedaruva", .signature = starterSignature<void, bool>(),
+         .params = {"RezuzeIsUnconscious"}},
+        {.scene = "summittemple2", .starter = "startAscentRezuze", .signature = starterSignature<void>(),
+         .registers = {{"Unconscious", "UnconsciousController"}}},
+        {.scene = "summittemple2", .starter = "startLeadingDog", .signature = starterSignature<void>()},
+        {.scene = "summittemple2", .starter = "startPedestalBeams", .signature = starterSignature<void>()},
+        {.scene = "summittemple2", .starter = "startTrifectaMusic", .signature = starterSignature<void>()},
         // summittemple5: the flag keeps the ghoul on scene when false (default true)
+        {.scene = "summittemple5", .starter = "startArchetypeGhost", .signature = starterSignature<void>()},
         {.scene = "summittemple5", .starter = "startChasingGhoul",
          .signature = starterSignature<CB, bool, bool>(), .params = {"useCallback", "goOffscene"},
          .callbacks = {{"onKill", {}}}, .registers = {{"Ghoul", "TravellerGhoul"}}},
+        {.scene = "summittemple5", .starter = "startGhoulFromMegatome", .signature = starterSignature<CB, bool>(),
+         .params = {"useCallbacks"}, .callbacks = {{"onKill", {}}}, .registers = {{"Ghoul", "TravellerGhoul"}}},
+        {.scene = "summittemple5", .starter = "startUnconsciousRezuze", .signature = starterSignature<CB>(),
+         .callbacks = {{"onGotUp", {}}}},
+        {.scene = "summittemple5", .starter = "startWarpInSequence", .signature = starterSignature<void>(),
+         .needs = {"Ghoul"}},
+        // summittemple7
+        {.scene = "summittemple7", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
+        {.scene = "summittemple7", .starter = "startLeadingBoor", .signature = starterSignature<void>()},
         // summittower
         {.scene = "summittower", .starter = "startChasingGhoul", .signature = starterSignature<CB, bool, bool>(),
          .params = {"useCallback", "forceOffscreen"}, .callbacks = {{"onKill", {}}},
          .registers = {{"Ghoul", "TravellerGhoul"}}},
+        {.scene = "summittower", .starter = "startGhoulFinale", .signature = starterSignature<CB>(),
+         .callbacks = {{"onKilledGhoul", {}}}},
+        // summittowercaves
+        {.scene = "summittowercaves", .starter = "startAscentDedaruva", .signature = starterSignature<CB>(),
+         .callbacks = {{"onEnter", {}}, {"onGoingToSit", {}}}, .registers = {{"Dedaruva", "TravellerDedaruva"}},
+         .needs = {"WarpEvents"}},
+        {.scene = "summittowercaves", .starter = "startGraveGhost", .signature = starterSignature<CB>(),
+         .callbacks = {{"onTalkedToGrave", {}}}, .registers = {{"Grave", "GraveGhost"}}},
+        {.scene = "summittowercaves", .starter = "startLeadingDog", .signature = starterSignature<CB, int>(),
+         .params = {"state"}, .callbacks = {{"onStateChanged", {{"state", K::Number}}}},
+         .needs = {"Stones", "Grave", "WarpEvents"}},
+        {.scene = "summittowercaves", .starter = "startLyrecastBlocks", .signature = starterSignature<CB>(),
+         .callbacks = {{"onCompleted", {}}}, .registers = {{"WarpEvents", "StarterCallbacks"}, {"Stones", "Stones"}}},
+        {.scene = "summittowercaves", .starter = "startPedestalRezuze", .signature = starterSignature<void>()},
+        {.scene = "summittowercaves", .starter = "startTrifectaMusic", .signature = starterSignature<void>()},
         // switchback
         {.scene = "switchback", .starter = "startChasingGhoul", .signature = starterSignature<CB, bool, bool>(),
          .params = {"useCallback", "forceOffscreen"}, .callbacks = {{"onKill", {}}},
          .registers = {{"Ghoul", "TravellerGhoul"}}},
+        {.scene = "switchback", .starter = "startEnterFromGateRezuze", .signature = starterSignature<void>()},
+        {.scene = "switchback", .starter = "startSickRezuze", .signature = starterSignature<void>()},
         // upslopewoods1
+        {.scene = "upslopewoods1", .starter = "startDarkFlute2", .signature = starterSignature<void>()},
         {.scene = "upslopewoods1", .starter = "startTourDoor", .signature = starterSignature<void>(),
          .registers = {{"Door", "UnlockableDoor"}}},
         {.scene = "upslopewoods1", .starter = "startTourIntro", .signature = starterSignature<CB, int>(),
@@ -98,8 +248,12 @@ const std::vector<StarterRow>& starterRows() {
         // (its onMoveToAmbush is filled by the quests and never raised)
         {.scene = "upslopewoods2", .starter = "startAmbushWolfEncounter", .signature = starterSignature<CB>(),
          .callbacks = {{"onBattle", {}}, {"onMoveToAmbush", {}}}},
+        {.scene = "upslopewoods2", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
         {.scene = "upslopewoods2", .starter = "startGraveGhost", .signature = starterSignature<CB>(),
          .callbacks = {{"onTalkedToGrave", {}}}, .registers = {{"Grave", "GraveGhost"}}},
+        {.scene = "upslopewoods2", .starter = "startHauntedGrave", .signature = starterSignature<void>(),
+         .needs = {"GhoulHaunter", "Grave"}},
         {.scene = "upslopewoods2", .starter = "startPostWolfEncounter", .signature = starterSignature<CB>(),
          .callbacks = {{"onResumeTour", {}}}, .needs = {"AdvSword"}},
         {.scene = "upslopewoods2", .starter = "startResumableTour", .signature = starterSignature<void>()},
@@ -114,6 +268,12 @@ const std::vector<StarterRow>& starterRows() {
         // upslopewoods3
         {.scene = "upslopewoods3", .starter = "startDoor", .signature = starterSignature<void>(),
          .registers = {{"Door", "UnlockableDoor"}}},
+        {.scene = "upslopewoods3", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
+        {.scene = "upslopewoods3", .starter = "startGrottoExitHaunting", .signature = starterSignature<void>(),
+         .needs = {"GhoulHaunter"}},
+        {.scene = "upslopewoods3", .starter = "startHauntedDoor", .signature = starterSignature<void>(),
+         .needs = {"Door", "GhoulHaunter"}},
         {.scene = "upslopewoods3", .starter = "startOpenDoor", .signature = starterSignature<void>()},
         {.scene = "upslopewoods3", .starter = "startTourDedaruva", .signature = starterSignature<CB>(),
          .callbacks = {{"onExit", {}}}, .registers = {{"Dedaruva", "TravellerDedaruva"}}},
@@ -132,6 +292,8 @@ const std::vector<StarterRow>& starterRows() {
          .needs = {"HeadInterest"}},
         {.scene = "upslopewoods4", .starter = "startGraveGhost", .signature = starterSignature<CB>(),
          .callbacks = {{"onTalkedToGrave", {}}}, .registers = {{"Grave", "GraveGhost"}}},
+        {.scene = "upslopewoods4", .starter = "startHauntedGrave", .signature = starterSignature<void>(),
+         .needs = {"Grave"}},
         // (with hasStory true it asks for Dedaruva, who is set up beside it in every such set-up)
         {.scene = "upslopewoods4", .starter = "startSittableRock", .signature = starterSignature<void, bool>(),
          .params = {"hasStory"}},
@@ -142,6 +304,11 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "upslopewoods4", .starter = "startTourRezuze", .signature = starterSignature<void>(),
          .needs = {"Dedaruva"}},
         {.scene = "upslopewoods4", .starter = "startWindFlag", .signature = starterSignature<void>()},
+        // waterfalls
+        {.scene = "waterfalls", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
+        {.scene = "waterfalls", .starter = "startRunningBoor", .signature = starterSignature<void>(),
+         .registers = {{"Boor", "TravellerBoor"}}},
     };
     return rows;
 }
@@ -163,6 +330,13 @@ std::vector<std::string> starterScenes() {
     std::set<std::string> scenes;
     for (const auto& row : starterRows()) scenes.insert(row.scene);
     return {scenes.begin(), scenes.end()};
+}
+
+std::shared_ptr<StarterCallbacks> makeEventObject(const std::string& name) {
+    if (name == "WarpEvents")
+        return std::make_shared<StarterCallbacks>(name, std::vector<CallbackSpec>{
+                                                            {"onActivated", {}}, {"onSwordCharge", {}}, {"onWarpOut", {}}});
+    throw zorv::GameError("no event object " + name);
 }
 
 std::shared_ptr<StarterCallbacks> makeStarterCallbacks(const std::string& scene, const std::string& starter) {

@@ -5,11 +5,15 @@
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "game/characters/TravellerBoor.h"
 #include "game/characters/TravellerDedaruva.h"
+#include "game/characters/TravellerVododAzuz.h"
+#include "game/hero/TransitionNode.h"
 #include "game/hero/TravelCamera.h"
 #include "game/hero/TravellerRezuze.h"
 #include "game/runtime/QuestManager.h"
 #include "game/runtime/Runtime.h"
+#include "game/songmagic/SimpleLyrecastGate.h"
 
 namespace questtest {
 
@@ -73,6 +77,38 @@ void registerFakeObject(Runtime& rt, QuestManager& manager, const ObjectSpec& ob
         manager.set(object.name, woodcutter);
         return;
     }
+    if (type == "TravellerVododAzuz") {
+        auto girl = rt.loadObject<TravellerVododAzuz>(TravellerVododAzuz::kPackage, manager.getRezuze(true),
+                                                      manager.getCamera(true));
+        const zorv::Value dialog = argNamed(row, args, "dialog");
+        if (dialog.isString()) girl->setDialog(dialog.asString());
+        manager.set(object.name, girl);
+        return;
+    }
+    if (type == "TravellerBoor") {
+        manager.set(object.name, rt.loadObject<TravellerBoor>(TravellerBoor::kPackage));
+        return;
+    }
+    if (type == "SimpleLyrecastGate") {
+        // The gate over the template's bars, with an exit of its own that
+        // lives as long as the gate (and goes after it).
+        struct GateWithExit {
+            std::shared_ptr<TransitionNode> exit;
+            std::shared_ptr<SimpleLyrecastGate> gate;
+        };
+        zorv::Entity* bars = rt.scene().find("GateBars");
+        if (!bars) throw zorv::GameError("the quest scene template has no GateBars for the gate");
+        auto held = std::make_shared<GateWithExit>();
+        held->exit = std::make_shared<TransitionNode>(rt, *manager.getRezuze(), 1, 1, 1, "", 0, false);
+        held->gate = std::make_shared<SimpleLyrecastGate>(rt, *bars, *manager.getRezuze(),
+                                                          manager.getCamera(true), *held->exit);
+        manager.set(object.name, std::shared_ptr<SimpleLyrecastGate>(held, held->gate.get()));
+        return;
+    }
+    if (type == "StarterCallbacks") {
+        manager.set(object.name, makeEventObject(object.name));
+        return;
+    }
     manager.set(object.name, std::make_shared<FakeSceneObject>(FakeSceneObject{object.name, type}));
 }
 
@@ -80,6 +116,15 @@ void raiseObjectEvent(QuestManager& manager, const std::string& object, const st
     if (object == "Dedaruva" && event == "onGetReady") {
         manager.get<TravellerDedaruva>(object)->setStateWithName("GetReadyState", {});
         return;
+    }
+    // The slots the quests hook, raised as their objects raise them.
+    if (object == "Dedaruva" && event == "onStoryDone") return manager.get<TravellerDedaruva>(object)->onStoryDone();
+    if (object == "VododAzuz" && event == "onStoryDone") return manager.get<TravellerVododAzuz>(object)->onStoryDone();
+    if (object == "Boor" && event == "onDone") return manager.get<TravellerBoor>(object)->onDone();
+    if (object == "Gate" && event == "onOpened") return manager.get<SimpleLyrecastGate>(object)->onOpened();
+    if (manager.has(object)) {
+        if (auto* events = manager.get<StarterCallbacks>(object, true); events && events->has(event))
+            return events->raise(event);
     }
     throw zorv::GameError("the scenario cannot raise " + object + "." + event);
 }

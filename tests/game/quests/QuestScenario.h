@@ -50,6 +50,10 @@ struct ScenarioOptions {
     lyrecast::QuestManager::SlotOrder order = lyrecast::QuestManager::SlotOrder::ByName;
     std::uint64_t seed = 1;
     bool questTest = false;  // the configuration key "questTest"
+    // Objects every scene registers before its quests run, beside those the
+    // scene's rows need and none of them registers (a scenario whose quests
+    // leave out the starter that registers one in the game).
+    std::set<std::string> sceneObjects;
 };
 
 class QuestScenario {
