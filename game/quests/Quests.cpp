@@ -3,8 +3,10 @@
 #include "game/quests/ChaseTheBoor.h"
 #include "game/quests/Concert.h"
 #include "game/quests/DefeatTheBoor.h"
+#include "game/quests/ExtendTongue.h"
 #include "game/quests/MeetDedaruva.h"
 #include "game/quests/PostGoldGourds.h"
+#include "game/quests/UpslopeWoodsTour.h"
 #include "game/runtime/Registry.h"
 
 namespace lyrecast {
@@ -15,6 +17,8 @@ void registerQuests(GameRegistry& registry) {
     registry.addQuest(kChaseTheBoorQuest, Quest_ChaseTheBoor);
     registry.addQuest(kDefeatTheBoorQuest, Quest_DefeatTheBoor);
     registry.addQuest(kMeetDedaruvaQuest, Quest_MeetDedaruva);
+    registry.addQuest(kExtendTongueQuest, Quest_ExtendTongue);
+    registry.addQuest(kUpslopeWoodsTourQuest, Quest_UpslopeWoodsTour);
     registry.addQuest(kPostGoldGourdsQuest, Quest_PostGoldGourds);
     registry.addQuest(kConcertQuest, Quest_Concert);
 }

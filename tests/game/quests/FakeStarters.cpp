@@ -11,6 +11,7 @@
 #include "game/hero/TransitionNode.h"
 #include "game/hero/TravelCamera.h"
 #include "game/hero/TravellerRezuze.h"
+#include "game/runtime/Callbacks.h"
 #include "game/runtime/QuestManager.h"
 #include "game/runtime/Runtime.h"
 #include "game/songmagic/SimpleLyrecastGate.h"
@@ -115,6 +116,10 @@ void registerFakeObject(Runtime& rt, QuestManager& manager, const ObjectSpec& ob
 void raiseObjectEvent(QuestManager& manager, const std::string& object, const std::string& event) {
     if (object == "Dedaruva" && event == "onGetReady") {
         manager.get<TravellerDedaruva>(object)->setStateWithName("GetReadyState", {});
+        return;
+    }
+    if (object == kRezuzeEntity && event == "onOpenDoor") {
+        safeCall(manager.getRezuze()->onOpenDoor);
         return;
     }
     // The slots the quests hook, raised as their objects raise them.

@@ -54,6 +54,12 @@ struct ScenarioOptions {
     // scene's rows need and none of them registers (a scenario whose quests
     // leave out the starter that registers one in the game).
     std::set<std::string> sceneObjects;
+    // When given, only these of the game's quests stay registered: the others
+    // are logged as unknown missions and skipped, as quests still to come are.
+    std::optional<std::vector<std::string>> quests;
+    // Quests registered as claiming nothing (a quest of a later chapter that a
+    // scenario's quests add, looked at only in the list).
+    std::vector<std::string> standIns;
 };
 
 class QuestScenario {
