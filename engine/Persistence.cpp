@@ -58,11 +58,22 @@ void Persistence::enterScene(const std::string& name) {
     checkSceneName(name);
     branch(name);
     current_ = name;
-    // The scene the game resumes in: the game's override when it names one,
-    // else the scene now starting.
-    const Value override = Value(tree_.engine).get(kResumeOverrideKey);
-    const std::string resume = override.isString() && !override.asString().empty() ? override.asString() : name;
-    tree_.engine->fields[kResumeSceneKey] = Value(resume);
+    // Recorded as it is: the game's override is applied when the resume scene
+    // is read, so an override cleared during this scene gives this scene back.
+    tree_.engine->fields[kResumeSceneKey] = Value(name);
+}
+
+std::string Persistence::resumeScene() const {
+    // A scene name held by an engine key; empty for nil or "".
+    auto sceneOf = [this](const char* key) -> std::string {
+        const Value v = Value(tree_.engine).get(key);
+        if (v.isNil() || (v.isString() && v.asString().empty())) return {};
+        if (!v.isString() || !DataIndex::isSceneName(v.asString()) || reservedName(v.asString()))
+            throw DataError(std::string("save: engine.") + key + " must name a scene, found " + v.toString());
+        return v.asString();
+    };
+    std::string override = sceneOf(kResumeOverrideKey);
+    return override.empty() ? sceneOf(kResumeSceneKey) : override;
 }
 
 Value Persistence::root() {

@@ -8,9 +8,10 @@
 //   volatileScene()    the current scene's "volatile" table: lasts the launch;
 //   commonVolatile()   common's "volatile" table: lasts the launch;
 //   engineBranch()     the engine's own keys: "theScene", the scene the game
-//                      resumes in, recorded at every scene start (enterScene)
-//                      from the game's override "saveScene" when that names a
-//                      scene, else the scene starting.
+//                      is saved in, recorded at every scene start (enterScene),
+//                      and "saveScene", the game's override of the scene a
+//                      launch resumes in (a scene name sets it, nil or ""
+//                      clears it); resumeScene() reads the two.
 //   twitter()          the social service's keys ("username": the account signed in).
 // The volatile tables are the "volatile" fields of their branch (so a game that
 // reads root().get("volatile") finds the same table); they are never written.
@@ -45,10 +46,18 @@ public:
     const std::string& savePath() const { return savePath_; }
 
     // Called by the engine at every scene load: makes the scene's branch
-    // current (creating it) and records the scene to resume in. Scene names are checked (DataIndex::isSceneName,
-    // and not "common", "engine" or "volatile"): GameError otherwise.
+    // current (creating it) and records it as the scene the game is saved in
+    // ("theScene"). Scene names are checked (DataIndex::isSceneName, and not
+    // "common", "engine" or "volatile"): GameError otherwise.
     void enterScene(const std::string& name);
     const std::string& currentScene() const { return current_; }
+
+    // The scene a launch resumes in: the override "saveScene" when it names a
+    // scene, else "theScene"; empty when neither is set (nothing to resume).
+    // The override is read when asked for, so what the game writes or clears
+    // during a scene counts at once. A key holding anything but a scene name
+    // (or nil or "") is a DataError naming the key; the tree is left as it is.
+    std::string resumeScene() const;
 
     // The current scene's branch. GameError before the first enterScene.
     Value root();

@@ -281,30 +281,49 @@ TEST_F(EngineFixture, ReloadReadsTheSaveFileAndKeepsTheVolatileParts) {
     EXPECT_NE(saved.find("coins"), std::string::npos);
 }
 
-// Every scene start records the scene the game resumes in ("theScene" of the
-// engine branch), the game's override "saveScene" first, so that a relaunch
-// reads where the player was.
-TEST_F(EngineFixture, EverySceneStartRecordsTheSceneToResumeInTheOverrideFirst) {
+// Every scene start records the scene the game is saved in ("theScene" of the
+// engine branch); a launch resumes in the game's override "saveScene" when it
+// is set, else in that scene, read when asked for, so an override written or
+// cleared during a scene counts at once and across a relaunch.
+TEST_F(EngineFixture, TheResumeSceneIsTheOverrideWhenSetElseTheSceneSavedIn) {
     {
         auto e = make();
+        EXPECT_EQ(e->persistence().resumeScene(), "");  // a new game: nothing to resume
         e->loadScene("alpha");
         EXPECT_EQ(e->persistence().engineBranch().get("theScene").stringOr(""), "alpha");
+        EXPECT_EQ(e->persistence().resumeScene(), "alpha");
         e->switchScene("beta");
         e->frame();
-        EXPECT_EQ(e->persistence().engineBranch().get("theScene").stringOr(""), "beta");
+        EXPECT_EQ(e->persistence().resumeScene(), "beta");
         e->persistence().save();
     }
     {
         auto relaunched = make();
-        EXPECT_EQ(relaunched->persistence().engineBranch().get("theScene").stringOr(""), "beta");
+        EXPECT_EQ(relaunched->persistence().resumeScene(), "beta");
         relaunched->loadScene("alpha");
         relaunched->persistence().engineBranch().set("saveScene", "gamma");
+        EXPECT_EQ(relaunched->persistence().resumeScene(), "gamma");  // set during the scene: at once
         relaunched->switchScene("beta");
         relaunched->frame();
-        EXPECT_EQ(relaunched->persistence().engineBranch().get("theScene").stringOr(""), "gamma");
+        EXPECT_EQ(relaunched->persistence().engineBranch().get("theScene").stringOr(""), "beta");
+        EXPECT_EQ(relaunched->persistence().resumeScene(), "gamma");
         relaunched->persistence().save();
     }
-    EXPECT_EQ(make()->persistence().engineBranch().get("theScene").stringOr(""), "gamma");
+    {
+        auto relaunched = make();
+        EXPECT_EQ(relaunched->persistence().resumeScene(), "gamma");
+        relaunched->loadScene("beta");
+        EXPECT_EQ(relaunched->persistence().resumeScene(), "gamma");
+        // Cleared in a scene entered while it was set: the scene saved in.
+        relaunched->persistence().engineBranch().set("saveScene", Value());
+        EXPECT_EQ(relaunched->persistence().resumeScene(), "beta");
+        relaunched->switchScene("alpha");
+        relaunched->frame();
+        relaunched->persistence().engineBranch().set("saveScene", "beta");
+        relaunched->persistence().engineBranch().set("saveScene", "");  // an empty name clears it too
+        relaunched->persistence().save();
+    }
+    EXPECT_EQ(make()->persistence().resumeScene(), "alpha");
 }
 
 // The scene left is remembered at every switch and reload (a reload of the

@@ -214,3 +214,29 @@ TEST_F(PersistenceFixture, AutoSaveFollowsTheSwitch) {
     EXPECT_TRUE(p.autoSaveIfEnabled());
     EXPECT_TRUE(std::filesystem::exists(path));
 }
+
+// A resume key holding anything but a scene name is refused, naming the key,
+// and the tree keeps it as it was.
+TEST_F(PersistenceFixture, AResumeKeyThatNamesNoSceneIsRefusedNamingIt) {
+    struct Case {
+        const char* key;
+        Value value;
+    };
+    const Case cases[] = {
+        {"saveScene", Value(3)},
+        {"saveScene", Value(true)},
+        {"saveScene", Value("../cabin")},
+        {"saveScene", Value("common")},
+        {"saveScene", Value::table()},
+        {"theScene", Value(7)},
+        {"theScene", Value("Cabin")},
+    };
+    for (const Case& c : cases) {
+        Persistence p(log, path);
+        p.enterScene("cabin");
+        p.engineBranch().set(c.key, c.value);
+        const std::string what = errorOf([&] { (void)p.resumeScene(); });
+        EXPECT_NE(what.find(std::string("engine.") + c.key), std::string::npos) << what;
+        EXPECT_TRUE(Value::deepEqual(p.engineBranch().get(c.key), c.value)) << c.key;
+    }
+}

@@ -35,6 +35,10 @@ TEST(EnglishTexts, HoldEveryDialogTheCodeStarts) {
     for (const char* id : {"GOURD_PINKCOLLECTED", "GOURD_BLUECOLLECTED", "GCLUE_YELLOWCOLLECTED", "GCLUE_PINKCOLLECTED",
                            "GCLUE_BLUECOLLECTED"})
         dialogs.push_back(id);
+    // The logbook entries of the lost key.
+    for (const char* id : {"DEDARUVA_LOSTKEYTHOUGHTS", "DEDARUVA_FOUNDKEYTHOUGHTS", "ARCHETYPE_LOSTKEYTHOUGHTS",
+                           "ARCHETYPE_LOSTKEYCLUE"})
+        dialogs.push_back(id);
     zorv::DataIndex index(LYRECAST_DATA_DIR);
     zorv::LocaleStrings texts(index, nullptr, "en");
     for (const std::string& id : dialogs) EXPECT_TRUE(texts.hasDialog(id)) << id;

@@ -1,0 +1,54 @@
+#include "game/quests/MoonEffects.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/Engine.h"
+#include "game/quests/QuestKit.h"
+#include "game/runtime/QuestManager.h"
+#include "game/runtime/SceneHelpers.h"
+
+namespace lyrecast {
+
+namespace {
+
+constexpr int kDarkMoon = 0;
+constexpr int kBrightMoon = 4;
+constexpr const char* kHollowTree = "secret3_hollowtree";
+
+// The dark-moon rain over water.
+constexpr std::array<const char*, 6> kPondScenes = {"mountainlakeshore", "brisklywalking", "lakeshorebunnystraightaway",
+                                                    "lakeshorelake",     "summittemple7",  "homecoming"};
+// The flooded temples keep their well ambiance.
+constexpr std::array<const char*, 2> kWellScenes = {"summittemple3", "summittemple6"};
+
+template <std::size_t N>
+bool among(const std::array<const char*, N>& scenes, const std::string& scene) {
+    return std::find(scenes.begin(), scenes.end(), scene) != scenes.end();
+}
+
+const char* darkMoonRain(const std::string& scene) {
+    if (among(kPondScenes, scene)) return "envRain_Pond";
+    if (scene == kHollowTree) return "envRain_InTree";
+    return "envRain";
+}
+
+}  // namespace
+
+void Quest_MoonEffects(const std::string& scene, SetupSlots& slots, QuestManager& manager) {
+    if (!isSideB(scene)) return;
+    QuestManager* mp = &manager;
+    const int moon = manager.runtime().engine().moonSegment();
+    if (moon != kDarkMoon && moon != kBrightMoon) return;
+
+    claim(slots, "theme", [mp, moon] { mp->setTheme(moon == kDarkMoon ? "darkmoon" : "brightmoon"); });
+    if (moon != kDarkMoon) return;
+    if (!among(kWellScenes, scene)) {
+        const char* rain = darkMoonRain(scene);
+        claim(slots, "ambiance", [mp, rain] { mp->setAmbiance("envStorm", rain); });
+    }
+    if (scene != kHollowTree && manager.runtime().hasStarter("startRain"))
+        claim(slots, "rain", [mp] { startScene(*mp, "startRain"); });
+}
+
+}  // namespace lyrecast
