@@ -3,6 +3,7 @@
 #include "game/quests/ChaseTheBoor.h"
 #include "game/quests/Concert.h"
 #include "game/quests/DefeatTheBoor.h"
+#include "game/quests/DefeatTheGhoul.h"
 #include "game/quests/ExtendTongue.h"
 #include "game/quests/GourdIntro.h"
 #include "game/quests/MeetDedaruva.h"
@@ -29,6 +30,7 @@ void registerQuests(GameRegistry& registry) {
     registry.addQuest(kGourdIntroQuest, Quest_GourdIntro);
     registry.addQuest(kPostGoldGourdsQuest, Quest_PostGoldGourds);
     registry.addQuest(kConcertQuest, Quest_Concert);
+    registry.addQuest(kDefeatTheGhoulQuest, Quest_DefeatTheGhoul);
 }
 
 }  // namespace lyrecast

@@ -7,6 +7,7 @@
 #include "engine/Scene.h"
 #include "game/characters/TravellerBoor.h"
 #include "game/characters/TravellerDedaruva.h"
+#include "game/characters/TravellerGhoul.h"
 #include "game/characters/TravellerVododAzuz.h"
 #include "game/hero/TransitionNode.h"
 #include "game/hero/TravelCamera.h"
@@ -84,6 +85,13 @@ void registerFakeObject(Runtime& rt, QuestManager& manager, const ObjectSpec& ob
         const zorv::Value dialog = argNamed(row, args, "dialog");
         if (dialog.isString()) girl->setDialog(dialog.asString());
         manager.set(object.name, girl);
+        return;
+    }
+    if (type == "TravellerGhoul") {
+        // Its own entities come with its package; a quest's onKill takes its captures.
+        manager.set(object.name, rt.loadObject<TravellerGhoul>(TravellerGhoul::kPackage, manager.getRezuze(),
+                                                               manager.getCamera(true),
+                                                               static_cast<QuestManager*>(nullptr)));
         return;
     }
     if (type == "TravellerBoor") {

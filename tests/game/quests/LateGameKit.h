@@ -39,6 +39,23 @@ inline std::string resumeScene(QuestScenario& s) {
     return s.engine().persistence().engineBranch().get(zorv::Persistence::kResumeOverrideKey).stringOr("");
 }
 
+// Runs frames until the scene has been loaded once more (false after the
+// seconds given): the end of a capture's fade, into the restart scene.
+inline bool runToNextStartOf(QuestScenario& s, const std::string& scene, double seconds, std::size_t loadsBefore) {
+    for (double t = 0; t < seconds; t += 0.1) {
+        if (s.logTexts("scene", "load " + scene).size() > loadsBefore) return s.scene() == scene;
+        s.run(0.1);
+    }
+    return false;
+}
+// A capture by the ghoul of that starter's latest set-up, played to the next
+// start of the restart scene.
+inline bool captureInto(QuestScenario& s, const std::string& ghoulStarter, const std::string& restart) {
+    const std::size_t loads = s.logTexts("scene", "load " + restart).size();
+    s.raise(ghoulStarter, "onKill");
+    return runToNextStartOf(s, restart, 20, loads);
+}
+
 inline int intOf(const zorv::Value& record, const std::string& field) {
     return static_cast<int>(record.get(field).numberOr(-1));
 }

@@ -23,7 +23,9 @@ const std::vector<std::string> kAfterYellow = {"Base", "ChaseTheBoor", "DefeatTh
 
 ScenarioOptions afterYellow() {
     ScenarioOptions o;
-    o.sceneObjects = {"Door", "Gate"};  // the grotto door of the third wood, the meadow's gate
+    // The grotto door of the third wood, the meadow's gate, and the woodcutter
+    // a right dream chair's row asks for even without its conversation.
+    o.sceneObjects = {"Door", "Gate", "Dedaruva"};
     return o;
 }
 

@@ -33,7 +33,7 @@ bool builtIn(const std::string& name) {
 // change states in without calling a starter there.
 std::vector<std::string> scenarioScenes() {
     std::vector<std::string> scenes = starterScenes();
-    for (const char* s : {"mountainmeadowback", "titlescreen"})
+    for (const char* s : {"megatomb", "mountainmeadowback", "titlescreen"})
         if (std::find(scenes.begin(), scenes.end(), s) == scenes.end()) scenes.push_back(s);
     return scenes;
 }
