@@ -102,6 +102,7 @@ void Engine::loadScene(const std::string& name) {
     // running scene in place.
     SceneData data = loadSceneFile(path, name);
     leaveScene();
+    lastSceneName_ = sceneName_;
     sceneName_.clear();
     persistence_->enterScene(name);
     log_.write("scene", "load " + name);

@@ -33,7 +33,8 @@
 // that what the game writes after the request (the fade colour of the next
 // scene) lands in the reloaded tree; the volatile parts are kept, as the
 // process lives on. With no save file the tree starts empty. No save is made.
-// Loading a scene: the save tree's current scene becomes it, the scene is
+// Loading a scene: the scene that was running becomes lastSceneName() ("" at a
+// launch's first load), the save tree's current scene becomes it, the scene is
 // built, "load <name>" is logged on "scene", the music hand-over is applied,
 // its music cue begins unless that cue is already playing (or the hand-over
 // carries the playing one), and the script made by the factory (none when no
@@ -143,6 +144,10 @@ public:
     // The running scene (nullptr before the first load).
     Scene* scene() { return scene_.get(); }
     const std::string& sceneName() const { return sceneName_; }
+    // The scene left when the running one was loaded: the scene before the
+    // last switch or reload (a reload of the same scene names that scene), ""
+    // in a launch's first scene. Kept by the engine for the launch only.
+    const std::string& lastSceneName() const { return lastSceneName_; }
     std::uint64_t frameNumber() const { return frame_; }
 
     void setScriptFactory(ScriptFactory f) { factory_ = std::move(f); }
@@ -233,6 +238,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<SceneScript> script_;
     std::string sceneName_;
+    std::string lastSceneName_;
     std::optional<Pending> pending_;
     std::uint64_t frame_ = 0;
     bool gamePaused_ = false;

@@ -2,12 +2,17 @@
 
 #include "game/quests/BlueGourds.h"
 #include "game/quests/ChaseOldBones.h"
+#include "game/quests/ChaseTheBoor.h"
+#include "game/quests/Concert.h"
+#include "game/quests/DefeatTheBoor.h"
+#include "game/quests/DefeatTheGhoul.h"
 #include "game/quests/ExtendTongue.h"
 #include "game/quests/GoldGourds.h"
 #include "game/quests/GourdIntro.h"
 #include "game/quests/MeetDedaruva.h"
 #include "game/quests/MoonEffects.h"
 #include "game/quests/PinkGourds.h"
+#include "game/quests/PostGoldGourds.h"
 #include "game/quests/ReturnMegatome.h"
 #include "game/quests/UnwellWellQuest.h"
 #include "game/quests/UpslopeWoodsTour.h"
@@ -20,7 +25,9 @@ namespace lyrecast {
 // the story adds them.
 void registerQuests(GameRegistry& registry) {
     registry.addQuest(kUnwellWellQuest, Quest_UnwellWell);
+    registry.addQuest(kChaseTheBoorQuest, Quest_ChaseTheBoor);
     registry.addQuest(kVisitHomecomingQuest, Quest_VisitHomecoming);
+    registry.addQuest(kDefeatTheBoorQuest, Quest_DefeatTheBoor);
     registry.addQuest(kMeetDedaruvaQuest, Quest_MeetDedaruva);
     registry.addQuest(kChaseOldBonesQuest, Quest_ChaseOldBones);
     registry.addQuest(kExtendTongueQuest, Quest_ExtendTongue);
@@ -31,6 +38,9 @@ void registerQuests(GameRegistry& registry) {
     registry.addQuest(kGoldGourdsQuest, Quest_GoldGourds);
     registry.addQuest(kPinkGourdsQuest, Quest_PinkGourds);
     registry.addQuest(kBlueGourdsQuest, Quest_BlueGourds);
+    registry.addQuest(kPostGoldGourdsQuest, Quest_PostGoldGourds);
+    registry.addQuest(kConcertQuest, Quest_Concert);
+    registry.addQuest(kDefeatTheGhoulQuest, Quest_DefeatTheGhoul);
 }
 
 }  // namespace lyrecast

@@ -28,16 +28,25 @@ const char* kindText(K kind) {
 // ---- the rows: sorted by scene, then starter (the check holds it so)
 const std::vector<StarterRow>& starterRows() {
     static const std::vector<StarterRow> rows = {
+        // amphitheatre
+        {.scene = "amphitheatre", .starter = "startConcertIntro", .signature = starterSignature<void>()},
+        {.scene = "amphitheatre", .starter = "startConcertMusic", .signature = starterSignature<void>()},
+        {.scene = "amphitheatre", .starter = "startTalkablePeople", .signature = starterSignature<void>()},
         // archetype
         {.scene = "archetype", .starter = "startGameIntro", .signature = starterSignature<void>()},
+        {.scene = "archetype", .starter = "startGhoulIntro", .signature = starterSignature<void>()},
+        {.scene = "archetype", .starter = "startGhoulOutro", .signature = starterSignature<void>()},
         {.scene = "archetype", .starter = "startGourdIntro", .signature = starterSignature<void>()},
         {.scene = "archetype", .starter = "startGourdOutro", .signature = starterSignature<void>()},
         {.scene = "archetype", .starter = "startMegatomeOutro", .signature = starterSignature<void>()},
         {.scene = "archetype", .starter = "startTrifectaIntro", .signature = starterSignature<void>()},
+        {.scene = "archetype", .starter = "startTrifectaOutro", .signature = starterSignature<void>()},
         // brisklywalking
         {.scene = "brisklywalking", .starter = "startBelieve", .signature = starterSignature<void>()},
         {.scene = "brisklywalking", .starter = "startBlueTrigonAmbiance", .signature = starterSignature<void>()},
         {.scene = "brisklywalking", .starter = "startBrightMoonDog", .signature = starterSignature<void>()},
+        {.scene = "brisklywalking", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
         {.scene = "brisklywalking", .starter = "startGoldMasterRecover", .signature = starterSignature<void>()},
         {.scene = "brisklywalking", .starter = "startHidingGourd", .signature = starterSignature<void>(),
          .registers = {{"Gourd", "Gourd"}}},
@@ -46,6 +55,8 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "brisklywalking", .starter = "startPinkTrigonAmbiance", .signature = starterSignature<void>()},
         {.scene = "brisklywalking", .starter = "startRain", .signature = starterSignature<void>(),
          .registers = {{"Rain", "Emitter"}}},
+        {.scene = "brisklywalking", .starter = "startRunningBoor", .signature = starterSignature<void>(),
+         .registers = {{"Boor", "TravellerBoor"}}},
         {.scene = "brisklywalking", .starter = "startShoreExit", .signature = starterSignature<void>(),
          .needs = {"ShoreNode"}},
         // cabin
@@ -59,10 +70,13 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "cabin", .starter = "startClimbOutRezuze", .signature = starterSignature<void>()},
         {.scene = "cabin", .starter = "startControlsTutorial", .signature = starterSignature<void>(),
          .needs = {"Dedaruva"}},
+        {.scene = "cabin", .starter = "startDarkFlute2", .signature = starterSignature<void>()},
         {.scene = "cabin", .starter = "startFiveGourdSky", .signature = starterSignature<void>()},
         {.scene = "cabin", .starter = "startHidingGourd", .signature = starterSignature<void>(),
          .registers = {{"Gourd", "Gourd"}}},
         {.scene = "cabin", .starter = "startKeyDog", .signature = starterSignature<void>()},
+        {.scene = "cabin", .starter = "startLeadGateDog", .signature = starterSignature<void, int>(),
+         .params = {"state"}},
         {.scene = "cabin", .starter = "startLyrecastTutorial", .signature = starterSignature<CB>(),
          .callbacks = {{"onOpenMegatome", {}}}, .needs = {"Gourd", "Storm"}},
         {.scene = "cabin", .starter = "startMeetDog", .signature = starterSignature<void>(),
@@ -84,9 +98,11 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "cabin", .starter = "startRockVododAzuz", .signature = starterSignature<void, S, bool>(),
          .params = {"dialog", "notice"}, .registers = {{"VododAzuz", "TravellerVododAzuz"}}},
         {.scene = "cabin", .starter = "startSheep", .signature = starterSignature<void>()},
+        {.scene = "cabin", .starter = "startSomeSheep", .signature = starterSignature<void>()},
         {.scene = "cabin", .starter = "startStorm", .signature = starterSignature<void>(),
          .registers = {{"Rain", "Emitter"}, {"Storm", "Storm"}}},
         {.scene = "cabin", .starter = "startTriangleAmbiance", .signature = starterSignature<void>()},
+        {.scene = "cabin", .starter = "startTrigonGroveThoughts", .signature = starterSignature<void>()},
         {.scene = "cabin", .starter = "startTutorialDuvozidi", .signature = starterSignature<void>(),
          .needs = {"Gourd"}},
         // (isSick has no effect here)
@@ -110,6 +126,9 @@ const std::vector<StarterRow>& starterRows() {
          .params = {"dialog"}, .registers = {{"Dedaruva", "TravellerDedaruva"}}},
         {.scene = "estate", .starter = "startLeftSittableChair", .signature = starterSignature<void>(),
          .registers = {{"LeftChair", "SitNode"}}},
+        {.scene = "estate", .starter = "startLeftSittableDreamChair", .signature = starterSignature<CB>(),
+         .callbacks = {{"onDream", {}}}, .registers = {{"LeftChair", "SitNode"}},
+         .needs = {"RecordInterest", "HearthInterest"}},
         {.scene = "estate", .starter = "startLostKeyDedaruva", .signature = starterSignature<void, S>(),
          .params = {"dialog"}, .registers = {{"Dedaruva", "TravellerDedaruva"}}},
         {.scene = "estate", .starter = "startMegatomeExit", .signature = starterSignature<void>()},
@@ -133,6 +152,12 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "homecoming", .starter = "startBlueTrigonAmbiance", .signature = starterSignature<void>()},
         {.scene = "homecoming", .starter = "startBrightMoonDog", .signature = starterSignature<void>()},
         {.scene = "homecoming", .starter = "startClimbOutRezuze", .signature = starterSignature<void>()},
+        {.scene = "homecoming", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
+        {.scene = "homecoming", .starter = "startInviterBoor", .signature = starterSignature<CB, int>(),
+         .params = {"initialStage"}, .callbacks = {{"onBoorMoved", {}}}},
+        {.scene = "homecoming", .starter = "startLockedDoor", .signature = starterSignature<void>(),
+         .needs = {"Door"}},
         {.scene = "homecoming", .starter = "startPinkDawnMusic", .signature = starterSignature<void>(),
          .registers = {{"PinkDawnMusic", "PinkDawnMusic"}}, .needs = {"Door"}},
         // (the homecoming's rain registers nothing)
@@ -140,8 +165,13 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "homecoming", .starter = "startUnwellWell", .signature = starterSignature<void, bool, bool>(),
          .params = {"isSick", "canJumpIn"}},
         // hugetree
+        {.scene = "hugetree", .starter = "interactStart", .signature = starterSignature<void>()},
+        {.scene = "hugetree", .starter = "introStart", .signature = starterSignature<void>(),
+         .registers = {{"Boor", "TravellerBoor"}}},
         {.scene = "hugetree", .starter = "startBlueTrigonAmbiance", .signature = starterSignature<void>()},
         {.scene = "hugetree", .starter = "startBrightMoonDog", .signature = starterSignature<void>()},
+        {.scene = "hugetree", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
         {.scene = "hugetree", .starter = "startGoldMasterDefeat", .signature = starterSignature<CB>(),
          .callbacks = {{"onBattle", {}}}},
         {.scene = "hugetree", .starter = "startGoldMasterPuzzle", .signature = starterSignature<CB>(),
@@ -151,6 +181,7 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "hugetree", .starter = "startGourdExodus", .signature = starterSignature<void>()},
         {.scene = "hugetree", .starter = "startHidingGourd", .signature = starterSignature<void>(),
          .registers = {{"Gourd", "Gourd"}}},
+        {.scene = "hugetree", .starter = "startInviterBoor", .signature = starterSignature<void>()},
         {.scene = "hugetree", .starter = "startPinkDawnMusic", .signature = starterSignature<void>(),
          .registers = {{"PinkDawnMusic", "PinkDawnMusic"}}},
         {.scene = "hugetree", .starter = "startPinkTrigonAmbiance", .signature = starterSignature<void>()},
@@ -173,6 +204,8 @@ const std::vector<StarterRow>& starterRows() {
         // lakeshorebunnystraightaway
         {.scene = "lakeshorebunnystraightaway", .starter = "startBlueTrigonAmbiance",
          .signature = starterSignature<void>()},
+        {.scene = "lakeshorebunnystraightaway", .starter = "startGhoulHaunting",
+         .signature = starterSignature<void>(), .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
         {.scene = "lakeshorebunnystraightaway", .starter = "startHidingGourd", .signature = starterSignature<void>(),
          .registers = {{"Gourd", "Gourd"}}},
         {.scene = "lakeshorebunnystraightaway", .starter = "startPinkDawnMusic", .signature = starterSignature<void>(),
@@ -181,12 +214,16 @@ const std::vector<StarterRow>& starterRows() {
          .signature = starterSignature<void>()},
         {.scene = "lakeshorebunnystraightaway", .starter = "startRain", .signature = starterSignature<void>(),
          .registers = {{"Rain", "Emitter"}}},
+        {.scene = "lakeshorebunnystraightaway", .starter = "startRunningBoor", .signature = starterSignature<void>(),
+         .registers = {{"Boor", "TravellerBoor"}}},
         // lakeshorelake
         {.scene = "lakeshorelake", .starter = "startBelieve", .signature = starterSignature<CB>(),
          .callbacks = {{"onBelieve", {}}}, .needs = {"ShoreNode"}},
         {.scene = "lakeshorelake", .starter = "startBlueTrigonAmbiance", .signature = starterSignature<void>()},
         {.scene = "lakeshorelake", .starter = "startChair", .signature = starterSignature<CB>(),
          .callbacks = {{"onTransitionToA", {}}}, .needs = {"ShoreNode"}},
+        {.scene = "lakeshorelake", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
         {.scene = "lakeshorelake", .starter = "startHidingGourd", .signature = starterSignature<void>(),
          .registers = {{"Gourd", "Gourd"}}},
         {.scene = "lakeshorelake", .starter = "startKey", .signature = starterSignature<CB>(),
@@ -201,10 +238,12 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "lakeshorelake", .starter = "startShoreExit", .signature = starterSignature<void>(),
          .needs = {"ShoreNode"}},
         // lowridgeline
+        {.scene = "lowridgeline", .starter = "startArchetypeGhost", .signature = starterSignature<void>()},
         {.scene = "lowridgeline", .starter = "startCaveGlow", .signature = starterSignature<void>()},
         {.scene = "lowridgeline", .starter = "startChasingGhoul",
          .signature = starterSignature<CB, bool, bool>(), .params = {"useCallback", "forceOffscreen"},
          .callbacks = {{"onKill", {}}}, .registers = {{"Ghoul", "TravellerGhoul"}}},
+        {.scene = "lowridgeline", .starter = "startLockedGate", .signature = starterSignature<void>()},
         {.scene = "lowridgeline", .starter = "startPostMegatombMusic", .signature = starterSignature<void>()},
         {.scene = "lowridgeline", .starter = "startPreMegatombMusic", .signature = starterSignature<void>()},
         // lowridgelineback
@@ -218,6 +257,8 @@ const std::vector<StarterRow>& starterRows() {
          .params = {"autoGrab"}, .callbacks = {{"onGotMegatome", {}}},
          .needs = {"AdvSword", "HeadInterest", "TrifectaInterest"}},
         // mountainlakeshore
+        {.scene = "mountainlakeshore", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
         {.scene = "mountainlakeshore", .starter = "startHidingGourd", .signature = starterSignature<void>(),
          .registers = {{"Gourd", "Gourd"}}},
         {.scene = "mountainlakeshore", .starter = "startPinkDawnMusic", .signature = starterSignature<void>(),
@@ -225,6 +266,9 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "mountainlakeshore", .starter = "startPinkTrigonAmbiance", .signature = starterSignature<void>()},
         {.scene = "mountainlakeshore", .starter = "startRain", .signature = starterSignature<void>(),
          .registers = {{"Rain", "Emitter"}}},
+        {.scene = "mountainlakeshore", .starter = "startRunningBoor", .signature = starterSignature<void>(),
+         .registers = {{"Boor", "TravellerBoor"}}},
+        {.scene = "mountainlakeshore", .starter = "startSwimmingDucks", .signature = starterSignature<void>()},
         // mountainmeadow
         {.scene = "mountainmeadow", .starter = "startControlsTutorial", .signature = starterSignature<void>(),
          .needs = {"Vododazuz", "Duvozidi", "GateInterest"}},
@@ -253,6 +297,7 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "mountainmeadow", .starter = "startIntro", .signature = starterSignature<void>(),
          .registers = {{"Crop", "CropBars"}}},
         {.scene = "mountainmeadow", .starter = "startMushrooms", .signature = starterSignature<void>()},
+        {.scene = "mountainmeadow", .starter = "startPedestalBeams", .signature = starterSignature<void>()},
         {.scene = "mountainmeadow", .starter = "startPuzzleFetchDog", .signature = starterSignature<void>(),
          .needs = {"Gourd"}},
         // (it also returns its rain emitter, which no quest reads)
@@ -275,6 +320,8 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "mountainpassback", .starter = "startDragMoveTutorial", .signature = starterSignature<void>()},
         {.scene = "mountainpassback", .starter = "startPostMegatombMusic", .signature = starterSignature<void>()},
         // mountainside
+        {.scene = "mountainside", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
         {.scene = "mountainside", .starter = "startHidingGourd", .signature = starterSignature<void>(),
          .registers = {{"Gourd", "Gourd"}}},
         {.scene = "mountainside", .starter = "startKeyThoughts", .signature = starterSignature<void>()},
@@ -282,13 +329,22 @@ const std::vector<StarterRow>& starterRows() {
          .registers = {{"PinkDawnMusic", "PinkDawnMusic"}}},
         {.scene = "mountainside", .starter = "startRain", .signature = starterSignature<void>(),
          .registers = {{"Rain", "Emitter"}}},
+        {.scene = "mountainside", .starter = "startRunningBoor", .signature = starterSignature<void>()},
         // mountaintop
+        {.scene = "mountaintop", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
         {.scene = "mountaintop", .starter = "startHidingGourd", .signature = starterSignature<void>(),
          .registers = {{"Gourd", "Gourd"}}},
+        {.scene = "mountaintop", .starter = "startIntro", .signature = starterSignature<void>(),
+         .registers = {{"Crop", "CropBars"}}},
         {.scene = "mountaintop", .starter = "startPinkDawnMusic", .signature = starterSignature<void>(),
          .registers = {{"PinkDawnMusic", "PinkDawnMusic"}}},
         {.scene = "mountaintop", .starter = "startRain", .signature = starterSignature<void>(),
          .registers = {{"Rain", "Emitter"}}},
+        // secret1_footofmountain
+        // secret1_footofmountain
+        {.scene = "secret1_footofmountain", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
         // secret1_footofmountain
         {.scene = "secret1_footofmountain", .starter = "startHidingGourd", .signature = starterSignature<void>(),
          .registers = {{"Gourd", "Gourd"}}},
@@ -296,23 +352,68 @@ const std::vector<StarterRow>& starterRows() {
          .registers = {{"PinkDawnMusic", "PinkDawnMusic"}}},
         {.scene = "secret1_footofmountain", .starter = "startRain", .signature = starterSignature<void>(),
          .registers = {{"Rain", "Emitter"}}},
+        {.scene = "secret1_footofmountain", .starter = "startRestoreMusicFromSecret2",
+         .signature = starterSignature<void>()},
+        // secret2_stoneshelter
         // secret2_stoneshelter
         {.scene = "secret2_stoneshelter", .starter = "startButterflies", .signature = starterSignature<void, bool>(),
          .params = {"visible"}, .registers = {{"Butterflies", "Butterflies"}}},
+        // secret2_stoneshelter
+        {.scene = "secret2_stoneshelter", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
         {.scene = "secret2_stoneshelter", .starter = "startHidingGourd", .signature = starterSignature<void>(),
          .registers = {{"Gourd", "Gourd"}}},
+        {.scene = "secret2_stoneshelter", .starter = "startPell", .signature = starterSignature<void>()},
+        {.scene = "secret2_stoneshelter", .starter = "startPostGourdPell", .signature = starterSignature<void>(),
+         .needs = {"SitNode", "Butterflies"}},
         {.scene = "secret2_stoneshelter", .starter = "startRain", .signature = starterSignature<void>(),
          .registers = {{"Rain", "Emitter"}}},
+        {.scene = "secret2_stoneshelter", .starter = "startSittableRock", .signature = starterSignature<void>(),
+         .registers = {{"SitNode", "SitNode"}}},
+        {.scene = "secret2_stoneshelter", .starter = "startThoughts", .signature = starterSignature<void>()},
+        // secret3_hollowtree
+        // secret3_hollowtree
+        {.scene = "secret3_hollowtree", .starter = "startBeggingBoor", .signature = starterSignature<CB>(),
+         .callbacks = {{"onBoorKilled", {}}, {"onBoorSpared", {}}}, .needs = {"Key"}},
+        {.scene = "secret3_hollowtree", .starter = "startBoorGear", .signature = starterSignature<void>()},
         // secret3_hollowtree
         {.scene = "secret3_hollowtree", .starter = "startBrightMoonDog", .signature = starterSignature<void>()},
+        {.scene = "secret3_hollowtree", .starter = "startFightingBoor", .signature = starterSignature<CB>(),
+         .callbacks = {{"onBattle", {}}}},
+        {.scene = "secret3_hollowtree", .starter = "startGraveGhost", .signature = starterSignature<void>(),
+         .registers = {{"Grave", "GraveGhost"}}},
+        {.scene = "secret3_hollowtree", .starter = "startKey", .signature = starterSignature<CB>(),
+         .callbacks = {{"onPickedUpKey", {}}}, .registers = {{"Key", "PickupableItem"}}},
+        {.scene = "secret3_hollowtree", .starter = "startMurderedBoor", .signature = starterSignature<void>()},
+        {.scene = "secret3_hollowtree", .starter = "startRezuzeReadyForBattle",
+         .signature = starterSignature<void>()},
         // summithead
+        {.scene = "summithead", .starter = "startAfterWolfBattle", .signature = starterSignature<void>()},
+        {.scene = "summithead", .starter = "startAfterWolfBattleGhoul", .signature = starterSignature<CB, bool>(),
+         .params = {"useCallback"}, .callbacks = {{"onKill", {}}}, .registers = {{"Ghoul", "TravellerGhoul"}}},
         {.scene = "summithead", .starter = "startChasingGhoul", .signature = starterSignature<CB, bool, bool>(),
          .params = {"useCallback", "forceOffscreen"}, .callbacks = {{"onKill", {}}},
          .registers = {{"Ghoul", "TravellerGhoul"}}},
+        {.scene = "summithead", .starter = "startExitSound", .signature = starterSignature<void>()},
+        {.scene = "summithead", .starter = "startSickRezuze", .signature = starterSignature<void>()},
+        {.scene = "summithead", .starter = "startWolf", .signature = starterSignature<CB>(),
+         .callbacks = {{"onBattle", {}}}, .registers = {{"Wolf", "TravellerWolf"}}, .needs = {"Ghoul"}},
+        {.scene = "summithead", .starter = "startWolfCorpse", .signature = starterSignature<void>()},
         // summittemple1
+        {.scene = "summittemple1", .starter = "startArchetypeGhost", .signature = starterSignature<void>()},
         {.scene = "summittemple1", .starter = "startChasingGhoul",
          .signature = starterSignature<CB, bool, bool>(), .params = {"useCallback", "forceOffscreen"},
          .callbacks = {{"onKill", {}}}, .registers = {{"Ghoul", "TravellerGhoul"}}},
+        {.scene = "summittemple1", .starter = "startGate", .signature = starterSignature<void, bool>(),
+         .params = {"locked"}, .registers = {{"Gate", "SimpleLyrecastGate"}}},
+        // summittemple2
+        {.scene = "summittemple2", .starter = "startAscentDedaruva", .signature = starterSignature<void, bool>(),
+         .params = {"RezuzeIsUnconscious"}},
+        {.scene = "summittemple2", .starter = "startAscentRezuze", .signature = starterSignature<void>(),
+         .registers = {{"Unconscious", "UnconsciousController"}}},
+        {.scene = "summittemple2", .starter = "startLeadingDog", .signature = starterSignature<void>()},
+        {.scene = "summittemple2", .starter = "startPedestalBeams", .signature = starterSignature<void>()},
+        {.scene = "summittemple2", .starter = "startTrifectaMusic", .signature = starterSignature<void>()},
         // summittemple3
         {.scene = "summittemple3", .starter = "startDrownLogic", .signature = starterSignature<void>()},
         {.scene = "summittemple3", .starter = "startFallingRezuze", .signature = starterSignature<void>(),
@@ -320,10 +421,18 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "summittemple3", .starter = "startUnderwaterRezuze", .signature = starterSignature<void>(),
          .needs = {"Signs"}},
         {.scene = "summittemple3", .starter = "startWellMusic", .signature = starterSignature<void>()},
+        // summittemple5
         // summittemple5: the flag keeps the ghoul on scene when false (default true)
+        {.scene = "summittemple5", .starter = "startArchetypeGhost", .signature = starterSignature<void>()},
         {.scene = "summittemple5", .starter = "startChasingGhoul",
          .signature = starterSignature<CB, bool, bool>(), .params = {"useCallback", "goOffscene"},
          .callbacks = {{"onKill", {}}}, .registers = {{"Ghoul", "TravellerGhoul"}}},
+        {.scene = "summittemple5", .starter = "startGhoulFromMegatome", .signature = starterSignature<CB, bool>(),
+         .params = {"useCallbacks"}, .callbacks = {{"onKill", {}}}, .registers = {{"Ghoul", "TravellerGhoul"}}},
+        {.scene = "summittemple5", .starter = "startUnconsciousRezuze", .signature = starterSignature<CB>(),
+         .callbacks = {{"onGotUp", {}}}},
+        {.scene = "summittemple5", .starter = "startWarpInSequence", .signature = starterSignature<void>(),
+         .needs = {"Ghoul"}},
         // summittemple6
         {.scene = "summittemple6", .starter = "startDeerPedestal", .signature = starterSignature<void>(),
          .needs = {"EvilBits", "PedestalBubbles", "Exits", "RezuzeDrowner", "StagPuzzleEvents"}},
@@ -336,6 +445,9 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "summittemple6", .starter = "startWellMusic", .signature = starterSignature<void>()},
         // summittemple7
         {.scene = "summittemple7", .starter = "startBlueTrigonAmbiance", .signature = starterSignature<void>()},
+        {.scene = "summittemple7", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
+        {.scene = "summittemple7", .starter = "startLeadingBoor", .signature = starterSignature<void>()},
         {.scene = "summittemple7", .starter = "startPinkDawnMusic", .signature = starterSignature<void>(),
          .registers = {{"PinkDawnMusic", "PinkDawnMusic"}}},
         {.scene = "summittemple7", .starter = "startRain", .signature = starterSignature<void>(),
@@ -344,13 +456,31 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "summittower", .starter = "startChasingGhoul", .signature = starterSignature<CB, bool, bool>(),
          .params = {"useCallback", "forceOffscreen"}, .callbacks = {{"onKill", {}}},
          .registers = {{"Ghoul", "TravellerGhoul"}}},
+        {.scene = "summittower", .starter = "startGhoulFinale", .signature = starterSignature<CB>(),
+         .callbacks = {{"onKilledGhoul", {}}}},
+        // summittowercaves
+        {.scene = "summittowercaves", .starter = "startAscentDedaruva", .signature = starterSignature<CB>(),
+         .callbacks = {{"onEnter", {}}, {"onGoingToSit", {}}}, .registers = {{"Dedaruva", "TravellerDedaruva"}},
+         .needs = {"WarpEvents"}},
+        {.scene = "summittowercaves", .starter = "startGraveGhost", .signature = starterSignature<CB>(),
+         .callbacks = {{"onTalkedToGrave", {}}}, .registers = {{"Grave", "GraveGhost"}}},
+        {.scene = "summittowercaves", .starter = "startLeadingDog", .signature = starterSignature<CB, int>(),
+         .params = {"state"}, .callbacks = {{"onStateChanged", {{"state", K::Number}}}},
+         .needs = {"Stones", "Grave", "WarpEvents"}},
+        {.scene = "summittowercaves", .starter = "startLyrecastBlocks", .signature = starterSignature<CB>(),
+         .callbacks = {{"onCompleted", {}}}, .registers = {{"WarpEvents", "StarterCallbacks"}, {"Stones", "Stones"}}},
+        {.scene = "summittowercaves", .starter = "startPedestalRezuze", .signature = starterSignature<void>()},
+        {.scene = "summittowercaves", .starter = "startTrifectaMusic", .signature = starterSignature<void>()},
         // switchback
         {.scene = "switchback", .starter = "startChasingGhoul", .signature = starterSignature<CB, bool, bool>(),
          .params = {"useCallback", "forceOffscreen"}, .callbacks = {{"onKill", {}}},
          .registers = {{"Ghoul", "TravellerGhoul"}}},
+        {.scene = "switchback", .starter = "startEnterFromGateRezuze", .signature = starterSignature<void>()},
+        {.scene = "switchback", .starter = "startSickRezuze", .signature = starterSignature<void>()},
         // upslopewoods1
         {.scene = "upslopewoods1", .starter = "startAmbushWolfEncounter", .signature = starterSignature<CB, int>(),
          .params = {"state"}, .callbacks = {{"onAmbush", {}}, {"onBattle", {}}}},
+        {.scene = "upslopewoods1", .starter = "startDarkFlute2", .signature = starterSignature<void>()},
         {.scene = "upslopewoods1", .starter = "startFiveGourdSky", .signature = starterSignature<void>()},
         {.scene = "upslopewoods1", .starter = "startGirlDuvozidi", .signature = starterSignature<void>()},
         {.scene = "upslopewoods1", .starter = "startHidingGourd", .signature = starterSignature<void>(),
@@ -392,8 +522,12 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "upslopewoods2", .starter = "startAmbushWolfEncounter", .signature = starterSignature<CB>(),
          .callbacks = {{"onBattle", {}}, {"onMoveToAmbush", {}}}},
         {.scene = "upslopewoods2", .starter = "startFiveGourdSky", .signature = starterSignature<void>()},
+        {.scene = "upslopewoods2", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
         {.scene = "upslopewoods2", .starter = "startGraveGhost", .signature = starterSignature<CB>(),
          .callbacks = {{"onTalkedToGrave", {}}}, .registers = {{"Grave", "GraveGhost"}}},
+        {.scene = "upslopewoods2", .starter = "startHauntedGrave", .signature = starterSignature<void>(),
+         .needs = {"GhoulHaunter", "Grave"}},
         {.scene = "upslopewoods2", .starter = "startHidingGourd", .signature = starterSignature<void>(),
          .registers = {{"Gourd", "Gourd"}}},
         {.scene = "upslopewoods2", .starter = "startMegatomeDedaruva", .signature = starterSignature<void>(),
@@ -425,6 +559,12 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "upslopewoods3", .starter = "startDoor", .signature = starterSignature<void>(),
          .registers = {{"Door", "UnlockableDoor"}}},
         {.scene = "upslopewoods3", .starter = "startFiveGourdSky", .signature = starterSignature<void>()},
+        {.scene = "upslopewoods3", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
+        {.scene = "upslopewoods3", .starter = "startGrottoExitHaunting", .signature = starterSignature<void>(),
+         .needs = {"GhoulHaunter"}},
+        {.scene = "upslopewoods3", .starter = "startHauntedDoor", .signature = starterSignature<void>(),
+         .needs = {"Door", "GhoulHaunter"}},
         {.scene = "upslopewoods3", .starter = "startMegatomeDedaruva", .signature = starterSignature<void>(),
          .registers = {{"Dedaruva", "TravellerDedaruva"}}},
         {.scene = "upslopewoods3", .starter = "startMegatomeDuvozidi", .signature = starterSignature<void>(),
@@ -457,6 +597,8 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "upslopewoods4", .starter = "startFiveGourdSky", .signature = starterSignature<void>()},
         {.scene = "upslopewoods4", .starter = "startGraveGhost", .signature = starterSignature<CB>(),
          .callbacks = {{"onTalkedToGrave", {}}}, .registers = {{"Grave", "GraveGhost"}}},
+        {.scene = "upslopewoods4", .starter = "startHauntedGrave", .signature = starterSignature<void>(),
+         .needs = {"Grave"}},
         {.scene = "upslopewoods4", .starter = "startHidingGourd", .signature = starterSignature<void>(),
          .registers = {{"Gourd", "Gourd"}}},
         {.scene = "upslopewoods4", .starter = "startHidingRainbows", .signature = starterSignature<void>()},
@@ -476,6 +618,8 @@ const std::vector<StarterRow>& starterRows() {
         // waterfalls
         {.scene = "waterfalls", .starter = "startBlueTrigonAmbiance", .signature = starterSignature<void>()},
         {.scene = "waterfalls", .starter = "startBrightMoonDog", .signature = starterSignature<void>()},
+        {.scene = "waterfalls", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
+         .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
         {.scene = "waterfalls", .starter = "startHidingGourd", .signature = starterSignature<void>(),
          .registers = {{"Gourd", "Gourd"}}},
         {.scene = "waterfalls", .starter = "startPinkDawnMusic", .signature = starterSignature<void>(),
@@ -483,6 +627,8 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "waterfalls", .starter = "startPinkTrigonAmbiance", .signature = starterSignature<void>()},
         {.scene = "waterfalls", .starter = "startRain", .signature = starterSignature<void>(),
          .registers = {{"Rain", "Emitter"}}},
+        {.scene = "waterfalls", .starter = "startRunningBoor", .signature = starterSignature<void>(),
+         .registers = {{"Boor", "TravellerBoor"}}},
     };
     return rows;
 }
@@ -504,6 +650,13 @@ std::vector<std::string> starterScenes() {
     std::set<std::string> scenes;
     for (const auto& row : starterRows()) scenes.insert(row.scene);
     return {scenes.begin(), scenes.end()};
+}
+
+std::shared_ptr<StarterCallbacks> makeEventObject(const std::string& name) {
+    if (name == "WarpEvents")
+        return std::make_shared<StarterCallbacks>(name, std::vector<CallbackSpec>{
+                                                            {"onActivated", {}}, {"onSwordCharge", {}}, {"onWarpOut", {}}});
+    throw zorv::GameError("no event object " + name);
 }
 
 std::shared_ptr<StarterCallbacks> makeStarterCallbacks(const std::string& scene, const std::string& starter) {

@@ -192,6 +192,12 @@ std::vector<std::string> starterScenes();
 // is a zorv::GameError naming them.
 std::shared_ptr<StarterCallbacks> makeStarterCallbacks(const std::string& scene, const std::string& starter);
 
+// An object a starter registers that is only a set of events (its type in
+// the row: "StarterCallbacks"), made with its slots; raising them is the
+// scene's. Known: the grove's "WarpEvents" {onActivated, onSwordCharge,
+// onWarpOut}. Any other name is a zorv::GameError naming it.
+std::shared_ptr<StarterCallbacks> makeEventObject(const std::string& name);
+
 // One fault the check found: the scene, the starter and what is wrong.
 struct StarterFault {
     std::string scene;

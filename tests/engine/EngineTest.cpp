@@ -326,6 +326,34 @@ TEST_F(EngineFixture, TheResumeSceneIsTheOverrideWhenSetElseTheSceneSavedIn) {
     EXPECT_EQ(make()->persistence().resumeScene(), "alpha");
 }
 
+// The scene left is remembered at every switch and reload (a reload of the
+// running scene names itself); a launch's first scene has none, and a load
+// that is refused leaves it as it was.
+TEST_F(EngineFixture, LastSceneNameIsTheSceneLeftAtTheLastSwitchOrReload) {
+    auto e = make();
+    std::vector<std::string> seenAtStart;
+    for (const char* s : {"alpha", "beta", "gamma"})
+        trace.onStart[s] = [&seenAtStart](Engine& engine) { seenAtStart.push_back(engine.lastSceneName()); };
+    EXPECT_EQ(e->lastSceneName(), "");
+    e->loadScene("alpha");
+    e->switchScene("beta");
+    e->frame();
+    e->reloadGameAndGoToScene("beta");
+    e->frame();
+    e->switchScene("gamma", true);
+    e->frame();
+    EXPECT_THROW(e->loadScene("nowhere"), DataError);
+    EXPECT_EQ(e->lastSceneName(), "beta");
+    e->reloadGameAndGoToScene("alpha");
+    e->frame();
+    EXPECT_EQ(seenAtStart, (std::vector<std::string>{"", "alpha", "beta", "beta", "gamma"}));
+    // A new launch starts again from nothing, whatever the save holds.
+    e->persistence().save();
+    auto relaunched = make();
+    relaunched->loadScene("gamma");
+    EXPECT_EQ(relaunched->lastSceneName(), "");
+}
+
 TEST_F(EngineFixture, ReloadWithoutASaveFileStartsFromAnEmptyTree) {
     auto e = make();
     e->loadScene("alpha");

@@ -5,8 +5,10 @@
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "game/characters/TravellerBoor.h"
 #include "game/characters/TravellerDedaruva.h"
 #include "game/characters/TravellerGhoul.h"
+#include "game/characters/TravellerVododAzuz.h"
 #include "game/hero/TransitionNode.h"
 #include "game/hero/TravelCamera.h"
 #include "game/hero/TravellerRezuze.h"
@@ -91,6 +93,14 @@ void registerFakeObject(Runtime& rt, QuestManager& manager, const ObjectSpec& ob
         manager.set(object.name, woodcutter);
         return;
     }
+    if (type == "TravellerVododAzuz") {
+        auto girl = rt.loadObject<TravellerVododAzuz>(TravellerVododAzuz::kPackage, manager.getRezuze(true),
+                                                      manager.getCamera(true));
+        const zorv::Value dialog = argNamed(row, args, "dialog");
+        if (dialog.isString()) girl->setDialog(dialog.asString());
+        manager.set(object.name, girl);
+        return;
+    }
     if (type == "TravellerGhoul") {
         TravellerRezuze* hero = manager.getRezuze();
         auto ghoul = rt.loadObject<TravellerGhoul>(TravellerGhoul::kPackage, hero, manager.getCamera(true), &manager);
@@ -125,6 +135,14 @@ void registerFakeObject(Runtime& rt, QuestManager& manager, const ObjectSpec& ob
         manager.set(object.name, gate);
         return;
     }
+    if (type == "TravellerBoor") {
+        manager.set(object.name, rt.loadObject<TravellerBoor>(TravellerBoor::kPackage));
+        return;
+    }
+    if (type == "StarterCallbacks") {
+        manager.set(object.name, makeEventObject(object.name));
+        return;
+    }
     manager.set(object.name, std::make_shared<FakeSceneObject>(FakeSceneObject{object.name, type}));
 }
 
@@ -148,6 +166,14 @@ void raiseObjectEvent(QuestManager& manager, const std::string& object, const st
     if (object == "Gate" && event == "onOpened") {
         manager.get<SimpleLyrecastGate>(object)->onOpened();
         return;
+    }
+    // The slots the quests hook, raised as their objects raise them.
+    if (object == "Dedaruva" && event == "onStoryDone") return manager.get<TravellerDedaruva>(object)->onStoryDone();
+    if (object == "VododAzuz" && event == "onStoryDone") return manager.get<TravellerVododAzuz>(object)->onStoryDone();
+    if (object == "Boor" && event == "onDone") return manager.get<TravellerBoor>(object)->onDone();
+    if (manager.has(object)) {
+        if (auto* events = manager.get<StarterCallbacks>(object, true); events && events->has(event))
+            return events->raise(event);
     }
     throw zorv::GameError("the scenario cannot raise " + object + "." + event);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/Log.h"
@@ -30,6 +31,15 @@ bool builtIn(const std::string& name) {
     return name == kRezuzeEntity || name == kCameraEntity || name == kInventoryEntity || name == "AdvSword";
 }
 
+// The scenes played: those of the starter table, and the scenes the quests
+// change states in without calling a starter there.
+std::vector<std::string> scenarioScenes() {
+    std::vector<std::string> scenes = starterScenes();
+    for (const char* s : {"megatomb", "mountainmeadowback", "titlescreen"})
+        if (std::find(scenes.begin(), scenes.end(), s) == scenes.end()) scenes.push_back(s);
+    return scenes;
+}
+
 }  // namespace
 
 QuestScenario::QuestScenario(ScenarioOptions options) : options_(options) {
@@ -41,7 +51,7 @@ QuestScenario::QuestScenario(ScenarioOptions options) : options_(options) {
     dir_.write("data/platforms.json", testutil::TempDir::read((data / "platforms.json").string()));
     const std::string scene = testutil::TempDir::read(kTemplate);
     if (scene.empty()) throw zorv::GameError(std::string("no scene template at ") + kTemplate);
-    for (const auto& name : starterScenes()) dir_.write("data/scenes/" + name + ".json", scene);
+    for (const auto& name : scenarioScenes()) dir_.write("data/scenes/" + name + ".json", scene);
     dir_.write("config.json", options_.questTest ? R"({ "questTest": true })" : "{}");
 
     registerGame(registry_);
@@ -52,7 +62,7 @@ QuestScenario::QuestScenario(ScenarioOptions options) : options_(options) {
     }
     for (const auto& name : options_.standIns)
         registry_.addQuest(name, [](const std::string&, SetupSlots&, QuestManager&) {});
-    for (const auto& name : starterScenes()) {
+    for (const auto& name : scenarioScenes()) {
         SceneDef& def = registry_.addScene(name, [this](Runtime& rt) { startScene(rt); });
         addFakeStarters(def, starterRowsOf(name), record_);
     }
@@ -91,8 +101,9 @@ void QuestScenario::startScene(Runtime& rt) {
     FixtureAdventure built = buildFixtureAdventure(rt, [&](QuestManager& manager) {
         manager_ = &manager;
         manager.setSlotOrder(options_.order);
+        for (const auto& n : options_.sceneObjects) needed.insert(n);
         for (const auto& n : needed)
-            if (!registered.count(n) && !builtIn(n))
+            if ((!registered.count(n) || options_.sceneObjects.count(n)) && !builtIn(n))
                 manager.set(n, std::make_shared<FakeSceneObject>(FakeSceneObject{n, "scene object"}));
     });
     // She stands on the template's entry node, as after an entrance walk.

@@ -51,6 +51,10 @@ struct ScenarioOptions {
     lyrecast::QuestManager::SlotOrder order = lyrecast::QuestManager::SlotOrder::ByName;
     std::uint64_t seed = 1;
     bool questTest = false;  // the configuration key "questTest"
+    // Objects every scene registers before its quests run, beside those the
+    // scene's rows need and none of them registers (a scenario whose quests
+    // leave out the starter that registers one in the game).
+    std::set<std::string> sceneObjects;
     // When given, only these of the game's quests stay registered: the others
     // are logged as unknown missions and skipped, as quests still to come are.
     std::optional<std::vector<std::string>> quests;
