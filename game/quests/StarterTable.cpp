@@ -65,8 +65,16 @@ const std::vector<StarterRow>& starterRows() {
          .registers = {{"Crop", "CropBars"}}},
         {.scene = "mountainmeadow", .starter = "startRockVododazuz", .signature = starterSignature<void, S>(),
          .params = {"dialog"}, .registers = {{"Vododazuz", "TravellerVododAzuz"}}},
+        // mountainmeadowback
+        {.scene = "mountainmeadowback", .starter = "startMoonMagic", .signature = starterSignature<void>(),
+         .needs = {"SitNode"}},
+        {.scene = "mountainmeadowback", .starter = "startSecretMusic", .signature = starterSignature<void>(),
+         .needs = {"SitNode"}},
+        // mountainpass
+        {.scene = "mountainpass", .starter = "startPostMegatombMusic", .signature = starterSignature<void>()},
         // mountainpassback
         {.scene = "mountainpassback", .starter = "startDragMoveTutorial", .signature = starterSignature<void>()},
+        {.scene = "mountainpassback", .starter = "startPostMegatombMusic", .signature = starterSignature<void>()},
         // summithead
         {.scene = "summithead", .starter = "startChasingGhoul", .signature = starterSignature<CB, bool, bool>(),
          .params = {"useCallback", "forceOffscreen"}, .callbacks = {{"onKill", {}}},
