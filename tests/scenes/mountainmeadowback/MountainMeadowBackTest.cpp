@@ -12,6 +12,7 @@
 #include "game/SceneRig.h"
 #include "engine/Audio.h"
 #include "engine/Gadgets.h"
+#include "engine/InputScript.h"
 #include "engine/Persistence.h"
 #include "game/hero/SitNode.h"
 #include "game/quests/StarterTable.h"
@@ -200,6 +201,31 @@ TEST_F(Grotto, APlayingDarkFluteIsLoweredAndTheExitLeadsToTheThirdWood) {
     run(4);
     EXPECT_EQ(scene().name(), "upslopewoods3");
     EXPECT_EQ(engine->persistence().common().get("enterNode").asNumber(), 62);
+}
+
+// The road's own input script (data/input/moongrotto.txt), with the test's
+// quest in the place of the gourd quest's two grotto slots: she sits, the
+// moon steps on twice, the double tap on the moon stands her up and she walks
+// out to the third wood with the comments in the books.
+TEST_F(Grotto, TheRoadsScriptSitsTurnsTheMoonAndLeaves) {
+    engine->setMoonSegment(2);
+    engine->persistence().common().set("enterNode", 0);
+    engine->loadScene(lyrecast::kMoonGrottoScene);
+    const std::size_t from = engine->log().lines().size();
+    zorv::InputScript::load(std::string(LYRECAST_DATA_DIR) + "/input/moongrotto.txt").schedule(*engine);
+    engine->runFor(45);
+    std::vector<std::string> road;
+    for (std::size_t i = from; i < engine->log().lines().size(); ++i) {
+        const auto& l = engine->log().lines()[i];
+        if (l.channel == "music" && l.text.rfind("param songState", 0) == 0) road.push_back(l.text);
+        if (l.channel == "scene" && l.text.rfind("switch", 0) == 0) road.push_back(l.text);
+    }
+    EXPECT_EQ(road, (std::vector<std::string>{"param songState 2", "param songState 1",
+                                              "switch mountainmeadowback -> upslopewoods3"}));
+    EXPECT_EQ(engine->moonSegment(), 4);
+    EXPECT_TRUE(inBook("ARCHETYPE", "ARCHETYPE_MOONGROTTO"));
+    EXPECT_TRUE(inBook("GIRL", "GIRL_MOONGROTTOCOMMENT"));
+    EXPECT_TRUE(engine->persistence().common().get("statdata").get("usedMoonGrotto").asBool());
 }
 
 // The grotto registers its starters with their rows' signatures; a grotto
