@@ -39,6 +39,7 @@ constexpr GadgetRow kGadgets[] = {
     {"gourd", &make<GourdGadget>},
     {"ghoulwalker", &make<GhoulWalker>},
     {"ghoulcamera", &make<GhoulCamera>},
+    {"moon", &make<Moon>},
 };
 
 }  // namespace
@@ -213,6 +214,22 @@ bool TextField::pressReturn() {
 }
 
 // ---------------------------------------------------------------- Phantom
+
+Moon::Moon(Scene& scene, const EntityData& data) : Entity(scene, data) {
+    const Value& phase = data.data.get("phase");
+    if (!phase.isNil()) {
+        if (!phase.isNumber() || phase.asNumber() != static_cast<int>(phase.asNumber()) || phase.asNumber() < 0 ||
+            phase.asNumber() >= kSegments)
+            throw DataError("scene " + scene.name() + ": entity '" + data.name + "': phase must be a whole number from 0 to 7");
+        phase_ = static_cast<int>(phase.asNumber());
+    }
+}
+
+void Moon::setPhase(int segment) {
+    if (segment < 0 || segment >= kSegments)
+        throw GameError("moon " + name() + ": phase " + std::to_string(segment) + " is not a segment from 0 to 7");
+    phase_ = segment;
+}
 
 Phantom::Phantom(Scene& scene, const EntityData& data) : Entity(scene, data) {}
 

@@ -21,6 +21,8 @@
 //                    its distance to a named entity, with its Offscene table.
 //   "ghoulcamera"    GhoulCamera (GhoulGadgets.h): a point framing that
 //                    entity and its pursuer.
+//   "moon"           Moon: a moon (or its reflection) showing a phase
+//                    (setPhase, phase).
 //
 // The gadgets read the device from the engine's input driver in their update
 // (Scene::update, after the frame's input has been delivered).
@@ -180,6 +182,22 @@ private:
     bool focused_ = false;
     bool keyboard_ = false;
     std::string hint_;
+};
+
+// A moon that shows one of the eight phases, by segment: 0 the dark moon, 4
+// the bright moon. The phase shown before the first setPhase is the data's
+// "phase" (an entity data field, 0 to 7; none when absent). Only recorded.
+class Moon : public Entity {
+public:
+    static constexpr int kSegments = 8;
+    Moon(Scene& scene, const EntityData& data);
+
+    // A segment outside 0..7 is a GameError naming the entity.
+    void setPhase(int segment);
+    std::optional<int> phase() const { return phase_; }
+
+private:
+    std::optional<int> phase_;
 };
 
 // A fighter's health ghost in a battle: it shows a health value and draws

@@ -40,6 +40,9 @@
 #include "scenes/fixturewell/FixtureWell.h"
 #include "scenes/fixturewolf/FixtureWolf.h"
 #include "scenes/fixturewoods/FixtureWoods.h"
+#include "scenes/mountainmeadowback/MountainMeadowBack.h"
+#include "scenes/mountainpass/MountainPass.h"
+#include "scenes/mountainpassback/MountainPassBack.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
 #include "scenes/warpzone/WarpZone.h"
@@ -71,6 +74,9 @@ void registerAllScenes(GameRegistry& registry) {
     registerCombatYellowGoldMaster(registry);
     registerCombatPinkGoldMaster(registry);
     registerCombatBlueGoldMaster(registry);
+    registerMountainMeadowBack(registry);
+    registerMountainPass(registry);
+    registerMountainPassBack(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);

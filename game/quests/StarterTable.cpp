@@ -343,6 +343,7 @@ const std::vector<StarterRow>& starterRows() {
          .registers = {{"Rain", "Emitter"}}},
         // secret1_footofmountain
         // secret1_footofmountain
+        // secret1_footofmountain
         {.scene = "secret1_footofmountain", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
          .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
         // secret1_footofmountain
@@ -354,6 +355,7 @@ const std::vector<StarterRow>& starterRows() {
          .registers = {{"Rain", "Emitter"}}},
         {.scene = "secret1_footofmountain", .starter = "startRestoreMusicFromSecret2",
          .signature = starterSignature<void>()},
+        // secret2_stoneshelter
         // secret2_stoneshelter
         // secret2_stoneshelter
         {.scene = "secret2_stoneshelter", .starter = "startButterflies", .signature = starterSignature<void, bool>(),
@@ -371,6 +373,7 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "secret2_stoneshelter", .starter = "startSittableRock", .signature = starterSignature<void>(),
          .registers = {{"SitNode", "SitNode"}}},
         {.scene = "secret2_stoneshelter", .starter = "startThoughts", .signature = starterSignature<void>()},
+        // secret3_hollowtree
         // secret3_hollowtree
         // secret3_hollowtree
         {.scene = "secret3_hollowtree", .starter = "startBeggingBoor", .signature = starterSignature<CB>(),

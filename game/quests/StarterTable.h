@@ -112,6 +112,10 @@ private:
 using StarterBody =
     std::function<std::shared_ptr<StarterCallbacks>(Runtime&, QuestManager&, const CallbackArgs& args)>;
 
+// What observe() hands on after each call of a starter: its arguments and
+// its result.
+using StarterObserver = std::function<void(const CallbackArgs& args, const std::shared_ptr<StarterCallbacks>& result)>;
+
 // A starter's signature, made by starterSignature<R, P...>(): the text of its
 // argument types ("void(std::string, bool)"), its arity, a test of a
 // registered routine against it, and an adapter that makes a routine of
@@ -122,6 +126,10 @@ struct StarterSignature {
     bool returnsCallbacks = false;
     bool (*matches)(const AnyRoutine& routine) = nullptr;
     AnyRoutine (*adapt)(StarterBody body) = nullptr;
+    // A routine of this signature that calls the given one (which must match)
+    // and then hands its arguments as values and its result (none for a
+    // starter without one) to the observer.
+    AnyRoutine (*observe)(const AnyRoutine& routine, StarterObserver observer) = nullptr;
 };
 
 namespace starterdetail {
@@ -163,6 +171,21 @@ StarterSignature starterSignature() {
             auto result = body(rt, manager, values);
             if constexpr (!std::is_void_v<R>) return result;
         }));
+    };
+    s.observe = [](const AnyRoutine& routine, StarterObserver observer) {
+        std::function<Sig> inner = routine.require<Sig>("observed starter");
+        return AnyRoutine(std::function<Sig>(
+            [inner = std::move(inner), observer = std::move(observer)](Runtime& rt, QuestManager& manager, P... args) {
+                CallbackArgs values{zorv::Value(args)...};
+                if constexpr (std::is_void_v<R>) {
+                    inner(rt, manager, args...);
+                    observer(values, nullptr);
+                } else {
+                    auto result = inner(rt, manager, args...);
+                    observer(values, result);
+                    return result;
+                }
+            }));
     };
     return s;
 }

@@ -6,11 +6,13 @@
 // pages and two journal pages), the newest of them unread. A save that already holds a bag keeps it.
 #pragma once
 
+#include "scenes/shared/AdventureStart.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 class Runtime;
-struct FixtureAdventure;
+using FixtureAdventure = AdventureScene;
 
 inline constexpr const char* kFixtureBagScene = "fixturebag";
 

@@ -2,69 +2,31 @@
 
 #include <memory>
 
-#include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Persistence.h"
 #include "engine/Scene.h"
-#include "game/adventure/AdventureSetup.h"
 #include "game/hero/AdventureSword.h"
 #include "game/hero/BattleNode.h"
 #include "game/hero/TransitionNode.h"
-#include "game/hero/TravelCamera.h"
 #include "game/hero/TravellerRezuze.h"
-#include "game/hero/TravellerRezuze_Effects.h"
-#include "game/hero/TravellerRezuze_Lyrecast.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/Fades.h"
 #include "game/runtime/QuestManager.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"
-#include "game/story/Inventory.h"
 #include "game/story/StoryPackages.h"
+#include "scenes/shared/AdventureStart.h"
 
 namespace lyrecast {
 
-// The hero, the camera, the sword and the started quest manager.
+// The shared adventure start, its step 9 left to the fixture.
 FixtureAdventure buildFixtureAdventure(Runtime& rt, const std::function<void(QuestManager&)>& beforeStart) {
-    FixtureAdventure b;
-    b.hero = rt.setupObject<TravellerRezuze>(TravellerRezuze::kPackage, TravellerRezuzeOptions{});
-    b.camera = setupTravelCamera(rt, rt.scene().getAs<zorv::Camera>("MainCamera"), b.hero.get());
-    b.camera->startUserMode();
-    // The bag, right after the hero and her camera, as in every adventure scene.
-    b.inventory = setupInventory(rt, *b.hero, b.camera.get());
-    // Her song-mode side and her body effects, once the camera is hers.
-    TravellerRezuze_Lyrecast::of(rt, *b.hero, b.camera.get());
-    TravellerRezuze_Effects::of(rt, *b.hero);
-    b.sword = setupAdventureSword(rt, *b.hero, b.camera.get());
-    b.manager = rt.loadObject<QuestManager>(kQuestManagerPackage, b.hero, b.camera);
-    TravellerRezuze* hero = b.hero.get();
-    AdventureSword* sword = b.sword.get();
-    PauseHero pause;
-    pause.userControl = zorv::Fn<bool()>([hero] { return hero->userControl; });
-    pause.stopUserInteraction = zorv::Fn<void()>([hero] { hero->stopUserInteraction(); });
-    pause.startUserInteraction = zorv::Fn<void()>([hero] { hero->startUserInteraction(); });
-    pause.hasSword = zorv::Fn<bool()>([] { return true; });
-    pause.swordDrawn = zorv::Fn<bool()>([sword] { return sword->drawn; });
-    pause.lockSword = zorv::Fn<void(bool)>([sword](bool locked) {
-        sword->canClose = !locked;
-        sword->buttonsDisabled = locked;
-    });
-    b.manager->pauseHero = pause;
-    lendCameraTo(*b.manager, b.camera);
-    b.manager->set("AdvSword", b.sword);
-    b.manager->setInventory(b.inventory);
-    if (beforeStart) beforeStart(*b.manager);
-    b.manager->start();
-    return b;
+    AdventureStartOptions options;
+    if (beforeStart) options.beforeQuests = [beforeStart](AdventureScene& s) { beforeStart(*s.manager); };
+    return beginAdventure(rt, options);
 }
 
-void finishFixtureAdventure(Runtime& rt, FixtureAdventure& b) {
-    AdventureSetupArgs args;
-    args.ambiance = b.manager->ambiance();
-    args.hero = b.hero.get();
-    adventureSetup(rt, args);
-    transitionScene(rt);
-}
+void finishFixtureAdventure(Runtime& rt, FixtureAdventure& b) { endAdventure(rt, b); }
 
 void hookFixtureBattle(Runtime& rt, QuestManager& manager, const std::string& combatScene,
                        const zorv::Fn<void()>& beforeFade) {

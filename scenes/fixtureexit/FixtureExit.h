@@ -10,13 +10,13 @@
 //     to white into fixtureexita (standing in for a combat scene), logging
 //     "battle begins" on the channel "scene".
 //
-// The fixture scenes' adventure build is shared: buildFixtureAdventure makes
-// the hero, the travel camera, the bag (right after them), her song-mode side
-// and body effects, the sword and the started quest manager (the sword under
-// "AdvSword", the bag under "Inventory"; beforeStart, when given, is called
-// with the manager just before its start, to set its slot order or register
-// the scene's own objects), and
-// finishFixtureAdventure runs the adventure set-up and the fade-in. The battle
+// The fixture scenes are built by the shared adventure start
+// (scenes/shared/AdventureStart.h): buildFixtureAdventure runs it up to the
+// started quest manager (the sword under "AdvSword", the bag under
+// "Inventory"; beforeStart, when given, is called with the manager just
+// before its start, to set its slot order or register the scene's own
+// objects), and finishFixtureAdventure runs the adventure set-up and the
+// fade-in. The battle
 // fixtures (registerBattleFixture) build themselves the same way.
 #pragma once
 
@@ -25,27 +25,19 @@
 #include <string>
 
 #include "engine/Callback.h"
+#include "scenes/shared/AdventureStart.h"
 
 namespace lyrecast {
 
 class GameRegistry;
 class Runtime;
-class TravellerRezuze;
-class TravelCamera;
-class AdventureSword;
 class QuestManager;
-class Inventory;
 
-// The adventure pieces of a fixture scene. The fixtures' casts derive from it;
-// a fixture that builds the hero's side by its own road (no bag, no sword, a
-// quest manager it does not start) fills only what it builds.
-struct FixtureAdventure {
-    std::shared_ptr<TravellerRezuze> hero;
-    std::shared_ptr<TravelCamera> camera;
-    std::shared_ptr<AdventureSword> sword;
-    std::shared_ptr<QuestManager> manager;
-    std::shared_ptr<Inventory> inventory;
-};
+// The adventure pieces of a fixture scene, as the shared adventure start makes
+// them. The fixtures' casts derive from it; a fixture that builds the hero's
+// side by its own road (no bag, no sword, a quest manager it does not start)
+// fills only what it builds.
+using FixtureAdventure = AdventureScene;
 
 FixtureAdventure buildFixtureAdventure(Runtime& rt, const std::function<void(QuestManager&)>& beforeStart = {});
 void finishFixtureAdventure(Runtime& rt, FixtureAdventure& built);

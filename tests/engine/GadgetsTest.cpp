@@ -265,3 +265,25 @@ TEST_F(GadgetFixture, AGourdFloatsAboutItsBaseOnceStartedAndStopsWhereItIs) {
     frames(2);
     EXPECT_EQ(gourd.getPosition(), stopped);
 }
+
+TEST_F(GadgetFixture, MoonShowsThePhaseItIsGivenAndRefusesAnotherSegment) {
+    auto made = makeGadget(*scene, gadget("moon", "moon"));
+    auto* moon = dynamic_cast<Moon*>(made.get());
+    ASSERT_NE(moon, nullptr);
+    EXPECT_FALSE(moon->phase().has_value());
+    for (int segment : {0, 4, 7}) {
+        moon->setPhase(segment);
+        EXPECT_EQ(moon->phase(), segment);
+    }
+    for (int bad : {-1, 8}) {
+        EXPECT_THROW(moon->setPhase(bad), GameError);
+        EXPECT_EQ(moon->phase(), 7);
+    }
+    EntityData withPhase = gadget("moonref", "moon");
+    withPhase.data = Value::table();
+    withPhase.data.asTable().set("phase", 3);
+    auto ref = makeGadget(*scene, withPhase);
+    EXPECT_EQ(dynamic_cast<Moon*>(ref.get())->phase(), 3);
+    withPhase.data.asTable().set("phase", 9);
+    EXPECT_THROW(makeGadget(*scene, withPhase), DataError);
+}

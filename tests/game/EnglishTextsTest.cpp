@@ -46,6 +46,10 @@ TEST(EnglishTexts, HoldEveryDialogTheCodeStarts) {
                            "ARCHETYPE_BRIGHTTRIGONHINTONE", "ARCHETYPE_BRIGHTTRIGONHINTTWO",
                            "ARCHETYPE_DARKTRIGONHINTONE", "ARCHETYPE_DARKTRIGONHINTTWO"})
         dialogs.push_back(id);
+    // The mountain pass's signs, the moon grotto's logbook entries.
+    for (const char* id : {"INFO_SKULLPOLE", "INFO_TRIFECTASYMBOL", "ARCHETYPE_MOONGROTTO", "GIRL_MOONGROTTOCOMMENT",
+                           "DEDARUVA_MOONGROTTOCOMMENT"})
+        dialogs.push_back(id);
     zorv::DataIndex index(LYRECAST_DATA_DIR);
     zorv::LocaleStrings texts(index, nullptr, "en");
     for (const std::string& id : dialogs) EXPECT_TRUE(texts.hasDialog(id)) << id;

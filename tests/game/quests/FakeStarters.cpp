@@ -70,6 +70,19 @@ std::string FakeCall::text() const {
     return out + ")";
 }
 
+void observeStarters(SceneDef& scene, const std::vector<const StarterRow*>& rows, FakeRecord& record) {
+    for (const StarterRow* row : rows) {
+        auto it = scene.starters.find(row->starter);
+        if (it == scene.starters.end() || !row->signature.matches(it->second)) continue;  // the check reports it
+        FakeRecord* rec = &record;
+        it->second = row->signature.observe(
+            it->second, [row, rec](const CallbackArgs& args, const std::shared_ptr<StarterCallbacks>& callbacks) {
+                rec->calls.push_back(FakeCall{row->scene, row->starter, args});
+                if (callbacks) rec->callbacks[row->starter] = callbacks;
+            });
+    }
+}
+
 void addFakeStarters(SceneDef& scene, const std::vector<const StarterRow*>& rows, FakeRecord& record) {
     scene.starters.clear();
     for (const StarterRow* row : rows) {

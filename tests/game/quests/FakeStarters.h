@@ -70,6 +70,12 @@ struct FakeSceneObject {
 void addFakeStarters(lyrecast::SceneDef& scene, const std::vector<const lyrecast::StarterRow*>& rows,
                      FakeRecord& record);
 
+// Wraps the real starters of a registered scene that have rows: each call
+// that returns is recorded as a fake's is, and its callbacks table
+// kept as the starter's latest; the starter itself does the work.
+void observeStarters(lyrecast::SceneDef& scene, const std::vector<const lyrecast::StarterRow*>& rows,
+                     FakeRecord& record);
+
 // Registers an object a row names (see 3. above); the call's arguments by the
 // row's argument names (a woodcutter given a "dialog" takes it).
 void registerFakeObject(lyrecast::Runtime& rt, lyrecast::QuestManager& manager, const lyrecast::ObjectSpec& object,

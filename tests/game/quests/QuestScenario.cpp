@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Persistence.h"
 #include "engine/Scene.h"
+#include "game/hero/TravelCamera.h"
 #include "game/hero/RezuzeHealth.h"
 #include "game/hero/TravellerRezuze.h"
 #include "game/runtime/ProgressAchievements.h"
@@ -51,10 +52,29 @@ QuestScenario::QuestScenario(ScenarioOptions options) : options_(options) {
     dir_.write("data/platforms.json", testutil::TempDir::read((data / "platforms.json").string()));
     const std::string scene = testutil::TempDir::read(kTemplate);
     if (scene.empty()) throw zorv::GameError(std::string("no scene template at ") + kTemplate);
-    for (const auto& name : scenarioScenes()) dir_.write("data/scenes/" + name + ".json", scene);
     dir_.write("config.json", options_.questTest ? R"({ "questTest": true })" : "{}");
 
     registerGame(registry_);
+    // Every scene's manager runs its slots in the scenario's order and is the
+    // one the steps reach, whichever start made it.
+    registry_.addPackage<QuestManager, std::shared_ptr<TravellerRezuze>, std::shared_ptr<TravelCamera>>(
+        kQuestManagerPackage,
+        [this](Runtime& rt, std::shared_ptr<TravellerRezuze> hero, std::shared_ptr<TravelCamera> camera) {
+            auto made = std::make_shared<QuestManager>(rt, std::move(hero), std::move(camera));
+            made->setSlotOrder(options_.order);
+            manager_ = made.get();
+            return made;
+        });
+    // A scene the game builds plays as itself, its starters observed; the
+    // others are the fixture template with the fakes of their rows.
+    std::set<std::string> real;
+    for (const auto& name : scenarioScenes()) {
+        const SceneDef* def = registry_.scene(name);
+        if (def && def->start)
+            real.insert(name);
+        else
+            dir_.write("data/scenes/" + name + ".json", scene);
+    }
     if (options_.quests) {
         const std::set<std::string> keep(options_.quests->begin(), options_.quests->end());
         for (const auto& name : registry_.questNames())
@@ -63,6 +83,15 @@ QuestScenario::QuestScenario(ScenarioOptions options) : options_(options) {
     for (const auto& name : options_.standIns)
         registry_.addQuest(name, [](const std::string&, SetupSlots&, QuestManager&) {});
     for (const auto& name : scenarioScenes()) {
+        if (real.count(name)) {
+            SceneDef& def = *const_cast<SceneDef*>(registry_.scene(name));
+            def.start = [this, start = def.start](Runtime& rt) {
+                beginScene(rt);
+                start(rt);
+            };
+            observeStarters(def, starterRowsOf(name), record_);
+            continue;
+        }
         SceneDef& def = registry_.addScene(name, [this](Runtime& rt) { startScene(rt); });
         addFakeStarters(def, starterRowsOf(name), record_);
     }
@@ -84,11 +113,15 @@ void QuestScenario::makeEngine() {
     engine_->setScriptFactory(makeScriptFactory(registry_));
 }
 
-void QuestScenario::startScene(Runtime& rt) {
+void QuestScenario::beginScene(Runtime& rt) {
     record_.reset();
     manager_ = nullptr;
     scene_ = rt.engine().sceneName();
     sceneLogStart_ = engine_->log().lines().size();
+}
+
+void QuestScenario::startScene(Runtime& rt) {
+    beginScene(rt);
     // The objects the scene's rows need that none of them registers stand for
     // what the scene itself registers before its quests run.
     std::set<std::string> registered, needed;
@@ -99,8 +132,6 @@ void QuestScenario::startScene(Runtime& rt) {
     // The trigon battles' scenes force the battle's moon before anything else.
     if (scene_ == "islandcave" || scene_ == "hugetree") setMoonSegmentInTrigonBattle(rt.engine());
     FixtureAdventure built = buildFixtureAdventure(rt, [&](QuestManager& manager) {
-        manager_ = &manager;
-        manager.setSlotOrder(options_.order);
         for (const auto& n : options_.sceneObjects) needed.insert(n);
         for (const auto& n : needed)
             if ((!registered.count(n) || options_.sceneObjects.count(n)) && !builtIn(n))

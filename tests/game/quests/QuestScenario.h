@@ -1,10 +1,13 @@
 // The quest scenario runner: a game played through the quests over fixture
 // scenes and fake starters.
 //
-// Every scene of the starter table is played under its real name, made from
-// the one fixture template tests/data/quests/scene.json in a data folder of
-// the scenario's own (with the game's packages, texts, music and scenes
-// beside it; the real scene names stay out of data/). Each such scene starts
+// Every scene of the starter table is played under its real name. A scene
+// the game builds (registerGame registers its start) plays as itself, from
+// its own data, its starters observed: each call that returns is recorded
+// with its callbacks table (FakeStarters.h, observeStarters). Every other is
+// made from the one fixture template tests/data/quests/scene.json in a data
+// folder of the scenario's own (with the game's packages, texts, music and
+// scenes beside it; those scene names stay out of data/). Each such scene starts
 // like an adventure scene (hero, camera, bag, sword, quest manager, with the
 // adventure set-up and fade-in after the quests; "islandcave" and "hugetree"
 // first force the trigon battle's moon), its starters being the
@@ -113,6 +116,7 @@ public:
 
 private:
     void makeEngine();
+    void beginScene(lyrecast::Runtime& rt);
     void startScene(lyrecast::Runtime& rt);
 
     ScenarioOptions options_;

@@ -1,0 +1,61 @@
+// The music starters of the home region: one routine per starter name over a
+// table of rows by scene. A row is a list of rules; a rule acts at once, at
+// every arrival of the hero at one of its nodes, or when the registered seat
+// ("SitNode") is sat on or stood up from, only while its guard holds (a cue
+// playing, or none of some cues), and then runs its music steps in order
+// (parameter, volume, stop, begin, fade, end) and may raise a callback.
+// A rule that ignores a first arrival notes the first one and acts from the
+// second on. A member with a flag argument (startCabinMusic of the cabin,
+// startTourMusic) takes the row's second list of rules when the flag is true.
+//
+// The homecoming's startPinkDawnMusic is the one member of another shape: it
+// reads the registered door exit "Door", sets up the pink-dawn music
+// controller with the cue "pinkDawn3Forest" (registered as "PinkDawnMusic")
+// and begins "pinkDawn4Cabin" whenever the door raises onExit.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lyrecast {
+
+class GameRegistry;
+
+namespace music {
+
+enum class Op { Param, Volume, Stop, Begin, FadeOut, FadeOutLong, End };
+
+struct Step {
+    Op op;
+    const char* name = "";  // the parameter or cue
+    double value = 0;       // the parameter's value or the volume
+};
+
+enum class Trigger { AtOnce, Arrival, Sat, Stood };
+
+struct Rule {
+    Trigger trigger = Trigger::AtOnce;
+    std::vector<int> nodes = {};         // for arrivals
+    bool ignoreFirst = false;            // the first arrival is only noted
+    const char* whilePlaying = nullptr;  // acts only while this cue plays
+    std::vector<const char*> unless = {};  // acts only while none of these plays
+    std::vector<Step> steps = {};
+    const char* raises = nullptr;  // a callback slot raised after the steps
+};
+
+struct Row {
+    const char* scene;
+    const char* starter;
+    std::vector<Rule> rules = {};
+    std::vector<Rule> flagged = {};  // with the flag argument true (members taking one)
+    bool takesFlag = false;
+};
+
+const std::vector<Row>& rows();
+
+}  // namespace music
+
+// Registers the music members of the scene (none when it has no row).
+void registerMusicStarters(GameRegistry& registry, const std::string& scene);
+
+}  // namespace lyrecast

@@ -1,0 +1,94 @@
+#include "scenes/shared/SceneLoad.h"
+
+#include <optional>
+
+#include "engine/Audio.h"
+#include "engine/Cutscene.h"
+#include "engine/Engine.h"
+#include "engine/Persistence.h"
+#include "engine/Scene.h"
+#include "engine/SceneData.h"
+#include "engine/Value.h"
+#include "engine/Errors.h"
+#include "game/hero/SimpleTouchable.h"
+#include "game/particles/ParticleEmitters.h"
+#include "game/runtime/Callbacks.h"
+#include "game/runtime/Runtime.h"
+#include "game/songmagic/DeerAI.h"
+#include "game/songmagic/RabbitAI.h"
+#include "game/songmagic/SheepAI.h"
+
+namespace lyrecast {
+
+SceneCreatures& SceneCreatures::of(Runtime& rt) {
+    return *rt.sceneObject<SceneCreatures>([] { return std::make_shared<SceneCreatures>(); });
+}
+
+void loadPlants(Runtime& rt, const std::vector<std::string>& shrubs) {
+    SceneCreatures& c = SceneCreatures::of(rt);
+    for (const auto& name : shrubs)
+        if (zorv::Entity* plant = rt.scene().find(name))
+            c.plants[name] = rt.setupObject<SimpleTouchable>(SimpleTouchable::kPackage, plant);
+}
+
+void loadAnimals(Runtime& rt, const std::vector<std::string>& rabbits, const std::vector<std::string>& bucks) {
+    SceneCreatures& c = SceneCreatures::of(rt);
+    zorv::CutsceneManager& cuts = rt.scene().cutscenes();
+    for (std::size_t i = 0; i < rabbits.size(); ++i) {
+        zorv::Entity* rabbit = rt.scene().find(rabbits[i]);
+        if (!rabbit) continue;
+        auto ai = rt.loadObject<RabbitAI>(RabbitAI::kPackage, rabbit, &cuts.createThread("rabbit" + std::to_string(i + 1)),
+                                          true, std::optional<std::string>());
+        ai->start();
+        c.rabbits[rabbits[i]] = ai;
+    }
+    for (std::size_t i = 0; i < bucks.size(); ++i) {
+        zorv::Entity* buck = rt.scene().find(bucks[i]);
+        if (!buck) continue;
+        auto ai = rt.loadObject<DeerAI>(DeerAI::kPackage, buck, &cuts.createThread("buck" + std::to_string(i + 1)), true);
+        ai->start();
+        c.bucks[bucks[i]] = ai;
+    }
+}
+
+void loadSheep(Runtime& rt, const std::vector<std::pair<std::string, std::string>>& sheep) {
+    SceneCreatures& c = SceneCreatures::of(rt);
+    for (const auto& [name, facing] : sheep)
+        if (zorv::Entity* entity = rt.scene().find(name))
+            c.sheep[name] = rt.setupObject<SheepAI>(SheepAI::kPackage, entity, facing,
+                                                    static_cast<zorv::CutsceneThread*>(nullptr));
+}
+
+void loadAudioFile(Runtime& rt, double songState) {
+    rt.engine().audio().setMusicParam("songState", songState);
+    rt.engine().persistence().commonVolatile().set(zorv::kResetMusicKey, false);
+}
+
+std::vector<int> nodeList(Runtime& rt, const std::string& name) {
+    const zorv::SceneData& data = rt.scene().data();
+    const zorv::Value lists = data.extra.isTable() ? data.extra.get("nodeLists") : zorv::Value();
+    const zorv::Value list = lists.isTable() ? lists.get(name) : zorv::Value();
+    const std::string what = "scene " + data.name + ": node list '" + name + "'";
+    if (!list.isTable()) throw zorv::DataError(what + " is missing from data.nodeLists");
+    std::vector<int> out;
+    const std::size_t n = list.asTable().size();
+    for (std::size_t i = 1; i <= n; ++i) {
+        const zorv::Value id = list.get(i);
+        if (!id.isNumber() || !data.node(static_cast<int>(id.asNumber())) ||
+            id.asNumber() != static_cast<int>(id.asNumber()))
+            throw zorv::DataError(what + " entry " + std::to_string(i) + " is no node of the scene");
+        out.push_back(static_cast<int>(id.asNumber()));
+    }
+    return out;
+}
+
+void makeSplash(Runtime& rt, const std::vector<std::string>& water) {
+    SceneCreatures& c = SceneCreatures::of(rt);
+    c.splash = sceneEmitters(rt).make("Splash");
+    Emitter* splash = c.splash.get();
+    for (const auto& name : water)
+        if (zorv::Entity* box = rt.scene().find(name))
+            hookFunction(box, &zorv::Entity::onClick, zorv::Fn<void()>([splash] { splash->start(); }));
+}
+
+}  // namespace lyrecast

@@ -1,0 +1,58 @@
+// What a scene's data files build at load, before its start: the touchable
+// plants, the animals and the sheep (each from a list of entity names; a name
+// the loaded scene lacks is skipped), the audio file's music hand-over and the
+// splash on the scene's water.
+//
+// The controllers live in one scene object, SceneCreatures, kept by entity
+// name (the entity's "controller"):
+//   loadPlants   a SimpleTouchable per shrub, started;
+//   loadAnimals  a RabbitAI per rabbit on its own thread "rabbit1", "rabbit2",
+//                ... and a DeerAI per buck (a buck) on "buck1", "buck2", ...,
+//                numbered by the place in the list, all started;
+//   loadSheep    a SheepAI per sheep with its facing ("W" or "E"), started.
+// The node table is the scene file's namedNodes, with its lists of nodes
+// under data.nodeLists (nodeList).
+// loadAudioFile sets "songState" to the scene's value and leaves the flag
+// resetMusic false in common.volatile, so that the music already playing
+// carries on. makeSplash loads the emitter "Splash" (not started) and starts
+// it at every tap on each water entity of the list that the scene has.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lyrecast {
+
+class Runtime;
+class SimpleTouchable;
+class RabbitAI;
+class DeerAI;
+class SheepAI;
+class Emitter;
+
+struct SceneCreatures {
+    std::map<std::string, std::shared_ptr<SimpleTouchable>> plants;
+    std::map<std::string, std::shared_ptr<RabbitAI>> rabbits;
+    std::map<std::string, std::shared_ptr<DeerAI>> bucks;
+    std::map<std::string, std::shared_ptr<SheepAI>> sheep;
+    std::shared_ptr<Emitter> splash;
+
+    static SceneCreatures& of(Runtime& rt);
+};
+
+void loadPlants(Runtime& rt, const std::vector<std::string>& shrubs);
+void loadAnimals(Runtime& rt, const std::vector<std::string>& rabbits, const std::vector<std::string>& bucks);
+// Each sheep with its facing.
+void loadSheep(Runtime& rt, const std::vector<std::pair<std::string, std::string>>& sheep);
+void loadAudioFile(Runtime& rt, double songState);
+// A named list of nodes of the scene's node table: the file's
+// data.nodeLists.<name>, a list of node ids. A list the file lacks, or one
+// holding anything but node ids of the graph, is a zorv::DataError naming the
+// scene and the list.
+std::vector<int> nodeList(Runtime& rt, const std::string& name);
+void makeSplash(Runtime& rt, const std::vector<std::string>& water = {"WaterBox"});
+
+}  // namespace lyrecast

@@ -1,0 +1,235 @@
+#include "scenes/shared/WeatherStarters.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Audio.h"
+#include "engine/Cutscene.h"
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "game/hero/TravellerRezuze.h"
+#include "game/particles/ParticleEmitters.h"
+#include "game/particles/WeatherStorms.h"
+#include "game/quests/StarterTable.h"
+#include "game/runtime/Callbacks.h"
+#include "game/runtime/CutsceneCommands.h"
+#include "game/runtime/QuestManager.h"
+#include "game/runtime/Registry.h"
+#include "game/runtime/Runtime.h"
+
+namespace lyrecast {
+
+namespace weather {
+
+// Sorted by scene.
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = {
+        {.scene = "cabin", .rain = true, .rainImpacts = {{{30, -340, 4}, {935, -512, 4}, {}}}, .storm = true,
+         .bolts = 2, .stop = StormStop::Lightning, .sky = "StormSky", .fiveGourdSky = "StormSky"},
+        {.scene = "homecoming", .rain = true, .heaviness = 1, .registerRain = false,
+         .rainImpacts = {{{30, -339, 4}, {935, -395, 4}, {}}, {{175, -314, 4}, {860, -325, 4}, 0.5}}, .rainBolts = 2,
+         .cloudPrefix = "mist", .sky = "DarkMoonSky", .darkClouds = {101, 117, 132, 254}, .darkSky = {115, 155, 175, 255}},
+        {.scene = "mountainmeadow", .rain = true, .storm = true,
+         .stormImpacts = {{{30, -414.5, 4}, {935, -512, 4}, {}}, {{400, -375, -0.5}, {690, -400, 0}, {}}}, .bolts = 1,
+         .stop = StormStop::Everything, .cloudPrefix = "cloud", .sky = "StormSky", .fiveGourdSky = "StormSky"},
+        {.scene = "upslopewoods1", .rain = true, .storm = true, .bolts = 1, .cloudPrefix = "cloud", .sky = "StormSky",
+         .fiveGourdSky = "SkyGradientAfterMegatome"},
+        {.scene = "upslopewoods2", .rain = true, .rainImpacts = {{{375, -385, 4}, {613, -389, 4}, {}}},
+         .drops = Drops{{436, -408, 20}, {70, 0, 0}, 1, 0.05}, .storm = true, .stormTakesArgs = true, .bolts = 2,
+         .z = 23, .boltScale = 4, .cloudPrefix = "gloomcloud", .sky = "SkyGradientAfterMegatome",
+         .fiveGourdSky = "SkyGradientAfterMegatome", .oncoming = Oncoming::StormIntro},
+        {.scene = "upslopewoods3", .rain = true, .storm = true, .bolts = 2, .z = 30, .cloudPrefix = "gloomcloud",
+         .sky = "SkyGradientAfterMegatome", .fiveGourdSky = "SkyGradientAfterMegatome",
+         .oncoming = Oncoming::RainAtNode},
+        {.scene = "upslopewoods4", .fiveGourdSky = "SkyGradientAfterMegatome"},
+    };
+    return table;
+}
+
+const Row* rowOf(const std::string& scene) {
+    for (const Row& r : rows())
+        if (scene == r.scene) return &r;
+    return nullptr;
+}
+
+}  // namespace weather
+
+void WeatherStorm::stop() {
+    for (const auto& e : emitters) e->stop();
+}
+
+void LightningPair::stop() {
+    for (const auto& e : emitters) e->stop();
+}
+
+SceneWeather& SceneWeather::of(Runtime& rt) {
+    return *rt.sceneObject<SceneWeather>([] { return std::make_shared<SceneWeather>(); });
+}
+
+LightningPair& LightningPair::of(Runtime& rt) {
+    return *rt.sceneObject<LightningPair>([] { return std::make_shared<LightningPair>(); });
+}
+
+namespace {
+
+using weather::Row;
+
+constexpr zorv::Vector3 kBoltRay{800, 0, 0};
+constexpr int kClouds = 6;
+
+void colourScene(zorv::Scene& scene, const Row& row, const zorv::Colour& clouds, const zorv::Colour& sky) {
+    if (row.cloudPrefix)
+        for (int i = 1; i <= kClouds; ++i)
+            if (zorv::Entity* cloud = scene.find(row.cloudPrefix + std::to_string(i))) cloud->setColour(clouds);
+    if (row.sky)
+        if (zorv::Entity* s = scene.find(row.sky)) s->setColour(sky);
+}
+
+// The flash one lightning emitter calls at each bolt.
+RoutineFn skyFlash(Runtime& rt, const Row& row) {
+    Runtime* r = &rt;
+    const Row* w = &row;
+    return RoutineFn([r, w] {
+        colourScene(r->scene(), *w, weather::kBrightClouds, weather::kBrightSky);
+        // Each bolt darkens the sky again with its own timeout.
+        r->timer().setTimeout(zorv::Fn<void()>([r, w] { colourScene(r->scene(), *w, w->darkClouds, w->darkSky); }),
+                              weather::kFlash);
+    });
+}
+
+zorv::Rect between(const zorv::Vector3& a, const zorv::Vector3& b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+std::vector<EmitterPtr> impacts(Runtime& rt, const std::vector<weather::Box>& boxes) {
+    std::vector<EmitterPtr> out;
+    for (const auto& b : boxes) {
+        std::vector<EmitterArg> args{between(b.from, b.to)};
+        if (b.heaviness) args.push_back(*b.heaviness);
+        out.push_back(sceneEmitters(rt).setup("RainImpact", std::move(args)));
+    }
+    auto& kept = SceneWeather::of(rt).impacts;
+    kept.insert(kept.end(), out.begin(), out.end());
+    return out;
+}
+
+std::vector<EmitterPtr> lightning(Runtime& rt, const Row& row, int count) {
+    std::vector<EmitterPtr> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(sceneEmitters(rt).setup(
+            "lightningStorm", {zorv::Vector3{100, 10, row.z}, kBoltRay, skyFlash(rt, row), row.boltScale}));
+    auto& kept = SceneWeather::of(rt).bolts;
+    kept.insert(kept.end(), out.begin(), out.end());
+    return out;
+}
+
+// The rain of the row; the emitters it made (the rain first).
+std::vector<EmitterPtr> startRain(Runtime& rt, QuestManager& manager, const Row& row) {
+    SceneWeather& kept = SceneWeather::of(rt);
+    std::vector<EmitterPtr> made{sceneEmitters(rt).setup("Rain", {std::monostate{}, row.heaviness})};
+    kept.rain.push_back(made.front());
+    if (row.registerRain) manager.set("Rain", made.front());
+    for (auto& e : impacts(rt, row.rainImpacts)) made.push_back(e);
+    if (row.drops) {
+        made.push_back(sceneEmitters(rt).setup(
+            "Waterfall", {row.drops->origin, row.drops->ray, std::monostate{}, row.drops->scale, row.drops->frequency}));
+        kept.drops.push_back(made.back());
+    }
+    if (row.rainBolts > 0) {
+        LightningPair& pair = LightningPair::of(rt);
+        for (auto& e : lightning(rt, row, row.rainBolts)) pair.emitters.push_back(e);
+    }
+    return made;
+}
+
+void startStorm(Runtime& rt, QuestManager& manager, const Row& row, bool doRain, bool immediate) {
+    auto storm = std::make_shared<WeatherStorm>();
+    if (doRain)
+        for (auto& e : startRain(rt, manager, row))
+            if (row.stop == weather::StormStop::Everything) storm->emitters.push_back(e);
+    auto splashes = impacts(rt, row.stormImpacts);
+    if (row.stop == weather::StormStop::Everything)
+        storm->emitters.insert(storm->emitters.end(), splashes.begin(), splashes.end());
+    auto bolts = lightning(rt, row, row.bolts);
+    if (immediate && !bolts.empty()) emitterAs<LightningStormEmitter>(bolts.front()).emitBolt();
+    if (row.stop == weather::StormStop::None) return;
+    storm->emitters.insert(storm->emitters.end(), bolts.begin(), bolts.end());
+    manager.set("Storm", storm);
+}
+
+void startFiveGourdSky(Runtime& rt, const Row& row) {
+    if (zorv::Entity* sky = rt.scene().find(row.fiveGourdSky)) sky->setColour(weather::kFiveGourdSky);
+}
+
+}  // namespace
+
+namespace weather {
+
+// The oncoming storms; raise gets the slot's name.
+void startOncomingStorm(Runtime& rt, QuestManager& manager, const Row& row, zorv::Fn<void(const char*)> raise) {
+    TravellerRezuze* hero = manager.getRezuze();
+    Runtime* r = &rt;
+    QuestManager* m = &manager;
+    const Row* w = &row;
+    auto done = std::make_shared<bool>(false);
+    if (row.oncoming == Oncoming::RainAtNode) {
+        hookFunction(hero, &TravellerRezuze::onNode, zorv::Fn<void(int, int)>([r, m, w, done, raise](int node, int) {
+                         if (node != 15 || *done) return;
+                         *done = true;
+                         startRain(*r, *m, *w);
+                         zorv::AudioDriver& audio = r->engine().audio();
+                         audio.setAmbiance(audio.playEvent("QOV/envStorm/envRain"));
+                         safeCall(raise, "onRain");
+                     }));
+        return;
+    }
+    hookFunction(hero, &TravellerRezuze::onNode, zorv::Fn<void(int, int)>([r, m, w, done, raise, hero](int node, int) {
+                     if (node != 18 || *done) return;
+                     *done = true;
+                     zorv::CutsceneThread& thread = r->scene().cutscenes().createThread("stormIntro");
+                     allowCameraControl(*r, thread, m->cameraCommands);
+                     allowCropBars(*r, thread);
+                     hero->stopUserInteraction();
+                     hookFunction(&thread, &zorv::CutsceneThread::onDead,
+                                  zorv::Fn<void()>([hero] { hero->startUserInteraction(); }));
+                     zorv::Fn<void()> storm([r, m, w] { startStorm(*r, *m, *w, false, true); });
+                     thread.point("onStorm") = hookFunction(thread.point("onStorm"), zorv::Fn<void()>([r, storm] {
+                                                                r->timer().setTimeout(storm, 2);
+                                                            }));
+                     thread.setCurrent("stormIntro");
+                     safeCall(raise, "onStorm");
+                 }));
+}
+
+}  // namespace weather
+
+void registerWeatherStarters(GameRegistry& registry, const std::string& scene) {
+    const Row* row = weather::rowOf(scene);
+    if (!row) return;
+    if (row->rain)
+        registry.addStarter<void>(scene, "startRain",
+                                  [row](Runtime& rt, QuestManager& manager) { startRain(rt, manager, *row); });
+    if (row->storm && row->stormTakesArgs)
+        registry.addStarter<void, bool, bool>(scene, "startStorm",
+                                              [row](Runtime& rt, QuestManager& manager, bool doRain, bool immediate) {
+                                                  startStorm(rt, manager, *row, doRain, immediate);
+                                              });
+    else if (row->storm)
+        registry.addStarter<void>(scene, "startStorm",
+                                  [row](Runtime& rt, QuestManager& manager) { startStorm(rt, manager, *row, true, false); });
+    if (row->oncoming != weather::Oncoming::None)
+        registry.addStarter<std::shared_ptr<StarterCallbacks>>(scene, "startOncomingStorm", [row](Runtime& rt,
+                                                                                                QuestManager& manager) {
+            const char* slot = row->oncoming == weather::Oncoming::RainAtNode ? "onRain" : "onStorm";
+            auto callbacks = std::make_shared<StarterCallbacks>("startOncomingStorm", std::vector<CallbackSpec>{{slot, {}}});
+            rt.keep(callbacks);
+            StarterCallbacks* c = callbacks.get();
+            weather::startOncomingStorm(rt, manager, *row, zorv::Fn<void(const char*)>([c](const char* s) { c->raise(s); }));
+            return callbacks;
+        });
+    if (row->fiveGourdSky)
+        registry.addStarter<void>(scene, "startFiveGourdSky",
+                                  [row](Runtime& rt, QuestManager&) { startFiveGourdSky(rt, *row); });
+}
+
+}  // namespace lyrecast

@@ -1,0 +1,58 @@
+// The runner plays the pass's road (passcave.txt, a new game): through the
+// cave behind the stone head past node 3 into the pass and on to node 13,
+// where the trespass text shows once for the whole save.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/RunnerRig.h"
+
+namespace {
+
+using runnertest::expectInOrder;
+using runnertest::runRunner;
+
+struct RoadDir {
+    std::filesystem::path path;
+    explicit RoadDir(const std::string& name)
+        : path(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~RoadDir() { std::filesystem::remove_all(path); }
+    std::string save() const { return (path / "save.json").string(); }
+    nlohmann::json saved() const {
+        std::ifstream in(save());
+        std::stringstream s;
+        s << in.rdbuf();
+        return nlohmann::json::parse(s.str().empty() ? "{}" : s.str());
+    }
+};
+
+TEST(PassRoad, ThePassShowsItsTrespassTextOncePerSave) {
+    RoadDir dir("lyrecast_passroad");
+    const std::string args = "--scene mountainpassback --seconds 40 --save '" + dir.save() + "' --input '" +
+                             LYRECAST_DATA_DIR + "/input/passcave.txt'";
+    const std::string first = runRunner(args);
+    expectInOrder(first, {
+                             " scene switch mountainpassback -> mountainpass",
+                             " sound play QOV/Ghoul/tresspass",
+                         });
+    const auto save = dir.saved();
+    EXPECT_EQ(save["common"]["Quest_Data"]["ExtendTongue"]["moveTutorial"], 1) << save.dump();
+    EXPECT_EQ(save["scenes"]["mountainpass"]["TextEcho_shownTresspass"], true) << save.dump();
+
+    const std::string again = runRunner(args);
+    expectInOrder(again, {" scene switch mountainpassback -> mountainpass"});
+    EXPECT_EQ(again.find("QOV/Ghoul/tresspass"), std::string::npos) << again;
+}
+
+}  // namespace
