@@ -197,6 +197,11 @@ void Entity::doShake(double intensity, double seconds) {
     shakeSeconds_ = seconds;
 }
 
+void Entity::doShake(double intensity, double seconds, double speed) {
+    doShake(intensity, seconds);
+    shakeSpeed_ = speed;
+}
+
 bool Entity::hitTest(const Vector3& point) const {
     if (!isTouchable()) return false;
     const Vector3 origin = worldPosition();

@@ -215,6 +215,10 @@ public:
     };
     Flicker flicker() const { return flickerArgs_; }  // the last three-number flicker
     void doShake(double intensity, double seconds);
+    // The three-number shake: intensity, seconds and the speed of the shake
+    // (recorded; the two-number form keeps the last speed).
+    void doShake(double intensity, double seconds, double speed);
+    double shakeSpeed() const { return shakeSpeed_; }
     struct Pulse {
         double low = 1, high = 1, period = 0;
     };
@@ -287,6 +291,7 @@ public:
 
 protected:
     Scene& scene_;
+    double shakeSpeed_ = 0;
 
 private:
     const AnimationData* findAnimation(const std::string& sheet, const std::string& name) const;

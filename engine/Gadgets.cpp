@@ -6,6 +6,7 @@
 #include "Audio.h"
 #include "Engine.h"
 #include "Errors.h"
+#include "GhoulGadgets.h"
 #include "Input.h"
 #include "Scene.h"
 #include "SceneData.h"
@@ -36,6 +37,8 @@ constexpr GadgetRow kGadgets[] = {
     {"textfield", &make<TextField>},
     {"phantom", &make<Phantom>},
     {"gourd", &make<GourdGadget>},
+    {"ghoulwalker", &make<GhoulWalker>},
+    {"ghoulcamera", &make<GhoulCamera>},
 };
 
 }  // namespace

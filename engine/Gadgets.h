@@ -17,6 +17,10 @@
 //                    row (onNotch, onNotchPassed, setMinNotch, snapToNotch).
 //   "gourd"          GourdGadget: a collectible that floats about a base entity
 //                    (start, appear, stop, getScared, setBase).
+//   "ghoulwalker"    GhoulWalker (GhoulGadgets.h): a pursuing walker driven by
+//                    its distance to a named entity, with its Offscene table.
+//   "ghoulcamera"    GhoulCamera (GhoulGadgets.h): a point framing that
+//                    entity and its pursuer.
 //
 // The gadgets read the device from the engine's input driver in their update
 // (Scene::update, after the frame's input has been delivered).

@@ -36,4 +36,17 @@ std::string Colour::toString() const {
     return os.str();
 }
 
+Rect Rect::extend(double dx, double dy) const {
+    Rect r(x - dx, y - dy, width + 2 * dx, height + 2 * dy);
+    if (r.width < 0) {
+        r.x += r.width;
+        r.width = -r.width;
+    }
+    if (r.height < 0) {
+        r.y += r.height;
+        r.height = -r.height;
+    }
+    return r;
+}
+
 }  // namespace zorv

@@ -70,6 +70,11 @@ struct Rect {
     constexpr bool operator==(const Rect& o) const {
         return x == o.x && y == o.y && width == o.width && height == o.height;
     }
+    // The rectangle grown by dx on the left and right and by dy below and
+    // above. A side made negative turns about the centre, so the result
+    // always has a width and a height of 0 or more: a point's rectangle
+    // extended by (15, -20) is 30 wide and 40 high about the point.
+    Rect extend(double dx, double dy) const;
 };
 
 }  // namespace zorv

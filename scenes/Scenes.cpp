@@ -31,6 +31,7 @@
 #include "scenes/fixturecompanions/FixtureCompanions.h"
 #include "scenes/fixturefade/FixtureFade.h"
 #include "scenes/fixturegourd/FixtureGourd.h"
+#include "scenes/fixturehaunt/FixtureHaunt.h"
 #include "scenes/fixturemeadow/FixtureMeadow.h"
 #include "scenes/fixturequest/FixtureQuest.h"
 #include "scenes/fixturestory/FixtureStory.h"
@@ -74,6 +75,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerParticleTest(registry);
     registerSpriteTest(registry);
     registerWarpZone(registry);
+    registerFixtureHaunt(registry);
 }
 
 void registerGame(GameRegistry& registry) {

@@ -6,6 +6,7 @@
 #include "game/characters/TravellerBoor.h"
 #include "game/characters/TravellerDedaruva.h"
 #include "game/characters/TravellerDog.h"
+#include "game/characters/TravellerGhoul.h"
 #include "game/characters/TravellerOldBones.h"
 #include "game/characters/TravellerVododAzuz.h"
 #include "game/characters/TravellerWolf.h"
@@ -23,6 +24,7 @@ void registerCharacterPackages(GameRegistry& registry) {
     registerTravellerWolf(registry);
     registerTravellerVododAzuz(registry);
     registerTravellerBoor(registry);
+    registerTravellerGhoul(registry);
 }
 
 }  // namespace lyrecast

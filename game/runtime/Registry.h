@@ -132,6 +132,9 @@ public:
 
     // ---- quests
     void addQuest(const std::string& name, Quest quest);
+    // Unregisters a quest (nothing when it is not registered), for a launch
+    // that plays without it; made before the engine runs, like the additions.
+    void removeQuest(const std::string& name) { quests_.erase(name); }
     bool hasQuest(const std::string& name) const { return quests_.count(name) != 0; }
     const Quest& quest(const std::string& name) const;  // MissingRoutineError
     std::vector<std::string> questNames() const;         // sorted

@@ -9,6 +9,7 @@
 #include "game/hero/TransitionNode.h"
 #include "game/hero/TravelCamera.h"
 #include "game/hero/TravellerRezuze.h"
+#include "game/runtime/Callbacks.h"
 #include "game/runtime/QuestManager.h"
 #include "game/runtime/Runtime.h"
 #include "game/runtime/Statistics.h"
@@ -125,6 +126,10 @@ void raiseObjectEvent(QuestManager& manager, const std::string& object, const st
     }
     if (object == "Gate" && event == "onOpened") {
         manager.get<SimpleLyrecastGate>(object)->onOpened();
+        return;
+    }
+    if (object == kRezuzeEntity && event == "onOpenDoor") {
+        safeCall(manager.getRezuze()->onOpenDoor);
         return;
     }
     throw zorv::GameError("the scenario cannot raise " + object + "." + event);

@@ -71,9 +71,10 @@ void registerFakeObject(lyrecast::Runtime& rt, lyrecast::QuestManager& manager, 
                         const lyrecast::StarterRow& row, const lyrecast::CallbackArgs& args);
 
 // Raises an event of a registered real object as the object itself would:
-// "Dedaruva" "onGetReady" (his get-ready state); "Gourd" "onCollected" (the
-// gourd counted in the statistics under the scene and its colour, then its
-// event); "Gate" "onOpened". Anything else is a GameError.
+// "Dedaruva" "onGetReady" (his get-ready state), "Rezuze" "onOpenDoor" (the
+// hero unlocked a door with the key), "Gourd" "onCollected" (the gourd
+// counted in the statistics under the scene and its colour, then its event),
+// "Gate" "onOpened". Anything else is a GameError.
 void raiseObjectEvent(lyrecast::QuestManager& manager, const std::string& object, const std::string& event);
 
 }  // namespace questtest

@@ -43,6 +43,13 @@ QuestScenario::QuestScenario(ScenarioOptions options) : options_(options) {
     dir_.write("config.json", options_.questTest ? R"({ "questTest": true })" : "{}");
 
     registerGame(registry_);
+    if (options_.quests) {
+        const std::set<std::string> keep(options_.quests->begin(), options_.quests->end());
+        for (const auto& name : registry_.questNames())
+            if (!keep.count(name)) registry_.removeQuest(name);
+    }
+    for (const auto& name : options_.standIns)
+        registry_.addQuest(name, [](const std::string&, SetupSlots&, QuestManager&) {});
     for (const auto& name : starterScenes()) {
         SceneDef& def = registry_.addScene(name, [this](Runtime& rt) { startScene(rt); });
         addFakeStarters(def, starterRowsOf(name), record_);

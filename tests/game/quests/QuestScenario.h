@@ -51,6 +51,12 @@ struct ScenarioOptions {
     lyrecast::QuestManager::SlotOrder order = lyrecast::QuestManager::SlotOrder::ByName;
     std::uint64_t seed = 1;
     bool questTest = false;  // the configuration key "questTest"
+    // When given, only these of the game's quests stay registered: the others
+    // are logged as unknown missions and skipped, as quests still to come are.
+    std::optional<std::vector<std::string>> quests;
+    // Quests registered as claiming nothing (a quest of a later chapter that a
+    // scenario's quests add, looked at only in the list).
+    std::vector<std::string> standIns;
 };
 
 class QuestScenario {
