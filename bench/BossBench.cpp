@@ -10,29 +10,18 @@
 #include <string>
 
 #include "CountingNew.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
+#include "GameBench.h"
 #include "game/boss/GoldMasterBattle.h"
 #include "game/boss/Song.h"
 #include "game/runtime/Callbacks.h"
-#include "game/runtime/Registry.h"
-#include "game/runtime/Runtime.h"
-#include "scenes/Scenes.h"
 
 namespace {
 
 void BM_BossBeat(benchmark::State& state) {
-    lyrecast::GameRegistry registry;
-    lyrecast::registerGame(registry);
+    bench::GameEngine game;
     lyrecast::Runtime* rt = nullptr;
-    registry.addScene("fixtureboss", [&rt](lyrecast::Runtime& r) { rt = &r; });
-    zorv::EngineOptions options;
-    options.dataDir = LYRECAST_DATA_DIR;
-    options.fps = 30;
-    zorv::Engine engine(options);
-    engine.log().setKeep(false);
-    engine.setScriptFactory(lyrecast::makeScriptFactory(registry));
-    engine.loadScene("fixtureboss");
+    game.registry.addScene("fixtureboss", [&rt](lyrecast::Runtime& r) { rt = &r; });
+    game.engine.loadScene("fixtureboss");
 
     lyrecast::goldmaster::Song song(*rt);
     song.start();
@@ -77,24 +66,15 @@ namespace {
 // timing, then each frame of bars 83 to 86 is one iteration; when bar 86 has
 // passed the fight is played again.
 struct BossFight {
-    lyrecast::GameRegistry registry;
-    std::unique_ptr<zorv::Engine> engine;
+    bench::GameEngine game;
     lyrecast::Runtime* rt = nullptr;
     lyrecast::goldmaster::Arena* arena = nullptr;
     int bar = 0;
     zorv::Fn<void(int, int)> bars;
 
     BossFight() {
-        lyrecast::registerGame(registry);
-        registry.addScene("fixtureboss", [this](lyrecast::Runtime& r) { rt = &r; });
-        zorv::EngineOptions options;
-        options.dataDir = LYRECAST_DATA_DIR;
-        options.fps = 30;
-        options.platform = "PC";
-        engine = std::make_unique<zorv::Engine>(options);
-        engine->log().setKeep(false);
-        engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
-        engine->loadScene("fixtureboss");
+        game.registry.addScene("fixtureboss", [this](lyrecast::Runtime& r) { rt = &r; });
+        game.engine.loadScene("fixtureboss");
         arena = lyrecast::goldmaster::GoldMasterBattle_start(*rt).get();
         bars = zorv::Fn<void(int, int)>([this](int b, int) { bar = b; });
         rt->rhythm().addListener(bars, "onBeat");
@@ -105,7 +85,7 @@ struct BossFight {
     ~BossFight() { rt->rhythm().removeListener(bars, "onBeat"); }
     void frame() {
         if (arena->probe->stateName() == "hittable") arena->Rezuze->onAttack(*arena->Rezuze, "R");
-        engine->frame();
+        game.engine.frame();
     }
 };
 

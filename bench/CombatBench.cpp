@@ -6,41 +6,22 @@
 // (stage 1's strike to stage 2's).
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Persistence.h"
-#include "game/runtime/Registry.h"
-#include "game/runtime/Runtime.h"
-#include "scenes/Scenes.h"
+#include "GameBench.h"
 
 namespace {
 
 void BM_BearBattleFrame(benchmark::State& state) {
-    lyrecast::GameRegistry registry;
-    lyrecast::registerGame(registry);
-    zorv::EngineOptions options;
-    options.dataDir = LYRECAST_DATA_DIR;
-    options.fps = 30;
-    zorv::Engine engine(options);
-    engine.log().setKeep(false);
-    engine.setScriptFactory(lyrecast::makeScriptFactory(registry));
-    auto reload = [&engine] {
-        engine.persistence().reset();
-        engine.loadScene("bearbattle");
-        engine.runFor(8);
-    };
-    reload();
+    bench::GameEngine game;
+    game.reload("bearbattle", 8);
     int frames = 0;
     for (auto _ : state) {
         if (++frames == 300) {
             state.PauseTiming();
-            reload();
+            game.reload("bearbattle", 8);
             frames = 0;
             state.ResumeTiming();
         }
-        engine.frame();
+        game.engine.frame();
     }
 }
 BENCHMARK(BM_BearBattleFrame);

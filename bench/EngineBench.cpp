@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "CountingNew.h"
+#include "GameBench.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -31,10 +32,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Walker.h"
-#include "game/runtime/Registry.h"
-#include "game/runtime/Runtime.h"
 #include "game/runtime/Timer.h"
-#include "scenes/Scenes.h"
 
 namespace {
 
@@ -173,10 +171,7 @@ private:
 };
 
 std::unique_ptr<zorv::Engine> makeEngine(const BenchData& data, BusyScript** script) {
-    zorv::EngineOptions options;
-    options.dataDir = data.path();
-    options.fps = 30;
-    auto engine = std::make_unique<zorv::Engine>(options);
+    auto engine = std::make_unique<zorv::Engine>(bench::benchOptions(data.path()));
     engine->log().setKeep(false);
     engine->setScriptFactory([script](zorv::Engine& e, zorv::Scene& s) {
         auto made = std::make_unique<BusyScript>(e, s);
@@ -251,13 +246,8 @@ void BM_WalkersOnly(benchmark::State& state) {
 BENCHMARK(BM_WalkersOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_FixtureLoadStart(benchmark::State& state) {
-    lyrecast::GameRegistry registry;
-    lyrecast::registerGame(registry);
-    zorv::EngineOptions options;
-    options.dataDir = LYRECAST_DATA_DIR;
-    zorv::Engine engine(options);
-    engine.log().setKeep(false);
-    engine.setScriptFactory(lyrecast::makeScriptFactory(registry));
+    bench::GameEngine game;
+    zorv::Engine& engine = game.engine;
     for (auto _ : state) {
         engine.loadScene("fixtureexitb");
         benchmark::DoNotOptimize(engine.scene());
@@ -269,13 +259,8 @@ BENCHMARK(BM_FixtureLoadStart)->Unit(benchmark::kMicrosecond);
 // One frame of that fixture scene once its entrance walk is over (for
 // reference: the game's own objects run in it; nothing is asked of it).
 void BM_FixtureFrame(benchmark::State& state) {
-    lyrecast::GameRegistry registry;
-    lyrecast::registerGame(registry);
-    zorv::EngineOptions options;
-    options.dataDir = LYRECAST_DATA_DIR;
-    zorv::Engine engine(options);
-    engine.log().setKeep(false);
-    engine.setScriptFactory(lyrecast::makeScriptFactory(registry));
+    bench::GameEngine game;
+    zorv::Engine& engine = game.engine;
     engine.loadScene("fixtureexitb");
     for (int i = 0; i < 600; ++i) engine.frame();
     const std::uint64_t allocsBefore = bench::allocations();

@@ -10,29 +10,13 @@
 #include <cstdint>
 
 #include "CountingNew.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Persistence.h"
-#include "game/runtime/Registry.h"
-#include "game/runtime/Runtime.h"
-#include "scenes/Scenes.h"
+#include "GameBench.h"
 
 namespace {
 
 void BM_WoodsFrame(benchmark::State& state) {
-    lyrecast::GameRegistry registry;
-    lyrecast::registerGame(registry);
-    zorv::EngineOptions options;
-    options.dataDir = LYRECAST_DATA_DIR;
-    options.fps = 30;
-    zorv::Engine engine(options);
-    engine.log().setKeep(false);
-    engine.setScriptFactory(lyrecast::makeScriptFactory(registry));
-    auto reload = [&engine] {
-        engine.persistence().reset();
-        engine.loadScene("fixturewoods");
-        engine.runFor(2);  // the late rabbit has started
-    };
+    bench::GameEngine game;
+    const auto reload = [&game] { game.reload("fixturewoods", 2); };  // the late rabbit has started
     reload();
     int frames = 0;
     std::uint64_t allocs = 0;
@@ -44,7 +28,7 @@ void BM_WoodsFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
         const std::uint64_t before = bench::allocations();
-        engine.frame();
+        game.engine.frame();
         allocs += bench::allocations() - before;
     }
     state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());

@@ -8,30 +8,19 @@
 #include <string>
 
 #include "CountingNew.h"
-#include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/Persistence.h"
-#include "game/runtime/Registry.h"
-#include "game/runtime/Runtime.h"
+#include "GameBench.h"
 #include "game/story/AdventureMegaMenu.h"
 #include "game/story/Inventory.h"
 #include "game/story/LogBook.h"
 #include "game/story/LogbookDatabase.h"
-#include "scenes/Scenes.h"
 #include "scenes/fixturebag/FixtureBag.h"
 #include "scenes/fixtureexit/FixtureExit.h"
 
 namespace {
 
 void BM_LogBookDrawNotch(benchmark::State& state) {
-    lyrecast::GameRegistry registry;
-    lyrecast::registerGame(registry);
-    zorv::EngineOptions options;
-    options.dataDir = LYRECAST_DATA_DIR;
-    options.fps = 30;
-    zorv::Engine engine(options);
-    engine.log().setKeep(false);
-    engine.setScriptFactory(lyrecast::makeScriptFactory(registry));
+    bench::GameEngine game;
+    zorv::Engine& engine = game.engine;
     engine.loadScene(lyrecast::kFixtureBagScene);
     engine.runFor(1);
     // A book of 200 entries: its picture, three fillers and 196 pages.

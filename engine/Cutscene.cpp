@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Audio.h"
 #include "Camera.h"
@@ -56,6 +57,22 @@ ActionData copyAction(const ActionData& a) {
     return c;
 }
 
+// Applies a field of an element's override that rewrites the element itself
+// (a "subject" text, a "start" or "duration" number) to e, when e is given;
+// false for a field of the element's parameters.
+bool rewriteElement(ActionElementData* e, const std::string& key, const Value& v) {
+    if (key == "subject" && v.isString()) {
+        if (e) e->subject = v.asString();
+    } else if (key == "start" && v.isNumber()) {
+        if (e) e->start = v.asNumber();
+    } else if (key == "duration" && v.isNumber()) {
+        if (e) e->duration = v.asNumber();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void applyOverrides(ActionData& a, const Value& overrides) {
     if (overrides.isNil()) return;
     if (!overrides.isTable()) throw GameError("overrides for action '" + a.name + "' must be a table");
@@ -66,20 +83,173 @@ void applyOverrides(ActionData& a, const Value& overrides) {
             a.duration = v.asNumber();
         } else if (v.isTable()) {
             ActionElementData& e = actionElement(a, key);
-            for (const auto& [param, pv] : v.asTable().fields) {
-                if (param == "subject" && pv.isString())
-                    e.subject = pv.asString();
-                else if (param == "start" && pv.isNumber())
-                    e.start = pv.asNumber();
-                else if (param == "duration" && pv.isNumber())
-                    e.duration = pv.asNumber();
-                else
-                    e.params.set(param, pv.isTable() ? pv.deepCopy() : pv);
-            }
+            for (const auto& [param, pv] : v.asTable().fields)
+                if (!rewriteElement(&e, param, pv)) e.params.set(param, pv.isTable() ? pv.deepCopy() : pv);
         } else {
             throw GameError("override '" + key + "' for action '" + a.name + "' is neither a subject, a duration nor an element's parameters");
         }
     }
+}
+
+// ---- Copying an action into a play that is reused (see the top of the header)
+
+// A parameter that is there; nullptr when the table lacks it (or `params` is
+// no table). Reads in place: no copy of the value (nor of a long string).
+const Value* param(const Value& params, const char* key) {
+    if (!params.isTable()) return nullptr;
+    const auto& fields = params.asTable().fields;
+    const auto it = fields.find(key);
+    return it == fields.end() ? nullptr : &it->second;
+}
+
+// The text of a parameter, or the empty text `none` when it is no text.
+const std::string& textParam(const Value& params, const char* key, const std::string& none) {
+    const Value* v = param(params, key);
+    return v && v->isString() ? v->asString() : none;
+}
+
+// The table a value holds when nothing else holds it (it may be written
+// again); nullptr otherwise.
+Table* ownTable(const Value& v) {
+    const TablePtr t = v.tablePtr();
+    return t && t.use_count() == 2 ? t.get() : nullptr;  // v and t
+}
+
+// Deeper than this a copy is made afresh by deepCopy (which also copes with a
+// table that holds itself).
+constexpr int kReuseDepth = 16;
+
+void assignDeep(Value& dst, const Value& src, int depth);
+
+// dst's fields become deep copies of src's with over's parameters on top
+// (over may be null; a nil in it removes the key). dst keeps its own nodes
+// and tables where the keys agree, so an unchanged set of keys allocates
+// nothing.
+void assignFields(Table& dst, const Table* src, const Table* over, int depth) {
+    using Fields = std::map<std::string, Value>;
+    static const Fields kNoFields;
+    const Fields& a = src ? src->fields : kNoFields;
+    const Fields& b = over ? over->fields : kNoFields;
+    Fields& out = dst.fields;
+    auto d = out.begin();
+    auto s = a.begin();
+    auto o = b.begin();
+    const auto skipRewrites = [&] {
+        while (o != b.end() && rewriteElement(nullptr, o->first, o->second)) ++o;
+    };
+    skipRewrites();
+    while (s != a.end() || o != b.end()) {
+        const bool fromOver = o != b.end() && (s == a.end() || o->first <= s->first);
+        const std::string& key = fromOver ? o->first : s->first;
+        const Value& value = fromOver ? o->second : s->second;
+        while (d != out.end() && d->first < key) d = out.erase(d);
+        const bool have = d != out.end() && d->first == key;
+        if (fromOver && value.isNil()) {
+            if (have) d = out.erase(d);
+        } else if (have) {
+            assignDeep(d->second, value, depth + 1);
+            ++d;
+        } else {
+            const auto made = out.emplace_hint(d, key, Value());
+            assignDeep(made->second, value, depth + 1);
+            d = std::next(made);
+        }
+        if (fromOver) {
+            if (s != a.end() && s->first == key) ++s;
+            ++o;
+            skipRewrites();
+        } else {
+            ++s;
+        }
+    }
+    out.erase(d, out.end());
+}
+
+// dst becomes a deep copy of src (with over's parameters on top when src is
+// an element's parameter table), in dst's own table where it has one.
+void assignTable(Value& dst, const Table* src, const Table* over, int depth) {
+    Table* own = ownTable(dst);
+    if (!own) {
+        dst = Value::table();
+        own = &dst.asTable();
+    }
+    const std::size_t n = src ? src->list.size() : 0;
+    own->list.resize(n);
+    for (std::size_t i = 0; i < n; ++i) assignDeep(own->list[i], src->list[i], depth + 1);
+    assignFields(*own, src, over, depth);
+}
+
+void assignDeep(Value& dst, const Value& src, int depth) {
+    if (!src.isTable()) {
+        dst = src;
+    } else if (depth > kReuseDepth) {
+        dst = src.deepCopy();
+    } else {
+        assignTable(dst, &src.asTable(), nullptr, depth);
+    }
+}
+
+// Whether an element's override renames an element: such overrides are
+// applied one after the other, as written.
+bool renamesAnElement(const Value& overrides) {
+    if (!overrides.isTable()) return false;
+    for (const auto& [key, v] : overrides.asTable().fields)
+        if (v.isTable() && v.asTable().has("name")) return true;
+    return false;
+}
+
+// The play's copy `dst` of the action `src` with the overrides, written into
+// what dst already holds. `over` is scratch room for the elements' override
+// tables. Bad overrides raise the errors applyOverrides raises, before dst
+// is written.
+void copyActionInto(ActionData& dst, const ActionData& src, const Value& overrides,
+                    std::vector<const Table*>& over) {
+    const std::string* subject = &src.subject;
+    double duration = src.duration;
+    over.assign(src.elements.size(), nullptr);
+    if (!overrides.isNil()) {
+        if (!overrides.isTable()) throw GameError("overrides for action '" + src.name + "' must be a table");
+        for (const auto& [key, v] : overrides.asTable().fields) {
+            if (key == "subject" && v.isString()) {
+                subject = &v.asString();
+            } else if (key == "duration" && v.isNumber()) {
+                duration = v.asNumber();
+            } else if (v.isTable()) {
+                std::size_t i = 0;
+                while (i < src.elements.size() && elementName(src.elements[i]) != key) ++i;
+                if (i == src.elements.size())
+                    throw GameError("action '" + src.name + "' has no element '" + key + "'");
+                over[i] = &v.asTable();
+            } else {
+                throw GameError("override '" + key + "' for action '" + src.name +
+                                "' is neither a subject, a duration nor an element's parameters");
+            }
+        }
+    }
+    dst.name = src.name;
+    dst.subject = *subject;
+    dst.duration = duration;
+    dst.after = src.after;
+    dst.points = src.points;
+    dst.elements.resize(src.elements.size());
+    for (std::size_t i = 0; i < src.elements.size(); ++i) {
+        const ActionElementData& s = src.elements[i];
+        ActionElementData& d = dst.elements[i];
+        d.type = s.type;
+        d.subject = s.subject;
+        d.start = s.start;
+        d.duration = s.duration;
+        if (const Table* o = over[i])
+            for (const auto& [param, pv] : o->fields) rewriteElement(&d, param, pv);
+        assignTable(d.params, s.params.isTable() ? &s.params.asTable() : nullptr, over[i], 0);
+    }
+}
+
+// Points in time order, the order of the data kept among equal times.
+void sortPoints(std::vector<ActionPointData>& points) {
+    const auto earlier = [](const ActionPointData& a, const ActionPointData& b) { return a.time < b.time; };
+    for (auto i = points.begin(); i != points.end(); ++i)
+        std::rotate(std::upper_bound(points.begin(), i, *i, earlier), i, std::next(i));
 }
 
 // A vector from a table: a list [x, y, z] or the fields {x=,y=,z=} (missing ones 0).
@@ -138,7 +308,7 @@ ActionElementData& actionElement(ActionData& action, const std::string& name) {
 // CutsceneThread
 
 struct CutsceneThread::Element {
-    ActionElementData data;
+    const ActionElementData* data = nullptr;  // in the play's action
     std::string subject;
     double start = 0, duration = 0;
     Ease ease = Ease::Linear;
@@ -151,8 +321,9 @@ struct CutsceneThread::Element {
 };
 
 struct CutsceneThread::Play {
-    ActionData action;
+    ActionData action;  // the play's own copy
     std::vector<Element> elements;
+    std::vector<const Table*> overrides;  // scratch room of copyActionInto
     std::vector<ActionPointData> points;  // in time order
     std::size_t nextPoint = 0;
     double duration = 0;
@@ -166,35 +337,76 @@ CutsceneThread::CutsceneThread(CutsceneManager& manager, std::string name)
 
 CutsceneThread::~CutsceneThread() = default;
 
-std::shared_ptr<CutsceneThread::Play> CutsceneThread::makePlay(ActionData action) {
-    auto play = std::make_shared<Play>();
+std::shared_ptr<CutsceneThread::Play> CutsceneThread::makePlay(const ActionData& source, const Value& overrides) {
+    // A spare nobody holds (a pass under way may still hold a dropped play):
+    // the latest that played this action, else the oldest.
+    std::shared_ptr<Play> play;
+    auto pick = spare_.end();
+    for (auto it = spare_.begin(); it != spare_.end(); ++it) {
+        if (it->use_count() != 1) continue;
+        if (pick == spare_.end() || (*it)->action.name == source.name) pick = it;
+    }
+    if (pick != spare_.end()) {
+        play = std::move(*pick);
+        spare_.erase(pick);
+    } else {
+        play = std::make_shared<Play>();
+    }
+
+    ActionData& action = play->action;
+    if (renamesAnElement(overrides)) {
+        copyActionInto(action, source, Value(), play->overrides);
+        applyOverrides(action, overrides);
+    } else {
+        copyActionInto(action, source, overrides, play->overrides);
+    }
     Scene& scene = manager_.scene();
+    const std::string none;
     double end = action.duration;
-    for (const auto& d : action.elements) {
-        Element e;
-        e.data = d;
+    play->elements.resize(action.elements.size());
+    for (std::size_t i = 0; i < action.elements.size(); ++i) {
+        const ActionElementData& d = action.elements[i];
+        Element& e = play->elements[i];
+        e.data = &d;
         e.subject = !d.subject.empty() ? d.subject : !action.subject.empty() ? action.subject : defaultSubject_;
         e.start = std::max(0.0, d.start);
         e.duration = std::max(0.0, d.duration);
-        e.ease = easeFrom(d.params.get("ease"));
+        const Value* ease = param(d.params, "ease");
+        e.ease = ease ? easeFrom(*ease) : Ease::Linear;
+        e.begun = e.done = false;
+        e.fromV = e.toV = Vector3{};
+        e.fromN = e.toN = 0;
+        e.fromC = e.toC = Colour{};
+        e.handle = 0;
+        e.paramName.clear();
         if (d.type == "animation" && e.duration <= 0) {
             // Without a duration of its own the element lasts the animation.
             if (Entity* ent = scene.find(e.subject)) {
-                const std::string state = d.params.get("state").stringOr("");
-                const Value view = d.params.get("view");
-                e.duration = view.isString() ? ent->animationLength(view.asString(), state) : ent->animationLength(state);
+                const std::string& state = textParam(d.params, "state", none);
+                const Value* view = param(d.params, "view");
+                e.duration = view && view->isString() ? ent->animationLength(view->asString(), state)
+                                                      : ent->animationLength(state);
             }
         }
         end = std::max(end, e.start + e.duration);
-        play->elements.push_back(std::move(e));
     }
     play->points = action.points;
-    std::stable_sort(play->points.begin(), play->points.end(),
-                     [](const ActionPointData& a, const ActionPointData& b) { return a.time < b.time; });
+    sortPoints(play->points);
     for (const auto& p : play->points) end = std::max(end, p.time);
+    play->nextPoint = 0;
     play->duration = end;
-    play->action = std::move(action);
+    play->elapsed = 0;
+    play->dropped = false;
+    play->ended = false;
     return play;
+}
+
+void CutsceneThread::keepSpare(std::shared_ptr<Play> play) {
+    // Enough for the actions one thread takes turns with; past that the
+    // oldest goes.
+    constexpr std::size_t kMostSpares = 16;
+    if (spare_.size() >= kMostSpares) spare_.erase(spare_.begin());
+    spare_.push_back(std::move(play));
 }
 
 void CutsceneThread::start(const std::shared_ptr<Play>& play, bool replace) {
@@ -202,24 +414,23 @@ void CutsceneThread::start(const std::shared_ptr<Play>& play, bool replace) {
     plays_.push_back(play);
 }
 
-void CutsceneThread::setCurrent(const std::string& action, const Value& overrides) {
-    ActionData a = copyAction(manager_.action(action));
-    applyOverrides(a, overrides);
-    start(makePlay(std::move(a)), true);
+void CutsceneThread::setCurrent(std::string_view action, const Value& overrides) {
+    start(makePlay(manager_.action(action), overrides), true);
 }
 
-void CutsceneThread::setCurrent(const ActionData& action) { start(makePlay(copyAction(action)), true); }
+void CutsceneThread::setCurrent(const ActionData& action) { start(makePlay(action, Value()), true); }
 
-void CutsceneThread::addCurrent(const std::string& action, const Value& overrides) {
-    ActionData a = copyAction(manager_.action(action));
-    applyOverrides(a, overrides);
-    start(makePlay(std::move(a)), false);
+void CutsceneThread::addCurrent(std::string_view action, const Value& overrides) {
+    start(makePlay(manager_.action(action), overrides), false);
 }
 
-void CutsceneThread::addCurrent(const ActionData& action) { start(makePlay(copyAction(action)), false); }
+void CutsceneThread::addCurrent(const ActionData& action) { start(makePlay(action, Value()), false); }
 
 void CutsceneThread::dropAll() {
-    for (auto& p : plays_) p->dropped = true;
+    for (auto& p : plays_) {
+        p->dropped = true;
+        keepSpare(std::move(p));
+    }
     plays_.clear();
     ++replacements_;
 }
@@ -286,7 +497,9 @@ void CutsceneThread::advance(Play& play, double dt) {
         }
     }
     while (play.nextPoint < play.points.size() && play.points[play.nextPoint].time <= t) {
-        const std::string pointName = play.points[play.nextPoint++].name;
+        // The play is held by the pass and cannot be reused meanwhile, so its
+        // point's name stays in place.
+        const std::string& pointName = play.points[play.nextPoint++].name;
         // The point's slot is copied so a handler that clears it is safe.
         const Slot<void()> slot = points_[pointName];
         slot();
@@ -300,14 +513,15 @@ void CutsceneThread::advance(Play& play, double dt) {
 void CutsceneThread::beginElement(Play& play, Element& e) {
     e.begun = true;
     Scene& scene = manager_.scene();
-    const Value& p = e.data.params;
+    const Value& p = e.data->params;
     // The element's description, built only for an error or a log line.
-    auto what = [&] { return "action '" + play.action.name + "' element '" + elementName(e.data) + "'"; };
-    const std::string& type = e.data.type;
+    auto what = [&] { return "action '" + play.action.name + "' element '" + elementName(*e.data) + "'"; };
+    const std::string& type = e.data->type;
+    const std::string none;
 
     if (type == "wait") return;
     if (type == "sound") {
-        const std::string event = p.get("event").stringOr("");
+        const std::string& event = textParam(p, "event", none);
         if (event.empty()) throw GameError(what() + ": a sound element needs an 'event'");
         scene.engine().audio().playEvent(event);
         e.done = true;
@@ -317,7 +531,7 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
         AudioDriver& audio = scene.engine().audio();
         const Value handle = p.get("soundEvent");
         e.handle = handle.isNumber() ? static_cast<int>(handle.asNumber()) : 0;
-        e.paramName = p.get("param").stringOr("");
+        e.paramName = textParam(p, "param", none);
         if (e.paramName.empty()) throw GameError(what() + ": a soundparam element needs a 'param'");
         const Value target = p.get("paramValue");
         if (!target.isNumber()) throw GameError(what() + ": a soundparam element needs a 'paramValue'");
@@ -333,7 +547,7 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
     }
     if (type == "command") {
         e.done = true;
-        const std::string command = p.get("command").stringOr("");
+        const std::string& command = textParam(p, "command", none);
         auto it = commands_.find(command);
         if (it == commands_.end()) {
             scene.engine().log().log("cutscene thread '" + name_ + "' " + what() + ": no command '" + command + "'");
@@ -399,28 +613,30 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
         e.fromC = ent->getColour();
         e.toC = colourFromValue(need("colour"), what());
     } else if (type == "animation") {
-        const Value stateValue = need("state");
-        const std::string& state = stateValue.asString();
-        const Value view = p.get("view");
-        if (view.isString())
-            ent->setAnimation(view.asString(), state);
+        // Read in place: a long animation name is not copied.
+        const Value* stateValue = param(p, "state");
+        if (!stateValue || stateValue->isNil()) throw GameError(what() + ": missing parameter 'state'");
+        const std::string& state = stateValue->asString();
+        const Value* view = param(p, "view");
+        if (view && view->isString())
+            ent->setAnimation(view->asString(), state);
         else
             ent->setAnimation(state);
-        const Value loop = p.get("loop");
-        if (loop.isBool()) ent->setAnimationLoop(loop.asBool());
+        const Value* loop = param(p, "loop");
+        if (loop && loop->isBool()) ent->setAnimationLoop(loop->asBool());
     } else {
         throw GameError(what() + ": unknown element type '" + type + "'");
     }
 }
 
 void CutsceneThread::applyElement(Play&, Element& e, double progress) {
-    if (e.data.type == "soundparam") {
+    if (e.data->type == "soundparam") {
         manager_.scene().engine().audio().rampParam(e.handle, e.paramName, lerp(e.fromN, e.toN, progress));
         return;
     }
     Entity* ent = subjectOf(e);
     if (!ent) return;  // deleted while the element ran
-    const std::string& type = e.data.type;
+    const std::string& type = e.data->type;
     if (type == "move")
         ent->setPosition(lerp(e.fromV, e.toV, progress));
     else if (type == "fade")
@@ -437,13 +653,13 @@ void CutsceneThread::applyElement(Play&, Element& e, double progress) {
 
 void CutsceneThread::finishElement(Play& play, Element& e) {
     e.done = true;
-    if (e.data.type == "soundparam") {
+    if (e.data->type == "soundparam") {
         manager_.scene().engine().audio().rampParam(e.handle, e.paramName, e.toN);
         return;
     }
     Entity* ent = subjectOf(e);
     if (!ent) return;
-    const std::string& type = e.data.type;
+    const std::string& type = e.data->type;
     // End values are set as given, never computed, so they land exactly.
     if (type == "move")
         ent->setPosition(e.toV);
@@ -467,6 +683,7 @@ void CutsceneThread::finishElement(Play& play, Element& e) {
 void CutsceneThread::finishPlay(const std::shared_ptr<Play>& play) {
     play->ended = true;
     plays_.erase(std::remove(plays_.begin(), plays_.end(), play), plays_.end());
+    keepSpare(play);
     // A handler that replaces or clears what plays also cancels the after
     // action and the onDead of this end.
     const unsigned replacements = replacements_;
@@ -548,17 +765,18 @@ void CutsceneManager::retire(CutsceneThread& t) {
     }
 }
 
-bool CutsceneManager::hasAction(const std::string& name) const {
-    return library_.count(name) != 0 || scene_.data().actions.count(name) != 0;
+bool CutsceneManager::hasAction(std::string_view name) const {
+    return library_.find(name) != library_.end() || scene_.data().actions.count(std::string(name)) != 0;
 }
 
-ActionData& CutsceneManager::action(const std::string& name) {
+ActionData& CutsceneManager::action(std::string_view name) {
     auto it = library_.find(name);
     if (it != library_.end()) return it->second;
-    auto d = scene_.data().actions.find(name);
+    const std::string key(name);
+    auto d = scene_.data().actions.find(key);
     if (d == scene_.data().actions.end())
-        throw GameError("unknown cutscene action '" + name + "' in scene '" + scene_.name() + "'");
-    return library_.emplace(name, copyAction(d->second)).first->second;
+        throw GameError("unknown cutscene action '" + key + "' in scene '" + scene_.name() + "'");
+    return library_.emplace(key, copyAction(d->second)).first->second;
 }
 
 void CutsceneManager::update(double dt) {

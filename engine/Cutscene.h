@@ -46,11 +46,21 @@
 // also take overrides for that play only. Either way the action is copied
 // (parameters deeply) when its play starts, so a rewrite made while it plays
 // never reaches the running play.
+//
+// Plays are reused: a thread keeps the plays that have ended or were replaced
+// and copies the next action into one of them, preferring the one that last
+// played an action of that name, so that playing the same actions over and
+// over allocates nothing once each has played (the copy lands in the strings,
+// lists and tables of the previous one). A parameter table that has been
+// handed out (a command's argument record) is never written again: the next
+// copy makes a fresh one. Actions are looked up by name without making a
+// string of it.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Callback.h"
@@ -96,10 +106,10 @@ public:
     // the action, and per element name a table of parameters (an element's
     // "subject", "start" and "duration" fields rewrite those). An unknown
     // action is a GameError naming it and the scene.
-    void setCurrent(const std::string& action, const Value& overrides = {});
+    void setCurrent(std::string_view action, const Value& overrides = {});
     void setCurrent(const ActionData& action);
     // Plays the action beside what is playing.
-    void addCurrent(const std::string& action, const Value& overrides = {});
+    void addCurrent(std::string_view action, const Value& overrides = {});
     void addCurrent(const ActionData& action);
     // Drops everything without raising any event.
     void clear();
@@ -144,7 +154,11 @@ private:
     struct Play;
     struct Element;
 
-    std::shared_ptr<Play> makePlay(ActionData action);
+    // A play of the action with the overrides (see setCurrent), made in a
+    // spare play where there is one nobody holds.
+    std::shared_ptr<Play> makePlay(const ActionData& action, const Value& overrides);
+    // A play leaving plays_ becomes a spare.
+    void keepSpare(std::shared_ptr<Play> play);
     void start(const std::shared_ptr<Play>& play, bool replace);
     void dropAll();
     void advance(Play& play, double dt);
@@ -159,6 +173,7 @@ private:
     std::string defaultSubject_;
     std::vector<std::shared_ptr<Play>> plays_;
     std::vector<std::shared_ptr<Play>> pass_;  // the outermost update's snapshot of plays_
+    std::vector<std::shared_ptr<Play>> spare_;  // plays that ended or were dropped, oldest first
     int updating_ = 0;
     std::map<std::string, Slot<void()>> points_;
     std::map<std::string, Command> commands_;
@@ -198,8 +213,8 @@ public:
 
     // The scene's shared, writable copy of an action (made from the scene data
     // on first use); GameError naming the action and the scene when unknown.
-    ActionData& action(const std::string& name);
-    bool hasAction(const std::string& name) const;
+    ActionData& action(std::string_view name);
+    bool hasAction(std::string_view name) const;
 
     // Advances every live thread in name order, then frees the threads whose
     // end has come.
@@ -211,7 +226,7 @@ private:
 
     Scene& scene_;
     std::map<std::string, std::unique_ptr<CutsceneThread>> threads_;
-    std::map<std::string, ActionData> library_;
+    std::map<std::string, ActionData, std::less<>> library_;
     // Destroyed threads still finishing their running actions, in the order
     // they were destroyed.
     std::vector<std::unique_ptr<CutsceneThread>> dying_;

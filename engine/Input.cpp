@@ -39,6 +39,38 @@ InputDriver::InputDriver(Engine& engine) : engine_(engine), hands_(engine.platfo
 // The player's clock: frames played, whatever the time scale.
 double InputDriver::now() const { return engine_.time().getPlayedTimeInSeconds(); }
 
+class InputDriver::ListenerPass {
+public:
+    // An empty pass (a blocked touch) reaches no listener.
+    ListenerPass(InputDriver& input, bool empty)
+        : input_(input), stamp_(input.listenerStamp_), count_(empty ? 0 : input.listeners_.size()) {
+        ++input_.listenerPasses_;
+    }
+    ~ListenerPass() {
+        if (--input_.listenerPasses_ == 0) input_.purgeListeners();
+    }
+    ListenerPass(const ListenerPass&) = delete;
+    ListenerPass& operator=(const ListenerPass&) = delete;
+
+    // Calls the listeners' routine `which`, in the order they were added. The
+    // list only grows while a pass is open, so the first count_ entries stay
+    // where they are; an entry removed before the pass opened is passed over.
+    void call(TouchRoutine ScreenListener::*which, int finger) const {
+        for (std::size_t i = 0; i < count_; ++i) {
+            const ListenerEntry& entry = input_.listeners_[i];
+            if (entry.removed != 0 && entry.removed <= stamp_) continue;
+            // Its own handle: a routine that adds a listener may move the list.
+            const TouchRoutine routine = entry.listener.*which;
+            if (routine) routine.callHeld(finger);
+        }
+    }
+
+private:
+    InputDriver& input_;
+    std::uint64_t stamp_;
+    std::size_t count_;
+};
+
 void InputDriver::log(const std::string& text) const { engine_.log().write("input", text); }
 
 // --- Queue -------------------------------------------------------------------
@@ -234,7 +266,7 @@ void InputDriver::press(int finger, const Vector3& screen) {
     // remove listeners act from the next touch on.
     const bool blocked = f.blocked;
     std::vector<Entity*> screenEnts = blocked ? std::vector<Entity*>{} : screenEntities();
-    std::vector<ScreenListener> listeners = blocked ? std::vector<ScreenListener>{} : listeners_;
+    ListenerPass listeners(*this, blocked);
     std::vector<Entity*> all = allTouchEntities();
     Scene* scene = engine_.scene();
     auto alive = [&](const std::string& name) { return scene ? scene->find(name) : nullptr; };
@@ -245,8 +277,7 @@ void InputDriver::press(int finger, const Vector3& screen) {
     if (taker) raisePress(*taker, finger);
     for (const auto& n : screenNames)
         if (Entity* e = alive(n)) raisePress(*e, finger);
-    for (const auto& l : listeners)
-        if (l.press) l.press(finger);
+    listeners.call(&ScreenListener::press, finger);
     for (const auto& n : allNames)
         if (Entity* e = alive(n)) raisePress(*e, finger);
     if (!blocked) cameraPress(finger);
@@ -277,13 +308,12 @@ void InputDriver::release(int finger, const Vector3& screen) {
     if (!blocked)
         for (Entity* e : screenEntities()) screenNames.push_back(e->name());
     for (Entity* e : allTouchEntities()) allNames.push_back(e->name());
-    std::vector<ScreenListener> listeners = blocked ? std::vector<ScreenListener>{} : listeners_;
+    ListenerPass listeners(*this, blocked);
 
     if (Entity* taker = alive(takerName)) raiseRelease(*taker, finger);
     for (const auto& n : screenNames)
         if (Entity* e = alive(n)) raiseRelease(*e, finger);
-    for (const auto& l : listeners)
-        if (l.release) l.release(finger);
+    listeners.call(&ScreenListener::release, finger);
     for (const auto& n : allNames)
         if (Entity* e = alive(n)) raiseRelease(*e, finger);
     passThrough(fingers_[finger], true);
@@ -322,9 +352,7 @@ void InputDriver::move(int finger, const Vector3& screen) {
     log("move " + where(finger, screen));
     if (f.down) passThrough(f, false);
     if (!f.down || f.blocked) return;
-    std::vector<ScreenListener> listeners = listeners_;
-    for (const auto& l : listeners)
-        if (l.move) l.move(finger);
+    ListenerPass(*this, false).call(&ScreenListener::move, finger);
     cameraMove(finger, from);
 }
 
@@ -432,23 +460,38 @@ void InputDriver::key(const std::string& k) {
 
 // --- Screen listeners ---------------------------------------------------------
 
+void InputDriver::purgeListeners() {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [](const ListenerEntry& e) { return e.removed != 0; }),
+                     listeners_.end());
+}
+
 void InputDriver::addScreenListener(const ScreenListener& l) {
     if (!l.press && !l.release && !l.move) return;
-    listeners_.push_back(l);
+    listeners_.push_back(ListenerEntry{l});
 }
 
 bool InputDriver::removeScreenListener(const ScreenListener& l) {
-    for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
-        if (it->press == l.press && it->release == l.release && it->move == l.move) {
-            listeners_.erase(it);
+    for (auto& entry : listeners_) {
+        const ScreenListener& in = entry.listener;
+        if (entry.removed == 0 && in.press == l.press && in.release == l.release && in.move == l.move) {
+            entry.removed = ++listenerStamp_;
+            if (listenerPasses_ == 0) purgeListeners();
             return true;
         }
     }
     return false;
 }
 
+std::size_t InputDriver::screenListenerCount() const {
+    return static_cast<std::size_t>(std::count_if(listeners_.begin(), listeners_.end(),
+                                                  [](const ListenerEntry& e) { return e.removed == 0; }));
+}
+
 void InputDriver::onSceneSwitch() {
-    listeners_.clear();
+    for (auto& entry : listeners_)
+        if (entry.removed == 0) entry.removed = ++listenerStamp_;
+    if (listenerPasses_ == 0) purgeListeners();
     onTilt.clear();
     onShake.clear();
     onKey.clear();

@@ -142,14 +142,15 @@ public:
     // --- Whole-screen listeners below all entities. Each routine gets the
     // finger; any of the three may be empty. Removal is by identity of the
     // three routines; a listener added or removed during a touch's delivery
-    // takes effect from the next touch.
+    // takes effect from the next touch (one removed then still hears the rest
+    // of that touch; one added does not).
     using TouchRoutine = Fn<void(int)>;
     struct ScreenListener {
         TouchRoutine press, release, move;
     };
     void addScreenListener(const ScreenListener& listener);
     bool removeScreenListener(const ScreenListener& listener);
-    std::size_t screenListenerCount() const { return listeners_.size(); }
+    std::size_t screenListenerCount() const;
 
     // --- Tilt, shake, keys, hands.
     double getTilt() const { return tilt_; }  // degrees, 0 until the first tilt
@@ -206,13 +207,27 @@ private:
     void cameraMove(int finger, const Vector3& from);
     void cameraRelease(int finger);
 
+    // A screen listener as the driver keeps it. Removal while a touch is being
+    // delivered only stamps the entry (the list is never copied nor shifted
+    // under a delivery); the stamped entries go once the last delivery ends.
+    struct ListenerEntry {
+        ScreenListener listener;
+        std::uint64_t removed = 0;  // the stamp of its removal; 0 while it is in
+    };
+    // One touch's delivery to the screen listeners: the listeners in when it
+    // opens (its stamp and the list's length then) hear it.
+    class ListenerPass;
+    void purgeListeners();
+
     Engine& engine_;
     std::map<std::pair<double, std::uint64_t>, Event> queue_;
     std::uint64_t seq_ = 0;
     std::map<int, Finger> fingers_;
     int tapCount_ = 0;
     std::string lastClicked_;
-    std::vector<ScreenListener> listeners_;
+    std::vector<ListenerEntry> listeners_;
+    std::uint64_t listenerStamp_ = 0;  // counts removals
+    int listenerPasses_ = 0;           // deliveries under way
     double tilt_ = 0;
     int hands_ = 2;
     CameraTouch cameraTouch_;

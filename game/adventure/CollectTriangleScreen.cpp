@@ -10,14 +10,9 @@
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"
+#include "game/runtime/SceneHelpers.h"
 
 namespace lyrecast {
-
-namespace {
-bool japanese(const std::string& language) {
-    return language == "Japanese" || language == "japanese" || language == "ja";
-}
-}  // namespace
 
 CollectTriangleScreen::CollectTriangleScreen(Runtime& runtime, std::string dialog, zorv::Colour colour,
                                              StoryMaker makeStory)
@@ -47,7 +42,7 @@ void CollectTriangleScreen::start() {
     zorv::Scene& scene = runtime_.scene();
     for (const char* name : {"CTScreen_Triangle", "CTScreen_Heartbeat"})
         scene.get(name).setColour(zorv::Colour(colour_.r, colour_.g, colour_.b, 0));
-    if (japanese(runtime_.engine().locale().getLanguage())) scene.get("CTScreen_Logo").setAnimation("QXlogoJP");
+    if (isJapanese(runtime_.engine().locale().getLanguage())) scene.get("CTScreen_Logo").setAnimation("QXlogoJP");
     thread_->setCurrent("CTScreen");
     thread_->onDead = zorv::Fn<void()>([this] {
         thread_->onDead.clear();

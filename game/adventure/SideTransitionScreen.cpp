@@ -10,14 +10,11 @@
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"
+#include "game/runtime/SceneHelpers.h"
 
 namespace lyrecast {
 
 namespace {
-
-bool japanese(const std::string& language) {
-    return language == "Japanese" || language == "japanese" || language == "ja";
-}
 
 constexpr int kLastForward = 7;
 constexpr int kLastReverse = -5;
@@ -46,7 +43,7 @@ SideTransitionScreen::SideTransitionScreen(Runtime& runtime, std::string side, s
     thread_ = &scene.cutscenes().createThread(kThread);
     otherSide_ = side_ == "A" ? "vinyl1sideB" : "vinyl1sideA";
     if (dialog_) story_ = makeStory_(*dialog_, true);
-    if (japanese(runtime.engine().locale().getLanguage())) logo_->setAnimation("QXlogoJP");
+    if (isJapanese(runtime.engine().locale().getLanguage())) logo_->setAnimation("QXlogoJP");
 }
 
 SideTransitionScreen::~SideTransitionScreen() {

@@ -10,6 +10,7 @@
 #include "engine/Input.h"
 #include "engine/Scene.h"
 #include "engine/Walker.h"
+#include "game/characters/CharacterStates.h"
 #include "game/hero/InterestLine.h"
 #include "game/hero/TravellerRezuze.h"
 #include "game/runtime/Callbacks.h"
@@ -138,20 +139,14 @@ public:
 };
 
 // Travel: his own director walks the list; he stays in the state at its end.
-class TravellerDedaruva::TravelState : public WoodcutterState {
+// Walking and standing frames by the direction he last took, his steps'
+// sound while he moves; range events named "near" reach the director.
+class TravellerDedaruva::TravelState : public CharacterTravelState {
 public:
-    TravelState(TravellerDedaruva& w, InstructionList list) : WoodcutterState(w, "Travel") {
-        DirectedCharacter me;
-        me.moveToNode = [&w](int node) { w.moveToNode(node); };
-        me.snapToNode = [&w](int node) { w.snapToNode(node); };
-        me.getEntity = [&w]() -> zorv::Entity* { return &w.walker_; };
-        me.setCurrentNode = [&w](int node) { w.currentNode = node; };
-        me.cancelTravelAnimation = [&w] { w.cancelTravelAnimation(); };
-        me.setStateWithName = [&w](const std::string& key, const zorv::ScriptArgs& args) { w.setStateWithName(key, args); };
-        TravellerRezuze* hero = w.hero_;
-        director_ = std::make_unique<TravellerDirector>(
-            w.runtime_, std::move(me), [hero]() -> zorv::Entity* { return hero ? &hero->getEntity() : nullptr; },
-            std::move(list), &w.thread_);
+    TravelState(TravellerDedaruva& w, InstructionList list)
+        : CharacterTravelState(w.runtime_, directedBy(w), heroEntityOf(w.hero_), std::move(list), w.thread_, &w,
+                               [&w](int node) { w.currentNode = node; }),
+          w_(w) {
         on<const std::string&>("onDirection", [this](const std::string& d) {
             w_.updateTravelAnimation(d);
             direction_ = d;
@@ -165,27 +160,29 @@ public:
                 w_.walkSound.start(w_.walker_.getPosition());
             }
         });
-        on<int, int>("onNode", [this](int node, int from) {
-            director_->onNode(node, from);
-            w_.currentNode = node;
-        });
         on<const std::string&, const zorv::Vector3&>("onInRange", RangeHandler([this](const std::string& r, const zorv::Vector3& d) {
-            if (r == kNearRange) director_->onInRange(r, d);
+            if (r == kNearRange) director().onInRange(r, d);
         }));
         on<const std::string&, const zorv::Vector3&>("onOutOfRange", RangeHandler([this](const std::string& r, const zorv::Vector3& d) {
-            if (r == kNearRange) director_->onOutOfRange(r, d);
+            if (r == kNearRange) director().onOutOfRange(r, d);
         }));
     }
-    void begin() override { director_->start(); }
-    void stop(const zorv::ScriptArgs&) override {
-        w_.unsetRedundantTravelFlag();
-        w_.cancelTravelAnimation();
-        director_->stop();
+    // As every state of his, it first drops what his thread was to do when
+    // its action ended.
+    void start() override {
+        w_.thread_.onDead.clear();
+        CharacterTravelState::start();
     }
-    TravellerDirector& director() const { return *director_; }
 
 private:
-    std::unique_ptr<TravellerDirector> director_;
+    // The director's hold on him; a node it snaps him to is his current node.
+    static DirectedCharacter directedBy(TravellerDedaruva& w) {
+        DirectedCharacter me = directedCharacter(w);
+        me.setCurrentNode = [&w](int node) { w.currentNode = node; };
+        return me;
+    }
+
+    TravellerDedaruva& w_;
     std::string direction_ = "E";
 };
 

@@ -98,6 +98,11 @@ public:
         (void)opponent;
         (void)direction;
     }
+    // A family's strike rule reports how the opponent's strike ended for the
+    // hero: she blocked a side strike ("L" or "R"), or she dodged a charged
+    // strike.
+    virtual void onAttackBlocked(const std::string& direction) { (void)direction; }
+    virtual void onDodgedChargeAttack() {}
     // Music listeners, added to the scene's rhythm bus while the stage is
     // current when hasMusicListeners() says so.
     virtual bool hasMusicListeners() const { return false; }

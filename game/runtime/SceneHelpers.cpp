@@ -26,11 +26,11 @@ bool listed(const std::array<std::string_view, N>& list, const std::string& name
     return false;
 }
 
+}  // namespace
+
 bool isJapanese(const std::string& language) {
     return language == "Japanese" || language == "japanese" || language == "ja";
 }
-
-}  // namespace
 
 bool isSideB(const std::string& scene) { return listed(kSideB, scene); }
 bool isSafeRoom(const std::string& scene) { return listed(kSafeRooms, scene); }

@@ -25,8 +25,11 @@ bool isSafeRoom(const std::string& scene);
 // A zero vector has heading 0 and gives "S".
 std::string vectorToStrDirection(const zorv::Vector3& v);
 
-// The number written for the language: in Japanese ("Japanese", or the data's
-// language name "ja" / "japanese") 0 to 19 in full-width digits and any other
+// True for the language Japanese: "Japanese", or the data's language name
+// "ja" / "japanese".
+bool isJapanese(const std::string& language);
+
+// The number written for the language: in Japanese (isJapanese) 0 to 19 in full-width digits and any other
 // number an empty text; in every other language its decimal digits.
 std::string getLocalizedDigitString(long long number, const std::string& language);
 

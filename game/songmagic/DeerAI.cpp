@@ -154,10 +154,13 @@ std::optional<std::string> DeerAI::lookSide() const {
     return std::nullopt;
 }
 
-void DeerAI::play(const std::string& suffix) {
-    zorv::Value overrides = zorv::Value::table();
-    overrides.set("subject", entityName_);
-    thread_.setCurrent(prefix_ + suffix, overrides);
+void DeerAI::play(std::string_view suffix) {
+    if (!playOverrides_.isTable()) {
+        playOverrides_ = zorv::Value::table();
+        playOverrides_.set("subject", entityName_);
+    }
+    actionName_.assign(prefix_).append(suffix);
+    thread_.setCurrent(actionName_, playOverrides_);
 }
 
 zorv::Entity* DeerAI::entity() const { return deleted_ ? nullptr : runtime_.scene().find(entityName_); }

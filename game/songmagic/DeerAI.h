@@ -24,9 +24,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/Callback.h"
 #include "engine/Math.h"
+#include "engine/Value.h"
 #include "game/runtime/StatefulEntity.h"
 
 namespace zorv {
@@ -62,7 +64,9 @@ public:
     std::optional<std::string> lookSide() const;
 
     // ---- used by the states
-    void play(const std::string& suffix);
+    // Plays prefix + suffix on the deer (the action's subject); the name and
+    // the overrides are kept from play to play, so a play allocates nothing.
+    void play(std::string_view suffix);
     void setState(const std::string& key, const zorv::ScriptArgs& args = {}) { machine_.setStateWithName(key, args); }
     zorv::CutsceneThread& thread() const { return thread_; }
     zorv::Entity* entity() const;
@@ -74,6 +78,8 @@ private:
     zorv::CutsceneThread& thread_;
     bool buck_;
     std::string prefix_;
+    std::string actionName_;
+    zorv::Value playOverrides_;
     bool deleted_ = false;
     StatefulEntity machine_;
 };

@@ -99,10 +99,6 @@ const TrigonMark kMarks[] = {
 
 std::string slotName(const char* stem, int slot) { return std::string(stem) + std::to_string(slot); }
 
-bool japanese(const std::string& language) {
-    return language == "Japanese" || language == "japanese" || language == "ja";
-}
-
 void setElement(Runtime& rt, const char* action, const char* element, const char* field, zorv::Value v) {
     zorv::ActionData& a = rt.scene().cutscenes().action(action);
     zorv::actionElement(a, element).params.set(field, std::move(v));
@@ -222,7 +218,7 @@ void Inventory::applyLayout() {
     setDestination(rt_, "_Inventory_ShowShowBtn2", "_Inventory_ShowShowBtn2Move", home);
     setDestination(rt_, "_Inventory_LowerShowBtn", "_Inventory_LowerShowBtnInitial", home + zorv::Vector3{48, 0, 0});
     setDestination(rt_, "_Inventory_HideShowBtn", "_Inventory_HideShowBtn1", home);
-    if (japanese(rt_.engine().locale().getLanguage())) {
+    if (isJapanese(rt_.engine().locale().getLanguage())) {
         zorv::Entity& label = part(kQuitText);
         label.setAnchor({0.85, -0.2, 0});
         label.setFontScale(0.85);
@@ -1040,7 +1036,7 @@ void Inventory::initStatDisplay() {
     zorv::Engine& engine = rt_.engine();
     zorv::LocaleStrings& locale = engine.locale();
     const std::string language = locale.getLanguage();
-    const std::string sep = japanese(language) ? "" : " ";
+    const std::string sep = isJapanese(language) ? "" : " ";
     std::string text;
     const int segment = engine.moonSegment();
     if (!engine.moonSynced()) {

@@ -54,10 +54,6 @@ constexpr AgeBand kAgeBands[] = {
 
 std::string rowName(const char* stem, int i) { return std::string(stem) + std::to_string(i); }
 
-bool japanese(const std::string& language) {
-    return language == "Japanese" || language == "japanese" || language == "ja";
-}
-
 bool isAvatar(const std::string& id) {
     for (const char* a : kMegatomeAvatars)
         if (id == a) return true;
@@ -98,7 +94,7 @@ LogBook::LogBook(Runtime& rt) : rt_(rt) {
     list().setScrollBarMaxPos({316 + w, 42, -60});
     if (platform.scaleFactor() == 2) part(kTweet).setAnchor({0.85, 0.5, 0});
     if (platform.scaleFactor() == 1) part("_LogBook_Footer").setScale({64, 0.93, 1});
-    if (japanese(rt.engine().locale().getLanguage())) part(kTweet).setFontScale(0.85);
+    if (isJapanese(rt.engine().locale().getLanguage())) part(kTweet).setFontScale(0.85);
 
     resultOver_ = zorv::Fn<void()>([this] {
         tweetThread_->onActionEnd = zorv::Fn<void(const std::string&)>([this](const std::string& a) {
@@ -203,7 +199,7 @@ void LogBook::open(const std::string& name) {
         });
         box.onClickUp = zorv::Fn<void()>([this, i] { rowReleased(i); });
     }
-    if (japanese(rt_.engine().locale().getLanguage())) {
+    if (isJapanese(rt_.engine().locale().getLanguage())) {
         for (int i = 1; i <= numTextSlots; ++i) {
             part(rowName("_LogBook_Text", i)).setFontScale(0.8);
             part(rowName("_LogBook_UserText", i)).setFontScale(0.75);

@@ -54,10 +54,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-bool japanese(const std::string& language) {
-    return language == "Japanese" || language == "japanese" || language == "ja";
-}
-
 StoryPage pageOf(const DialogPageRecord& r) {
     StoryPage p;
     p.dialog = r.text;
@@ -89,7 +85,7 @@ std::vector<StoryPage> Storyteller_getPages(const zorv::LocaleStrings& strings, 
 
 std::string sharedQuote(zorv::Engine& engine, const std::string& text, const zorv::Value& code) {
     std::string quote = text + " " + engine.locale().getString("HASHTAG_LYRECAST");
-    if (japanese(engine.locale().getLanguage()) && code.isString() && !code.asString().empty())
+    if (isJapanese(engine.locale().getLanguage()) && code.isString() && !code.asString().empty())
         quote += " " + engine.config().get(kPictureLinkBaseKey, kDefaultPictureLinkBase).stringOr(kDefaultPictureLinkBase) +
                  code.asString();
     return quote;
@@ -116,7 +112,7 @@ Storyteller::Storyteller(Runtime& rt, std::string dialogId, TravelCamera* camera
     zorv::AudioDriver& audio = rt.engine().audio();
     audio.loadSounds("QOV/UI");
     audio.loadSounds("QOV/other");
-    if (japanese(rt.engine().locale().getLanguage())) {
+    if (isJapanese(rt.engine().locale().getLanguage())) {
         part("ST_textbox").setPosition({100, 240, -5});
         zorv::Entity& tweet = part("ST_tweet");
         tweet.setAnchor({0.92, 0.55, 0});

@@ -22,10 +22,7 @@ namespace {
 void start(Runtime& rt) {
     auto cast = rt.sceneObject<FixtureCompanionsCast>([] { return std::make_shared<FixtureCompanionsCast>(); });
     FixtureCompanionsCast& c = *cast;
-    FixtureAdventure b = buildFixtureAdventure(rt);
-    c.hero = b.hero;
-    c.camera = b.camera;
-    c.manager = b.manager;
+    static_cast<FixtureAdventure&>(c) = buildFixtureAdventure(rt);
     HeroStories::of(rt, *c.hero, c.camera.get());
     zorv::Scene& scene = rt.scene();
     c.hero->snapToNode(scene.namedNode("entry"), false);
@@ -63,7 +60,7 @@ void start(Runtime& rt) {
     c.wolf = rt.setupObject<TravellerWolf>(TravellerWolf::kPackage, std::string(kFixtureWolf), c.hero.get(),
                                            c.camera.get());
     c.wolf->snapToNode(scene.namedNode("wolfStand"));
-    finishFixtureAdventure(rt, b);
+    finishFixtureAdventure(rt, c);
 }
 
 }  // namespace

@@ -23,15 +23,14 @@
 
 #include <memory>
 
+#include "scenes/fixtureexit/FixtureExit.h"
+
 namespace lyrecast {
 
 class GameRegistry;
-class QuestManager;
-class TravelCamera;
 class TravellerDedaruva;
 class TravellerDog;
 class TravellerBoor;
-class TravellerRezuze;
 class TravellerVododAzuz;
 class TravellerWolf;
 
@@ -41,10 +40,8 @@ inline constexpr const char* kFixtureWoodcutterDialog = "FIXTURE_DEDARUVA";
 inline constexpr const char* kFixtureGirlDialog = "FIXTURE_GIRL";
 inline constexpr const char* kFixtureWolf = "TW_Wolf";
 
-struct FixtureCompanionsCast {
-    std::shared_ptr<TravellerRezuze> hero;
-    std::shared_ptr<TravelCamera> camera;
-    std::shared_ptr<QuestManager> manager;
+// The adventure build (buildFixtureAdventure) and the characters.
+struct FixtureCompanionsCast : FixtureAdventure {
     std::shared_ptr<TravellerDog> dog;
     std::shared_ptr<TravellerDedaruva> woodcutter;
     std::shared_ptr<TravellerVododAzuz> girl;

@@ -36,6 +36,9 @@ class AdventureSword;
 class QuestManager;
 class Inventory;
 
+// The adventure pieces of a fixture scene. The fixtures' casts derive from it;
+// a fixture that builds the hero's side by its own road (no bag, no sword, a
+// quest manager it does not start) fills only what it builds.
 struct FixtureAdventure {
     std::shared_ptr<TravellerRezuze> hero;
     std::shared_ptr<TravelCamera> camera;

@@ -15,17 +15,16 @@
 #include <memory>
 #include <string>
 
+#include "scenes/fixtureexit/FixtureExit.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 class Gourd;
 class OrderedTapPuzzle;
-class QuestManager;
 class Runtime;
 class SimpleLyrecastGate;
 class TransitionNode;
-class TravelCamera;
-class TravellerRezuze;
 
 inline constexpr const char* kFixtureGourdScene = "fixturegourd";
 inline constexpr const char* kFixtureGourdDialog = "GOURD_FIXTURECOLLECT";
@@ -33,10 +32,8 @@ inline constexpr const char* kFixtureGourdBook = "GIRL";
 inline constexpr const char* kFixtureGourdClue = "GCLUE_FIXTUREGOURD";
 inline constexpr const char* kFixtureGourdNote = "QOV/Lyrecast/Note";
 
-struct FixtureGourdCast {
-    std::shared_ptr<TravellerRezuze> hero;
-    std::shared_ptr<TravelCamera> camera;
-    std::shared_ptr<QuestManager> manager;
+// The hero, her camera and the quest manager (no bag, no sword) and the puzzle's pieces.
+struct FixtureGourdCast : FixtureAdventure {
     std::shared_ptr<TransitionNode> entrance, gateExit;
     std::shared_ptr<OrderedTapPuzzle> puzzle;
     std::shared_ptr<Gourd> gourd;

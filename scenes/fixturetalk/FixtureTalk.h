@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "scenes/fixtureexit/FixtureExit.h"
+
 namespace lyrecast {
 
 class ArchetypeGhost;
@@ -18,10 +20,7 @@ class GameRegistry;
 class GraveGhost;
 class InterestingObject;
 class PinkDawnMusic;
-class QuestManager;
-class TravelCamera;
 class TravellerOldBones;
-class TravellerRezuze;
 class TriangleHeartBeat;
 
 inline constexpr const char* kFixtureTalkScene = "fixturetalk";
@@ -31,10 +30,8 @@ inline constexpr const char* kFixtureGhostDialog = "FIXTURE_GHOST";
 inline constexpr const char* kFixtureGraveInterest = "INFO_FIXTUREGRAVE";
 inline constexpr const char* kFixtureGraveDialog = "FIXTURE_GRAVE";
 
-struct FixtureTalkCast {
-    std::shared_ptr<TravellerRezuze> hero;
-    std::shared_ptr<TravelCamera> camera;
-    std::shared_ptr<QuestManager> manager;
+// The hero, her camera and the quest manager (no bag, no sword) and the talkers.
+struct FixtureTalkCast : FixtureAdventure {
     std::shared_ptr<DialogStarter> talker;
     std::shared_ptr<InterestingObject> sign;
     std::shared_ptr<ArchetypeGhost> ghost;

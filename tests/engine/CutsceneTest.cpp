@@ -280,6 +280,59 @@ TEST_F(CutsceneFixture, RewrittenParametersHoldForTheirPlayOnly) {
     EXPECT_EQ(vectorFromValue(original, "destination"), Vector3(1, 0, 0));
 }
 
+// A thread plays a new action in the play an ended one leaves: each play
+// starts from the action as it stands, never from what overrides or a
+// command made of the play before.
+TEST_F(CutsceneFixture, APlayStartsFromItsActionNotFromThePlayBefore) {
+    add(action("hop", "box", {element("move", 0, 0.2, T({{"name", "Move"}, {"destination", vectorValue({1, 0, 0})}}))}));
+    build();
+    CutsceneThread& t = cuts().createThread("main");
+    const Value relative = T({{"Move", T({{"relative", true}})}});
+    struct Case {
+        const char* what;
+        Value overrides;
+        const char* subject;
+        Vector3 at;
+    };
+    const Case cases[] = {
+        {"other subject, destination and a new key", T({{"Move", T({{"subject", "waver"}, {"relative", true},
+                                                                     {"destination", vectorValue({5, 5, 0})}})}}),
+         "waver", {5, 5, 0}},
+        {"no overrides: the data's destination, not relative", Value(), "box", {1, 0, 0}},
+        {"a new key alone", relative, "box", {2, 0, 0}},
+        {"the same overrides again", relative, "box", {3, 0, 0}},
+        {"no overrides after them", Value(), "box", {1, 0, 0}},
+        // An element renamed by one override is found by its new name by a
+        // later one (the overrides apply in the order of their keys).
+        {"a renamed element", T({{"Move", T({{"name", "Zed"}})}, {"Zed", T({{"destination", vectorValue({4, 0, 0})}})}}),
+         "box", {4, 0, 0}},
+        {"its old name again", Value(), "box", {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.setCurrent("hop", c.overrides);
+        step(3);
+        EXPECT_EQ(get(c.subject).getPosition(), c.at);
+        EXPECT_FALSE(t.isPlaying());
+    }
+
+    // A command keeps the argument record it was given: the next play of the
+    // action gets one of its own.
+    add(action("tell", "", {element("command", 0, 0, T({{"command", "keep"}, {"args", T({{"n", 1}})}}))}));
+    build();
+    CutsceneThread& told = cuts().createThread("told");
+    std::vector<Value> kept;
+    told.registerCommand("keep", [&](const Value& args) { kept.push_back(args); });
+    told.setCurrent("tell");
+    step(1);
+    actionElement(cuts().action("tell"), "command").params.get("args").set("n", 2);
+    told.setCurrent("tell");
+    step(1);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].get("n").asNumber(), 1);
+    EXPECT_EQ(kept[1].get("n").asNumber(), 2);
+}
+
 TEST_F(CutsceneFixture, ElementsLandExactlyOnTheirEndValues) {
     struct Case {
         const char* label;

@@ -321,6 +321,50 @@ TEST_F(InputFixture, ListenerAddedOrRemovedDuringATouchActsFromTheNext) {
     EXPECT_EQ(victim, 1);
 }
 
+// A move reaches the listeners that were in when it began: one that leaves
+// during it (itself or removed by another) still hears the rest of that move,
+// one added during it hears the next. A move raised from inside a move's
+// listener is a touch of its own and starts from the list as it stands.
+TEST_F(InputFixture, MoveListenersChangedDuringAMoveActFromTheNext) {
+    std::vector<std::string> heard;
+    InputDriver::ScreenListener leaver, victim, late, nester;
+    bool nested = false;
+    std::size_t countDuring = 0;
+    leaver.move = [&](int) {
+        heard.push_back("leaver");
+        input().removeScreenListener(leaver);
+        input().removeScreenListener(victim);
+        input().addScreenListener(late);
+        countDuring = input().screenListenerCount();
+    };
+    victim.move = [&](int) { heard.push_back("victim"); };
+    late.move = [&](int) { heard.push_back("late"); };
+    nester.move = [&](int) {
+        heard.push_back(nested ? "nester (inner)" : "nester");
+        if (nested) return;
+        nested = true;
+        input().move(0, at(-390, 0));
+    };
+    input().addScreenListener(leaver);
+    input().addScreenListener(nester);
+    input().addScreenListener(victim);
+    input().press(0, at(-400, 0));
+
+    input().move(0, at(-395, 0));
+    // The inner move: the leaver and the victim are out, the late one is in.
+    EXPECT_EQ(heard, (std::vector<std::string>{"leaver", "nester", "nester (inner)", "late", "victim"}));
+    EXPECT_EQ(countDuring, 2u);
+    EXPECT_EQ(input().screenListenerCount(), 2u);
+
+    heard.clear();
+    input().move(0, at(-380, 0));
+    EXPECT_EQ(heard, (std::vector<std::string>{"nester (inner)", "late"}));
+    // Removed for good once the moves are over: removing again finds nothing.
+    EXPECT_FALSE(input().removeScreenListener(victim));
+    EXPECT_TRUE(input().removeScreenListener(late));
+    EXPECT_EQ(input().screenListenerCount(), 1u);
+}
+
 TEST_F(InputFixture, DeliveredTouchesAreLogged) {
     listenEverywhere();
     input().press(0, at(0, 0));

@@ -113,11 +113,6 @@ public:
     void onOpponentAttack(Combat_Combatant& bear, const std::string& direction) override;
     void onRezuzeAttack(Combat_Combatant& hero, const std::string& direction) override;
 
-    // A side strike was blocked (the stage's onAttackBlocked); a charged
-    // strike was dodged. Both do nothing unless a stage says otherwise.
-    virtual void onAttackBlocked(const std::string& direction) { (void)direction; }
-    virtual void onDodgedChargeAttack() {}
-
 protected:
     // The swing rule: true when it acted (a wound or the bear's shield).
     bool swingRule(const std::string& direction);

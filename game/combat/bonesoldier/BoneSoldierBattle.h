@@ -130,9 +130,6 @@ public:
     // The hero's swing reaches the soldier.
     void onRezuzeAttack(Combat_Combatant& hero, const std::string& direction) override;
 
-    virtual void onAttackBlocked(const std::string& direction) { (void)direction; }
-    virtual void onDodgedChargeAttack() {}
-
 protected:
     Combat_Combatant& bone() const { return *arena_.Opponent; }
     // A walk back that ends the pattern; with taunt the action "taunt" after 1 s.
