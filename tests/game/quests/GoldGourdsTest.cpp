@@ -108,11 +108,10 @@ TEST(GoldGourdsScenario, TheFirstWoodsDogFetchesOnlyWhenTheMeadowsGourdIsInAndIt
 }
 
 TEST(GoldGourdsScenario, TheMeadowTrigonFromItsMiracleThroughLostAndWonBattlesToTheOpenGate) {
+    // The quest the recovery adds stands in claiming nothing: only its place is looked at.
+    ScenarioOptions options;
+    options.standIns = {"PostGoldGourds"};
     forEachSlotOrder([](QuestScenario& s) {
-        // A stand-in for the quest the recovery adds, where the game has none yet.
-        if (!s.registry().hasQuest("PostGoldGourds"))
-            s.registry().addQuest("PostGoldGourds", [](const std::string&, lyrecast::SetupSlots&,
-                                                       lyrecast::QuestManager&) {});
         startGame(s, {"Base", kGold}, {{"dreamState", 3}, {"tutorialState", 3}});
         s.enter("estate");
         addAllGoldGourds(s);
@@ -194,7 +193,7 @@ TEST(GoldGourdsScenario, TheMeadowTrigonFromItsMiracleThroughLostAndWonBattlesTo
         s.enter("mountainmeadow");
         EXPECT_TRUE(s.called("startGate(false, true)"));
         EXPECT_EQ(timesCalled(s, "startGourdExodus()"), 1);
-    });
+    }, options);
 }
 
 TEST(GoldGourdsScenario, TheFirstWoodsWolfIsWonOnlyWithHeartsLeft) {
