@@ -136,10 +136,11 @@ const std::vector<StarterRow>& starterRows() {
          .params = {"dialog"}, .registers = {{"VododAzuz", "TravellerVododAzuz"}}},
         {.scene = "estate", .starter = "startRightSittableChair", .signature = starterSignature<void>(),
          .registers = {{"RightChair", "SitNode"}}},
-        // (with getDedaruva false it would not ask for Dedaruva; the quests pass true)
+        // (it also asks for Dedaruva, but only when getDedaruva is true; the
+        // after-trigon dream chair passes false, so the need is not the row's)
         {.scene = "estate", .starter = "startRightSittableDreamChair", .signature = starterSignature<CB, bool, bool>(),
          .params = {"doConversation", "getDedaruva"}, .callbacks = {{"onDream", {}}},
-         .registers = {{"RightChair", "SitNode"}}, .needs = {"RecordInterest", "HearthInterest", "Dedaruva"}},
+         .registers = {{"RightChair", "SitNode"}}, .needs = {"RecordInterest", "HearthInterest"}},
         {.scene = "estate", .starter = "startSittingDog", .signature = starterSignature<void>(),
          .registers = {{"Dog", "TravellerDog"}}},
         {.scene = "estate", .starter = "startUnconsciousRezuze", .signature = starterSignature<void>()},
@@ -342,11 +343,8 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "mountaintop", .starter = "startRain", .signature = starterSignature<void>(),
          .registers = {{"Rain", "Emitter"}}},
         // secret1_footofmountain
-        // secret1_footofmountain
-        // secret1_footofmountain
         {.scene = "secret1_footofmountain", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
          .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
-        // secret1_footofmountain
         {.scene = "secret1_footofmountain", .starter = "startHidingGourd", .signature = starterSignature<void>(),
          .registers = {{"Gourd", "Gourd"}}},
         {.scene = "secret1_footofmountain", .starter = "startPinkDawnMusic", .signature = starterSignature<void>(),
@@ -356,11 +354,8 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "secret1_footofmountain", .starter = "startRestoreMusicFromSecret2",
          .signature = starterSignature<void>()},
         // secret2_stoneshelter
-        // secret2_stoneshelter
-        // secret2_stoneshelter
         {.scene = "secret2_stoneshelter", .starter = "startButterflies", .signature = starterSignature<void, bool>(),
          .params = {"visible"}, .registers = {{"Butterflies", "Butterflies"}}},
-        // secret2_stoneshelter
         {.scene = "secret2_stoneshelter", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
          .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
         {.scene = "secret2_stoneshelter", .starter = "startHidingGourd", .signature = starterSignature<void>(),
@@ -374,12 +369,9 @@ const std::vector<StarterRow>& starterRows() {
          .registers = {{"SitNode", "SitNode"}}},
         {.scene = "secret2_stoneshelter", .starter = "startThoughts", .signature = starterSignature<void>()},
         // secret3_hollowtree
-        // secret3_hollowtree
-        // secret3_hollowtree
         {.scene = "secret3_hollowtree", .starter = "startBeggingBoor", .signature = starterSignature<CB>(),
          .callbacks = {{"onBoorKilled", {}}, {"onBoorSpared", {}}}, .needs = {"Key"}},
         {.scene = "secret3_hollowtree", .starter = "startBoorGear", .signature = starterSignature<void>()},
-        // secret3_hollowtree
         {.scene = "secret3_hollowtree", .starter = "startBrightMoonDog", .signature = starterSignature<void>()},
         {.scene = "secret3_hollowtree", .starter = "startFightingBoor", .signature = starterSignature<CB>(),
          .callbacks = {{"onBattle", {}}}},

@@ -159,6 +159,10 @@ TEST(BoorTest, UnderTheDarkOrBrightMoonTheHollowTreeHasNoBoorButItsGrave) {
 }
 
 TEST(BoorTest, TheStoneShelterHasItsMusicianUnderAnyMoonButDarkAndTheFootOfTheMountainHandsTheMusicBack) {
+    // The butterflies the musician sits with come from the pink gourds' quest,
+    // which this list leaves out.
+    ScenarioOptions options;
+    options.sceneObjects = {"Butterflies"};
     forEachSlotOrder([](QuestScenario& s) {
         begin(s, 0);
         s.enter("secret2_stoneshelter");
@@ -176,7 +180,7 @@ TEST(BoorTest, TheStoneShelterHasItsMusicianUnderAnyMoonButDarkAndTheFootOfTheMo
         EXPECT_TRUE(s.called("startRestoreMusicFromSecret2()"));
         s.enter("secret1_footofmountain");
         EXPECT_FALSE(s.called("startRestoreMusicFromSecret2()"));
-    });
+    }, options);
 }
 
 }  // namespace
