@@ -25,7 +25,8 @@ std::shared_ptr<GhoulHaunter> haunt(Runtime& rt, FixtureAdventure& b, int entran
     haunter->start();
     b.manager->set(GhoulHaunter::kPackage, haunter);
     auto cast = rt.sceneObject<FixtureHauntCast>([] { return std::make_shared<FixtureHauntCast>(); });
-    *cast = FixtureHauntCast{b.hero, b.camera, b.sword, b.manager, haunter};
+    static_cast<FixtureAdventure&>(*cast) = b;
+    cast->haunter = haunter;
     return haunter;
 }
 

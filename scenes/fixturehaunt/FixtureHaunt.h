@@ -15,20 +15,14 @@
 
 #include <memory>
 
+#include "scenes/fixtureexit/FixtureExit.h"
+
 namespace lyrecast {
 
-class AdventureSword;
 class GameRegistry;
 class GhoulHaunter;
-class QuestManager;
-class TravelCamera;
-class TravellerRezuze;
 
-struct FixtureHauntCast {
-    std::shared_ptr<TravellerRezuze> hero;
-    std::shared_ptr<TravelCamera> camera;
-    std::shared_ptr<AdventureSword> sword;
-    std::shared_ptr<QuestManager> manager;
+struct FixtureHauntCast : FixtureAdventure {
     std::shared_ptr<GhoulHaunter> haunter;
 };
 

@@ -13,29 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "apps/RunnerRig.h"
+#include "tests/apps/RunnerRig.h"
 
 namespace {
 
 using runnertest::expectInOrder;
+using runnertest::RoadDir;
 using runnertest::runRunner;
-
-struct RoadDir {
-    std::filesystem::path path;
-    explicit RoadDir(const std::string& name)
-        : path(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~RoadDir() { std::filesystem::remove_all(path); }
-    std::string save() const { return (path / "save.json").string(); }
-    nlohmann::json saved() const {
-        std::ifstream in(save());
-        std::stringstream s;
-        s << in.rdbuf();
-        return nlohmann::json::parse(s.str().empty() ? "{}" : s.str());
-    }
-};
 
 TEST(PassRoad, ThePassShowsItsTrespassTextOncePerSave) {
     RoadDir dir("lyrecast_passroad");

@@ -58,6 +58,26 @@ inline SavedRun runSaved(const std::string& name, const std::string& args) {
     return r;
 }
 
+// A temporary folder for roads that run more than once on one save (name:
+// the folder's prefix), gone with the object; saved() parses the save file
+// ({} before the first run).
+struct RoadDir {
+    std::filesystem::path path;
+    explicit RoadDir(const std::string& name)
+        : path(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~RoadDir() { std::filesystem::remove_all(path); }
+    std::string save() const { return (path / "save.json").string(); }
+    nlohmann::json saved() const {
+        std::ifstream in(save());
+        std::stringstream s;
+        s << in.rdbuf();
+        return nlohmann::json::parse(s.str().empty() ? "{}" : s.str());
+    }
+};
+
 // A duel's road: run with --save, the log holds the steps in order and the
 // save the outcome under the combat scene's branch (and the hero's hearts,
 // when given); with `replay`, a second run prints the same log (one seed, one
