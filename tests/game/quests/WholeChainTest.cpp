@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GourdQuestRig.h"
+#include "LakeKeySteps.h"
 #include "QuestScenario.h"
 #include "game/characters/TravellerDedaruva.h"
 #include "game/hero/TravellerRezuze.h"
@@ -153,12 +154,8 @@ void chapterTwo(QuestScenario& s) {
     s.enter("estate");
     EXPECT_EQ(field(s, "GourdIntro", "dreamState"), 3);
 
-    s.enter("estate");
-    s.raise("startRightSittableDreamChair", "onDream");
-    s.enter("lakeshorelake");
-    s.raise("startKey", "onPickedUpKey");
-    s.raise("startKey", "onTransitionToA");
-    s.enter("estate");
+    fetchLakeKey(s);
+    EXPECT_TRUE(s.called("startWakingRezuze(true, true, true, false)"));
     s.enter("cabin");
     s.enter("upslopewoods1");
     lyrecast::safeCall(s.manager().getRezuze()->onOpenDoor);
