@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "LakeKeySteps.h"
 #include "QuestListFixture.h"
 #include "QuestScenario.h"
 #include "game/characters/TravellerDedaruva.h"
@@ -134,12 +135,7 @@ TEST(ChapterTwoTest, TheStormChapterFromTheGourdIntroToTheWallDoorOpenedWithTheK
             EXPECT_EQ(field(s, kGourdIntro, "dreamState"), 3);
 
             // The lake key and the seat back; the cheer, once.
-            s.enter("estate");
-            s.raise("startRightSittableDreamChair", "onDream");
-            s.enter("lakeshorelake");
-            s.raise("startKey", "onPickedUpKey");
-            s.raise("startKey", "onTransitionToA");
-            s.enter("estate");
+            fetchLakeKey(s);
             EXPECT_TRUE(s.called("startWakingRezuze(true, true, true, false)"));
             s.enter("lakeshorelake");
             s.raise("startChair", "onTransitionToA");
