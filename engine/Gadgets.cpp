@@ -7,6 +7,7 @@
 #include "Engine.h"
 #include "Errors.h"
 #include "GhoulGadgets.h"
+#include "RainbowGadget.h"
 #include "Input.h"
 #include "Scene.h"
 #include "SceneData.h"
@@ -40,6 +41,7 @@ constexpr GadgetRow kGadgets[] = {
     {"ghoulwalker", &make<GhoulWalker>},
     {"ghoulcamera", &make<GhoulCamera>},
     {"moon", &make<Moon>},
+    {"rainbow", &make<RainbowGadget>},
 };
 
 }  // namespace

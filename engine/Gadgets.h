@@ -23,6 +23,8 @@
 //                    entity and its pursuer.
 //   "moon"           Moon: a moon (or its reflection) showing a phase
 //                    (setPhase, phase).
+//   "rainbow"        RainbowGadget (RainbowGadget.h): an arc rubbed with a
+//                    finger along its points (the six rub events).
 //
 // The gadgets read the device from the engine's input driver in their update
 // (Scene::update, after the frame's input has been delivered).
