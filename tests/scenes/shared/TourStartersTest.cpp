@@ -28,13 +28,7 @@ using lyrecast::TravellerDog;
 using Strings = std::vector<std::string>;
 
 std::string tourScene() {
-    std::string nodes, edges;
-    for (int i = 0; i <= 43; ++i) {
-        nodes += std::string(i ? ", " : "") + "{\"id\": " + std::to_string(i) + ", \"position\": [" +
-                 std::to_string(20 * (i - 20)) + ", 0]}";
-        if (i) edges += std::string(i > 1 ? ", " : "") + "[" + std::to_string(i - 1) + ", " + std::to_string(i) + "]";
-    }
-    return "{ \"nodes\": [" + nodes + "], \"edges\": [" + edges + R"(],
+    return "{ " + familytest::lineGraph(43, 20, 20) + R"(,
   "positions": { "TLMapBoundary": [-500, 400], "BRMapBoundary": [500, -400] },
   "entities": [
     { "name": "MainCamera", "kind": "camera", "position": [0, 0], "data": { "zoom": 2 } },
