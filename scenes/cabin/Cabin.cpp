@@ -31,9 +31,11 @@
 #include "scenes/shared/AdventureStart.h"
 #include "scenes/shared/DogStarters.h"
 #include "scenes/shared/MegatomeReturnStarters.h"
+#include "scenes/shared/MegatomeTutorial.h"
 #include "scenes/shared/MusicStarters.h"
 #include "scenes/shared/SceneLoad.h"
 #include "scenes/shared/WeatherStarters.h"
+#include "scenes/shared/WellStarters.h"
 
 namespace lyrecast {
 
@@ -181,6 +183,7 @@ struct ControlsTutorial {
     int dedaruvaStage = 0;   // 0 tap to talk, 1 first way out, 2 second way out, 3 done
     bool swipeCancelled = false;
     bool swipeArmed = false;
+    bool swipeScheduled = false;
     zorv::Fn<void()> swipeHint, zoomTimeout, secondWay;
 };
 
@@ -223,6 +226,8 @@ void startControlsTutorial(Runtime& rt, QuestManager& manager) {
                      t->cameraStage = 1;
                      fadeCamera(false);
                      cameraThread->onDead = zorv::Fn<void()>([t, timer] {
+                         if (t->swipeScheduled) return;  // the hint's own fades end the thread too
+                         t->swipeScheduled = true;
                          t->swipeArmed = true;
                          timer->setTimeout(t->swipeHint, 5);
                      });
@@ -332,6 +337,8 @@ void registerCabin(GameRegistry& registry) {
     registerWeatherStarters(registry, kCabinScene);
     registerDogStarters(registry, kCabinScene);
     registerMegatomeReturnStarters(registry, kCabinScene);
+    registerWellStarters(registry, kCabinScene);
+    registerMegatomeTutorial(registry, kCabinScene);
 }
 
 }  // namespace lyrecast

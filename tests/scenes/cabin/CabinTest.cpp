@@ -177,6 +177,9 @@ TEST_F(Cabin, TheControlsCaptions) {
         EXPECT_EQ(playing("tutorialCamera"), std::vector<std::string>{"tutorialIn"});
         run(4);
         EXPECT_EQ(playing("tutorialCamera"), std::vector<std::string>{"tutorialOut"});
+        screen().setText("");
+        run(12);  // the hint's own fades bring no second hint
+        EXPECT_EQ(screen().getText(), "");
     }
 
     // His story: the tap caption goes; 10 s after it the first arrow, by node
