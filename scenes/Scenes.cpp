@@ -23,6 +23,7 @@
 #include "scenes/combatwolfupslope1/CombatWolfUpslope1.h"
 #include "scenes/combatyellowgoldmaster/CombatYellowGoldMaster.h"
 #include "scenes/emptytest/EmptyTest.h"
+#include "scenes/cabin/Cabin.h"
 #include "scenes/fixturebag/FixtureBag.h"
 #include "scenes/fixturebear/FixtureBear.h"
 #include "scenes/fixturedawn/FixtureDawn.h"
@@ -79,6 +80,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerMountainPass(registry);
     registerMountainPassBack(registry);
     registerUpslopeWoods3(registry);
+    registerCabin(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);

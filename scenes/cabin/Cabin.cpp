@@ -28,10 +28,10 @@
 #include "game/story/DialogStarter.h"
 #include "game/story/InterestingObject.h"
 #include "game/story/LogbookDatabase.h"
+#include "scenes/cabin/CabinLessons.h"
 #include "scenes/shared/AdventureStart.h"
 #include "scenes/shared/DogStarters.h"
 #include "scenes/shared/MegatomeReturnStarters.h"
-#include "scenes/shared/MegatomeTutorial.h"
 #include "scenes/shared/MusicStarters.h"
 #include "scenes/shared/SceneLoad.h"
 #include "scenes/shared/WeatherStarters.h"
@@ -338,7 +338,7 @@ void registerCabin(GameRegistry& registry) {
     registerDogStarters(registry, kCabinScene);
     registerMegatomeReturnStarters(registry, kCabinScene);
     registerWellStarters(registry, kCabinScene);
-    registerMegatomeTutorial(registry, kCabinScene);
+    registerCabinLessons(registry);
 }
 
 }  // namespace lyrecast
