@@ -227,7 +227,9 @@ void startControlsTutorial(Runtime& rt, QuestManager& manager) {
     auto* gate = manager.get<InterestingObject>("GateInterest");
     TravelCamera* camera = manager.getCamera();
     if (camera) camera->sceneZoomable = false;
-    auto tutorial = rt.keep(std::make_shared<ControlsTutorial>(rt, *manager.getRezuze(), *dog, *girl, *gate));
+    TravellerRezuze* hero = manager.getRezuze();
+    auto tutorial = rt.sceneObject<ControlsTutorial>(
+        [&] { return std::make_shared<ControlsTutorial>(rt, *hero, *dog, *girl, *gate); });
     tutorial->start();
 }
 
