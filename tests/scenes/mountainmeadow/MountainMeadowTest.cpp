@@ -13,6 +13,7 @@
 
 #include "game/SceneRig.h"
 #include "engine/Audio.h"
+#include "engine/Cutscene.h"
 #include "engine/Input.h"
 #include "engine/NodeGraph.h"
 #include "engine/Persistence.h"
@@ -22,6 +23,7 @@
 #include "game/hero/TransitionNode.h"
 #include "game/hero/TravellerRezuze.h"
 #include "game/runtime/Callbacks.h"
+#include "game/runtime/CropBars.h"
 #include "game/runtime/LyrecastMode.h"
 #include "game/runtime/QuestManager.h"
 #include "game/runtime/Timer.h"
@@ -200,6 +202,28 @@ TEST_F(Meadow, TheTutorialsStagesFollowTheHerosWayAndTheStories) {
         const zorv::Vector3 anchor = right ? zorv::Vector3{-0.5, 0.5, 0} : zorv::Vector3{1.2, 0.5, 0};
         EXPECT_EQ(text().getAnchor(), anchor);
     }
+}
+
+// ---- the teleport intro
+
+TEST_F(Meadow, TheIntroHoldsHerOnNode9UntilItEndsThenGivesControlBack) {
+    slot("intro", "startIntro");
+    engine->loadScene(lyrecast::kMeadowScene);  // a new game: no entry node saved
+    frames(2);
+    EXPECT_EQ(hero().getEntity().worldPosition(), node(9));
+    EXPECT_FALSE(hero().userControl);
+    EXPECT_TRUE(engine->audio().isBankLoaded("QOV/Teleport"));
+    EXPECT_TRUE(lyrecast::TransitionNode_autoEntranceDisabled(rt()));
+    ASSERT_NE(manager->get<lyrecast::CropBars>("Crop"), nullptr);
+    EXPECT_EQ(manager->get<lyrecast::CropBars>("Crop")->level(), 1);
+    run(3);
+    EXPECT_NE(scene().cutscenes().thread("introText"), nullptr) << "the intro's point started its text";
+    EXPECT_FALSE(hero().userControl);
+    ASSERT_TRUE(runUntil([&] { return hero().userControl; }, 10));
+    EXPECT_EQ(manager->get<lyrecast::CropBars>("Crop")->level(), -1) << "the bars slide out";
+    EXPECT_EQ(hero().getEntity().worldPosition(), node(9)) << "the cabin exit's entrance walk did not take her";
+    run(1);
+    EXPECT_EQ(scene().cutscenes().thread("intro"), nullptr);
 }
 
 // ---- the opening's dog and girl
@@ -452,6 +476,11 @@ TEST_F(Meadow, HiddenSheepGetNoStory) {
             const bool kept = std::find(c.left.begin(), c.left.end(), n) != c.left.end();
             EXPECT_EQ(scene().find(lyrecast::meadowSheepName(n)) != nullptr, kept) << n;
         }
+        if (c.left.empty()) continue;
+        // A sheep that stays tells its story.
+        doubleTap(at(lyrecast::meadowSheepName(c.left.front())));
+        run(1);
+        EXPECT_EQ(stories("INFO_MEADOWSHEEP"), 1);
     }
 }
 
