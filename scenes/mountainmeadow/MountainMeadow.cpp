@@ -27,6 +27,7 @@
 #include "scenes/mountainmeadow/ControlsTutorial.h"
 #include "scenes/mountainmeadow/MeadowGate.h"
 #include "scenes/shared/AdventureStart.h"
+#include "scenes/shared/DogStarters.h"
 #include "scenes/shared/MusicStarters.h"
 #include "scenes/shared/PropStarters.h"
 #include "scenes/shared/SceneLoad.h"
@@ -245,6 +246,7 @@ void registerMountainMeadow(GameRegistry& registry) {
     registerMusicStarters(registry, kMeadowScene);
     registerWeatherStarters(registry, kMeadowScene);
     registerPropStarters(registry, kMeadowScene);
+    registerDogStarters(registry, kMeadowScene);
 }
 
 }  // namespace lyrecast
