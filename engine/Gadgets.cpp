@@ -7,6 +7,7 @@
 #include "Engine.h"
 #include "Errors.h"
 #include "GhoulGadgets.h"
+#include "MoverGadgets.h"
 #include "Input.h"
 #include "Scene.h"
 #include "SceneData.h"
@@ -40,6 +41,8 @@ constexpr GadgetRow kGadgets[] = {
     {"ghoulwalker", &make<GhoulWalker>},
     {"ghoulcamera", &make<GhoulCamera>},
     {"moon", &make<Moon>},
+    {"worldmover", &make<WorldMover>},
+    {"pinchpoint", &make<PinchPoint>},
 };
 
 }  // namespace
@@ -141,8 +144,30 @@ Vector3 FingerFollower::confine(const Vector3& p) const {
     return {std::clamp(p.x, low_.x, high_.x), std::clamp(p.y, low_.y, high_.y), p.z};
 }
 
+void FingerFollower::goToDestination(const Vector3& point, double speed) {
+    destination_ = point;
+    destinationSpeed_ = speed;
+}
+
+void FingerFollower::moveToDestination(double dt) {
+    const Vector3 here = getPosition();
+    const Vector3 to{destination_->x, destination_->y, here.z};
+    const Vector3 way = to - here;
+    const double left = way.magnitude2d();
+    const double step = destinationSpeed_ * dt;
+    if (left > step && destinationSpeed_ > 0) {
+        setPosition(here + way * (step / left));
+        return;
+    }
+    setPosition(to);
+    destination_.reset();
+    const auto slot = onDestinationReached;
+    slot();
+}
+
 void FingerFollower::update(double dt) {
     Entity::update(dt);
+    if (destination_ && !isDeleted()) moveToDestination(dt);
     if (!following_ || isDeleted()) return;
     const InputDriver& input = scene_.engine().input();
     if (!input.isTouching(0)) {

@@ -8,7 +8,8 @@
 //                    the device's gravity and reports the tilt (onRotationFollow).
 //   "touchhum"       TouchHum: the sound source of the touch hum (startHum, stopHum).
 //   "fingerfollower" FingerFollower: an entity that can follow the first finger
-//                    (startFollow, stopFollow).
+//                    (startFollow, stopFollow) or move to a destination
+//                    (goToDestination, stopDestination, onDestinationReached).
 //   "textfield"      TextField: a one-line text entry with the device keyboard;
 //                    its entity data's "secret": true makes it a password field.
 //   "phantom"        Phantom: a battle's health ghost that shows a health value
@@ -23,6 +24,10 @@
 //                    entity and its pursuer.
 //   "moon"           Moon: a moon (or its reflection) showing a phase
 //                    (setPhase, phase).
+//   "worldmover"     WorldMover (MoverGadgets.h): carries scenery by its own
+//                    displacement, within an x range, after a leader.
+//   "pinchpoint"     PinchPoint (MoverGadgets.h): one end of a two-finger
+//                    pull along a line to a centre.
 //
 // The gadgets read the device from the engine's input driver in their update
 // (Scene::update, after the frame's input has been delivered).
@@ -113,9 +118,22 @@ private:
 // once when it stops moving), and the direction of a move ("N", "NE", ...
 // "NW", as walkers name them) through onDirectionChanged whenever it differs
 // from the last one reported.
+//
+// The destination move: goToDestination(point, speed) glides the entity
+// towards the point (x and y; its depth kept) at the speed in scene units per
+// second, at every update before the finger is followed; on reaching it the
+// move ends and onDestinationReached is raised once. stopDestination ends the
+// move where it is; a new goToDestination replaces the one under way.
 class FingerFollower : public Entity {
 public:
+    static constexpr double kDestinationSpeed = 300;
+
     FingerFollower(Scene& scene, const EntityData& data);
+
+    void goToDestination(const Vector3& point, double speed = kDestinationSpeed);
+    void stopDestination() { destination_.reset(); }
+    bool isMovingToDestination() const { return destination_.has_value(); }
+    Slot<void()> onDestinationReached;
 
     void startFollow();
     void stopFollow();
@@ -139,6 +157,10 @@ public:
 private:
     void report(double speed, const Vector3& moved);
 
+    void moveToDestination(double dt);
+
+    std::optional<Vector3> destination_;
+    double destinationSpeed_ = kDestinationSpeed;
     bool following_ = false;
     Vector3 offset_;
     bool confined_ = false;

@@ -26,11 +26,13 @@
 #include "game/story/InterestingObject.h"
 #include "scenes/mountainmeadow/ControlsTutorial.h"
 #include "scenes/mountainmeadow/MeadowGate.h"
+#include "scenes/mountainmeadow/YellowMiracle.h"
 #include "scenes/shared/AdventureStart.h"
 #include "scenes/shared/DogStarters.h"
 #include "scenes/shared/MusicStarters.h"
 #include "scenes/shared/PropStarters.h"
 #include "scenes/shared/SceneLoad.h"
+#include "scenes/shared/TrigonVictory.h"
 #include "scenes/shared/WeatherStarters.h"
 
 namespace lyrecast {
@@ -243,6 +245,7 @@ void registerMountainMeadow(GameRegistry& registry) {
     registry.addStarter<void, std::string>(kMeadowScene, "startRockVododazuz", startRockVododazuz);
     registry.addStarter<void>(kMeadowScene, "startControlsTutorial", startControlsTutorial);
     registerMeadowGate(registry);
+    registerYellowMiracle(registry);
     registerMusicStarters(registry, kMeadowScene);
     registerWeatherStarters(registry, kMeadowScene);
     registerPropStarters(registry, kMeadowScene);
