@@ -1,5 +1,7 @@
-// The runner plays the meadow's yellow trigon roads: from a prepared save of
-// a won battle (the battle scene saved "defeated"), the sword put away, the
+// The runner plays the meadow's yellow trigon roads: the miracle from a save
+// with the five gold gourds in (song mode on node 20, the sun dragged to its
+// pole, the cliffs pulled apart, the sword drawn on node 52) into the battle;
+// and from a prepared save of a won battle (the battle scene saved "defeated"), the sword put away, the
 // victory song and the collect story, out to the narrator's stage.
 #include <gtest/gtest.h>
 
@@ -16,6 +18,26 @@ namespace {
 using runnertest::expectInOrder;
 using runnertest::RoadDir;
 using runnertest::runRunner;
+
+TEST(MeadowTrigonRoad, TheMiracleRevealsTheTrigonAndTheSwordOnItsNodeLeadsIntoTheBattle) {
+    RoadDir dir("lyrecast_meadowtrigon");
+    std::filesystem::copy_file(std::string(LYRECAST_DATA_DIR) + "/saves/meadowtrigon.json", dir.save());
+    const std::string out = runRunner("--scene mountainmeadow --seconds 50 --save '" + dir.save() + "' --input '" +
+                                      LYRECAST_DATA_DIR + "/input/meadowmiracle.txt'");
+    expectInOrder(out, {
+                           " sound play QOV/Lyrecast/LyrecastModeStart",
+                           " sound play QOV/miracles/sunSelected",
+                           " sound play QOV/miracles/miraclesound1",
+                           " sound play QOV/miracles/eyesGlow",
+                           " sound play QOV/miracles/cliffrumble_auto",
+                           " music param triangleState 1",
+                           " sound play QOV/Lyrecast/LyrecastModeStop",
+                           " walker TU_Rezuze arrived 52",
+                           " scene switch mountainmeadow -> combatyellowgoldmaster",
+                       });
+    const auto save = dir.saved();
+    EXPECT_EQ(save["common"]["Quest_Data"]["GoldGourds"]["triangleState"], 2) << save.dump();
+}
 
 TEST(MeadowTrigonRoad, TheWonBattleEndsInTheVictorySongAndTheCollectedTrigon) {
     RoadDir dir("lyrecast_meadowvictory");
