@@ -41,6 +41,8 @@
 
 #include <memory>
 
+#include "scenes/shared/TrigonVictory.h"
+
 namespace lyrecast {
 
 class GameRegistry;

@@ -32,7 +32,6 @@
 #include "game/runtime/Runtime.h"
 #include "game/songmagic/OrderedTapPuzzle.h"
 #include "game/songmagic/SimpleLyrecastGate.h"
-#include "game/characters/TravellerDog.h"
 #include "game/story/DialogStarter.h"
 #include "game/story/InterestingObject.h"
 #include "game/story/LogbookDatabase.h"
@@ -589,6 +588,8 @@ std::shared_ptr<StarterCallbacks> startGoldMasterRecover(Runtime& rt, QuestManag
     auto idle = UnconsciousController::install(rt, *hero);
     if (hero->health) hero->health->setHealth(0);
     closeNodes(rt, {kUnderNode}, 0);
+    // She lies still; her own speed comes back when she is started again.
+    const double speed = hero->getEntity().getTravelSpeed();
     hero->setTravelSpeed(0);
     hero->startUserInteraction();
     hero->onlyInterruptIdle = true;
@@ -623,14 +624,15 @@ std::shared_ptr<StarterCallbacks> startGoldMasterRecover(Runtime& rt, QuestManag
                      ded->stand();
                      r->engine().audio().beginMusicCue("Dark Flute 2");
                  }));
-    hookFunction(idle.get(), &Unconscious_Idle::onGotUp, zorv::Fn<void()>([r, rc, hero, story] {
+    hookFunction(idle.get(), &Unconscious_Idle::onGotUp, zorv::Fn<void()>([r, rc, hero, story, speed] {
                      if (rc->subState != 1) return;
                      rc->subState = 2;
                      hero->stop();
                      hero->getEntity().setAnimation("idleSEVomitBlood");
-                     r->timer().setTimeout(zorv::Fn<void()>([rc, hero, story] {
+                     r->timer().setTimeout(zorv::Fn<void()>([rc, hero, story, speed] {
                                                rc->subState = 3;
                                                hero->start();
+                                               hero->setTravelSpeed(speed);
                                                hero->setStandingFrame("SE");
                                                hero->currentDirection = "S";
                                                hero->onlyInterruptIdle = false;
