@@ -80,7 +80,6 @@ void WorldMover::takeLeader() {
     const Vector3 target = leader->worldPosition();
     Vector3 p = getPosition();
     p.x = target.x;
-    p.y = target.y;
     if (constrained_) p.x = std::clamp(p.x, minX_, maxX_);
     setPosition(p);
 }

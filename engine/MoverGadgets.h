@@ -10,9 +10,10 @@
 //   carry(name, factor): at every update the carried entity moves by the
 //     mover's displacement of that update times the factor (0.985 moves it a
 //     little less than the mover, 3 three times as far).
-//   followEntity(leader): at every update the mover's x and y become the
-//     leader's (the empty name stops following; a leader that is gone leaves
-//     the mover where it is); leaderMoved() takes the leader's place at once.
+//   followEntity(leader): at every update the mover's x becomes the leader's
+//     (a mover slides sideways: its height and depth stay; the empty name
+//     stops following; a leader that is gone leaves the mover where it is);
+//     leaderMoved() takes the leader's place at once.
 //   setConstraints(minX, maxX) and useConstraints(on): while on, the mover's x
 //     is held within [minX, maxX]; arriving at minX raises onConstraintMin,
 //     at maxX onConstraintMax (once per arrival), and moving off the one it

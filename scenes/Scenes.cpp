@@ -41,6 +41,7 @@
 #include "scenes/fixturewell/FixtureWell.h"
 #include "scenes/fixturewolf/FixtureWolf.h"
 #include "scenes/fixturewoods/FixtureWoods.h"
+#include "scenes/mountainmeadow/MountainMeadow.h"
 #include "scenes/mountainmeadowback/MountainMeadowBack.h"
 #include "scenes/mountainpass/MountainPass.h"
 #include "scenes/mountainpassback/MountainPassBack.h"
@@ -76,6 +77,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerCombatYellowGoldMaster(registry);
     registerCombatPinkGoldMaster(registry);
     registerCombatBlueGoldMaster(registry);
+    registerMountainMeadow(registry);
     registerMountainMeadowBack(registry);
     registerMountainPass(registry);
     registerMountainPassBack(registry);

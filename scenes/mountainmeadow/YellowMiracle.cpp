@@ -32,10 +32,10 @@
 #include "game/runtime/Runtime.h"
 #include "game/songmagic/OrderedTapPuzzle.h"
 #include "game/songmagic/SimpleLyrecastGate.h"
-#include "game/characters/TravellerDog.h"
 #include "game/story/DialogStarter.h"
 #include "game/story/InterestingObject.h"
 #include "game/story/LogbookDatabase.h"
+#include "scenes/mountainmeadow/MeadowGate.h"
 #include "scenes/shared/SceneLoad.h"
 #include "scenes/shared/TrigonVictory.h"
 
@@ -567,7 +567,7 @@ std::shared_ptr<StarterCallbacks> startGoldMasterVictory(Runtime& rt, QuestManag
 
 std::shared_ptr<StarterCallbacks> startGoldMasterRecover(Runtime& rt, QuestManager& m) {
     SimpleLyrecastGate* gate = m.get<SimpleLyrecastGate>("Gate");
-    TravellerDog* dog = m.get<TravellerDog>("CuriousDog");
+    CuriousGateDog* dog = m.get<CuriousGateDog>("CuriousDog");
     InterestingObject* triangleInterest = m.get<InterestingObject>("TriangleInterest");
     InterestingObject* gateInterest = m.get<InterestingObject>("GateInterest");
     TravellerRezuze* hero = m.getRezuze();
@@ -588,6 +588,8 @@ std::shared_ptr<StarterCallbacks> startGoldMasterRecover(Runtime& rt, QuestManag
     auto idle = UnconsciousController::install(rt, *hero);
     if (hero->health) hero->health->setHealth(0);
     closeNodes(rt, {kUnderNode}, 0);
+    // She lies still; her own speed comes back when she is started again.
+    const double speed = hero->getEntity().getTravelSpeed();
     hero->setTravelSpeed(0);
     hero->startUserInteraction();
     hero->onlyInterruptIdle = true;
@@ -622,14 +624,15 @@ std::shared_ptr<StarterCallbacks> startGoldMasterRecover(Runtime& rt, QuestManag
                      ded->stand();
                      r->engine().audio().beginMusicCue("Dark Flute 2");
                  }));
-    hookFunction(idle.get(), &Unconscious_Idle::onGotUp, zorv::Fn<void()>([r, rc, hero, story] {
+    hookFunction(idle.get(), &Unconscious_Idle::onGotUp, zorv::Fn<void()>([r, rc, hero, story, speed] {
                      if (rc->subState != 1) return;
                      rc->subState = 2;
                      hero->stop();
                      hero->getEntity().setAnimation("idleSEVomitBlood");
-                     r->timer().setTimeout(zorv::Fn<void()>([rc, hero, story] {
+                     r->timer().setTimeout(zorv::Fn<void()>([rc, hero, story, speed] {
                                                rc->subState = 3;
                                                hero->start();
+                                               hero->setTravelSpeed(speed);
                                                hero->setStandingFrame("SE");
                                                hero->currentDirection = "S";
                                                hero->onlyInterruptIdle = false;
@@ -651,7 +654,7 @@ std::shared_ptr<StarterCallbacks> startGoldMasterRecover(Runtime& rt, QuestManag
         r->engine().audio().playEvent("QOV/miracles/eyesGlow");
         gateInterest->setDialog("INFO_MEADOWGATEACTIVE");
         triangleInterest->setDialog("INFO_MEADOWGATETRIGONACTIVE");
-        dog->setStateWithName("CuriousState", {zorv::Value(2)});
+        dog->setState(2);
         sceneEmitters(*r).setup("trigonGateOutlineRipple",
                                 {&r->scene().get("hint1"), zorv::Colour{255, 240, 170, 255}, 1.0});
     });

@@ -65,9 +65,9 @@ TEST_F(MoverFixture, TheMoverCarriesItsSceneryByItsDisplacementTimesEachFactor) 
     EXPECT_EQ(at("cliff"), (Vector3{100, 50, 0})) << "placing is not a move";
 
     m.followEntity("leader");
-    scene->get("leader").setPosition({120, 50, 7});
+    scene->get("leader").setPosition({120, 80, 7});
     frames(1);
-    EXPECT_EQ(m.getPosition(), (Vector3{120, 50, 0})) << "x and y follow the leader, depth kept";
+    EXPECT_EQ(m.getPosition(), (Vector3{120, 50, 0})) << "x follows the leader, height and depth kept";
     EXPECT_EQ(at("cliff"), (Vector3{120, 50, 0}));
     EXPECT_EQ(at("eye"), (Vector3{130, 60, 0}));
     EXPECT_EQ(at("fore"), (Vector3{160, 0, 0}));

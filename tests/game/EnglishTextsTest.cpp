@@ -21,6 +21,8 @@ TEST(EnglishTexts, HoldEveryStringTheCodeAsksFor) {
         lyrecast::kQuitPrompt,                     // the pause menu's question
         "SIDE_A", "SIDE_B",                        // the side transition's labels
         lyrecast::TravellerRezuze_Lyrecast::kHintString,  // the song mode's stop hint
+        "TIP_TAP_ARROW_RIGHT", "TIP_TAP_QUESTION", "TIP_TAP_ARROW_LEFT_Q", "TOUCH_HOLD_ARROW_RIGHT",  // the meadow's tutorial
+        "TAP_QUESTION",                                                                             // the sheep hint
         "TIP_TAP_ARROW_LEFT", "ZOOM_CONTROLS", "LOOK_CONTROLS_2",  // the cabin's controls captions
     };
     zorv::DataIndex index(LYRECAST_DATA_DIR);
@@ -50,6 +52,11 @@ TEST(EnglishTexts, HoldEveryDialogTheCodeStarts) {
     // The mountain pass's signs, the moon grotto's logbook entries.
     for (const char* id : {"INFO_SKULLPOLE", "INFO_TRIFECTASYMBOL", "ARCHETYPE_MOONGROTTO", "GIRL_MOONGROTTOCOMMENT",
                            "DEDARUVA_MOONGROTTOCOMMENT"})
+        dialogs.push_back(id);
+    // The meadow's girl, props, gate and gourd.
+    for (const char* id : {"GIRL_TONGUES", "INFO_MEADOWSUNSTICK", "INFO_BIRDEYESCULPTURE", "INFO_MEADOWSUN",
+                           "INFO_MEADOWSHEEP", "INFO_MEADOWGATE", "INFO_MEADOWGATEACTIVE", "INFO_MEADOWGATETRIGON",
+                           "INFO_MEADOWGATETRIGONACTIVE", "GOURD_MOUNTAINMEADOW", "GCLUE_MOUNTAINMEADOW"})
         dialogs.push_back(id);
     // The third wood's sign, nest box and door; the megatome return's stories; the graves.
     for (const char* id : {"SIGN_BIRDTREE", "SIGN_BIRDTREEDECIPHERED", "INFO_NESTBOXWEATHERED", "DOOR_UPSLOPEWOODS3",
