@@ -23,6 +23,7 @@
 #include "scenes/combatwolfupslope1/CombatWolfUpslope1.h"
 #include "scenes/combatyellowgoldmaster/CombatYellowGoldMaster.h"
 #include "scenes/emptytest/EmptyTest.h"
+#include "scenes/cabin/Cabin.h"
 #include "scenes/fixturebag/FixtureBag.h"
 #include "scenes/fixturebear/FixtureBear.h"
 #include "scenes/fixturedawn/FixtureDawn.h"
@@ -40,6 +41,7 @@
 #include "scenes/fixturewell/FixtureWell.h"
 #include "scenes/fixturewolf/FixtureWolf.h"
 #include "scenes/fixturewoods/FixtureWoods.h"
+#include "scenes/mountainmeadow/MountainMeadow.h"
 #include "scenes/mountainmeadowback/MountainMeadowBack.h"
 #include "scenes/mountainpass/MountainPass.h"
 #include "scenes/mountainpassback/MountainPassBack.h"
@@ -76,11 +78,13 @@ void registerAllScenes(GameRegistry& registry) {
     registerCombatYellowGoldMaster(registry);
     registerCombatPinkGoldMaster(registry);
     registerCombatBlueGoldMaster(registry);
+    registerMountainMeadow(registry);
     registerMountainMeadowBack(registry);
     registerMountainPass(registry);
     registerMountainPassBack(registry);
     registerUpslopeWoods3(registry);
     registerUpslopeWoods4(registry);
+    registerCabin(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);

@@ -274,7 +274,7 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "mountainmeadow", .starter = "startControlsTutorial", .signature = starterSignature<void>(),
          .needs = {"Vododazuz", "Duvozidi", "GateInterest"}},
         {.scene = "mountainmeadow", .starter = "startCuriousGateDog", .signature = starterSignature<void, int>(),
-         .params = {"state"}, .registers = {{"CuriousDog", "TravellerDog"}}, .needs = {"Gate"}},
+         .params = {"state"}, .registers = {{"CuriousDog", "CuriousGateDog"}}, .needs = {"Gate"}},
         {.scene = "mountainmeadow", .starter = "startDarkFlute", .signature = starterSignature<void>()},
         {.scene = "mountainmeadow", .starter = "startDog", .signature = starterSignature<void>(),
          .registers = {{"Duvozidi", "TravellerDog"}}},
