@@ -50,6 +50,9 @@ TEST(EnglishTexts, HoldEveryDialogTheCodeStarts) {
     for (const char* id : {"INFO_SKULLPOLE", "INFO_TRIFECTASYMBOL", "ARCHETYPE_MOONGROTTO", "GIRL_MOONGROTTOCOMMENT",
                            "DEDARUVA_MOONGROTTOCOMMENT"})
         dialogs.push_back(id);
+    // The cabin's inside: the record's and the hearth's stories, the first chapter's end; the homecoming's sign.
+    for (const char* id : {"INFO_CABINRECORD", "INFO_CABINHEARTH", "QUESTCOMPLETE_MEGATOME", "SIGN_TADPOL"})
+        dialogs.push_back(id);
     zorv::DataIndex index(LYRECAST_DATA_DIR);
     zorv::LocaleStrings texts(index, nullptr, "en");
     for (const std::string& id : dialogs) EXPECT_TRUE(texts.hasDialog(id)) << id;
