@@ -45,6 +45,7 @@
 #include "scenes/mountainpassback/MountainPassBack.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
+#include "scenes/upslopewoods3/UpslopeWoods3.h"
 #include "scenes/warpzone/WarpZone.h"
 
 namespace lyrecast {
@@ -77,6 +78,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerMountainMeadowBack(registry);
     registerMountainPass(registry);
     registerMountainPassBack(registry);
+    registerUpslopeWoods3(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);

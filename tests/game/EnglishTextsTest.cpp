@@ -53,6 +53,11 @@ TEST(EnglishTexts, HoldEveryDialogTheCodeStarts) {
     // The cabin's inside: the record's and the hearth's stories, the first chapter's end; the homecoming's sign.
     for (const char* id : {"INFO_CABINRECORD", "INFO_CABINHEARTH", "QUESTCOMPLETE_MEGATOME", "SIGN_TADPOL"})
         dialogs.push_back(id);
+    // The third wood's sign, nest box and door; the megatome return's stories; the graves.
+    for (const char* id : {"SIGN_BIRDTREE", "SIGN_BIRDTREEDECIPHERED", "INFO_NESTBOXWEATHERED", "DOOR_UPSLOPEWOODS3",
+                           "DEDARUVA_CABINMEGATOME", "DEDARUVA_DOWNSLOPE", "GRAVE_LOGBRIDGE", "GRAVE_LOGBRIDGEGHOST",
+                           "GRAVE_CHASM", "GRAVE_CHASMGHOST"})
+        dialogs.push_back(id);
     zorv::DataIndex index(LYRECAST_DATA_DIR);
     zorv::LocaleStrings texts(index, nullptr, "en");
     for (const std::string& id : dialogs) EXPECT_TRUE(texts.hasDialog(id)) << id;
