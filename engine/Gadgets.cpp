@@ -8,6 +8,7 @@
 #include "Errors.h"
 #include "GhoulGadgets.h"
 #include "Input.h"
+#include "Random.h"
 #include "Scene.h"
 #include "SceneData.h"
 #include "Walker.h"
@@ -142,9 +143,41 @@ Vector3 FingerFollower::confine(const Vector3& p) const {
     return {std::clamp(p.x, low_.x, high_.x), std::clamp(p.y, low_.y, high_.y), p.z};
 }
 
+void FingerFollower::startWander() { wandering_ = true; }
+
+void FingerFollower::stopWander() {
+    if (!wandering_) return;
+    wandering_ = false;
+    wanderTarget_.reset();
+    if (!following_) report(0, {});
+}
+
+void FingerFollower::wander(double dt) {
+    if (!confined_ || dt <= 0) return;
+    Random& random = scene_.engine().random();
+    const Vector3 from = getPosition();
+    if (!wanderTarget_) wanderTarget_ = Vector3{random.randFloat(low_.x, high_.x), random.randFloat(low_.y, high_.y), 0};
+    const Vector3 to{wanderTarget_->x, wanderTarget_->y, from.z};
+    const Vector3 gap = to - from;
+    const double distance = std::sqrt(gap.x * gap.x + gap.y * gap.y);
+    const double step = data.get("wanderSpeed").numberOr(kWanderSpeed) * dt;
+    if (distance <= step) {
+        setPosition(to);
+        wanderTarget_.reset();
+    } else {
+        setPosition(from + gap * (step / distance));
+    }
+    const Vector3 moved = getPosition() - from;
+    report(std::sqrt(moved.x * moved.x + moved.y * moved.y) / dt, moved);
+}
+
 void FingerFollower::update(double dt) {
     Entity::update(dt);
-    if (!following_ || isDeleted()) return;
+    if (isDeleted()) return;
+    if (!following_) {
+        if (wandering_) wander(dt);
+        return;
+    }
     const InputDriver& input = scene_.engine().input();
     if (!input.isTouching(0)) {
         report(0, {});

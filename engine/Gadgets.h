@@ -8,7 +8,8 @@
 //                    the device's gravity and reports the tilt (onRotationFollow).
 //   "touchhum"       TouchHum: the sound source of the touch hum (startHum, stopHum).
 //   "fingerfollower" FingerFollower: an entity that can follow the first finger
-//                    (startFollow, stopFollow).
+//                    (startFollow, stopFollow) and wander inside its confines
+//                    (startWander, stopWander).
 //   "textfield"      TextField: a one-line text entry with the device keyboard;
 //                    its entity data's "secret": true makes it a password field.
 //   "phantom"        Phantom: a battle's health ghost that shows a health value
@@ -114,10 +115,29 @@ private:
 // through onSpeedChanged whenever it differs from the last one reported (0
 // once when it stops moving), and the direction of a move ("N", "NE", ...
 // "NW", as walkers name them) through onDirectionChanged whenever it differs
-// from the last one reported.
+// from the last one reported. followCursor and stopFollowCursor are the same
+// start and stop under the names a wanderer's owner uses.
+//
+// The wander: after startWander, the entity swims in turn to points drawn from
+// the engine's seeded generator inside its confines (x and y; its depth kept),
+// at its data's "wanderSpeed" (kWanderSpeed when none), each point drawn when
+// the last is reached. Without confines it stays where it is. While it follows
+// the finger the wander waits, and goes on from where the finger left it;
+// stopWander ends it where it is. A wander's moves are reported like the
+// finger's.
 class FingerFollower : public Entity {
 public:
+    static constexpr double kWanderSpeed = 30;
+
     FingerFollower(Scene& scene, const EntityData& data);
+
+    void startWander();
+    void stopWander();
+    bool isWandering() const { return wandering_; }
+    // The point it swims to now (none before the first draw or without confines).
+    const std::optional<Vector3>& wanderTarget() const { return wanderTarget_; }
+    void followCursor() { startFollow(); }
+    void stopFollowCursor() { stopFollow(); }
 
     void startFollow();
     void stopFollow();
@@ -140,6 +160,10 @@ public:
 
 private:
     void report(double speed, const Vector3& moved);
+    void wander(double dt);
+
+    bool wandering_ = false;
+    std::optional<Vector3> wanderTarget_;
 
     bool following_ = false;
     Vector3 offset_;
