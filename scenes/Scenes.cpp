@@ -23,6 +23,7 @@
 #include "scenes/combatwolfupslope1/CombatWolfUpslope1.h"
 #include "scenes/combatyellowgoldmaster/CombatYellowGoldMaster.h"
 #include "scenes/emptytest/EmptyTest.h"
+#include "scenes/estate/Estate.h"
 #include "scenes/fixturebag/FixtureBag.h"
 #include "scenes/fixturebear/FixtureBear.h"
 #include "scenes/fixturedawn/FixtureDawn.h"
@@ -40,6 +41,7 @@
 #include "scenes/fixturewell/FixtureWell.h"
 #include "scenes/fixturewolf/FixtureWolf.h"
 #include "scenes/fixturewoods/FixtureWoods.h"
+#include "scenes/homecoming/Homecoming.h"
 #include "scenes/mountainmeadowback/MountainMeadowBack.h"
 #include "scenes/mountainpass/MountainPass.h"
 #include "scenes/mountainpassback/MountainPassBack.h"
@@ -78,6 +80,8 @@ void registerAllScenes(GameRegistry& registry) {
     registerMountainMeadowBack(registry);
     registerMountainPass(registry);
     registerMountainPassBack(registry);
+    registerEstate(registry);
+    registerHomecoming(registry);
     registerUpslopeWoods3(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);

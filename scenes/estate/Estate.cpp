@@ -39,6 +39,7 @@
 #include "game/story/InterestingObject.h"
 #include "game/story/Storyteller.h"
 #include "scenes/shared/AdventureStart.h"
+#include "scenes/shared/DogStarters.h"
 #include "scenes/shared/MusicStarters.h"
 #include "scenes/shared/SongClock.h"
 
@@ -155,7 +156,10 @@ void start(Runtime& rt) {
 
 // ------------------------------------------------------- chairs and sitters
 
+// A chair's seat, registered as "LeftChair" or "RightChair". Waking in a chair
+// no starter has made yet makes it; the chair's own starter then finds it.
 SitNode* makeSeat(Runtime& rt, QuestManager& manager, bool left) {
+    if (auto* made = manager.get<SitNode>(left ? "LeftChair" : "RightChair", true)) return made;
     auto seat = rt.setupObject<SitNode>(SitNode::kPackage, manager.getRezuze(), std::string(left ? "E" : "W"),
                                         left ? kLeftSeat : kRightSeat, kHealInterval, false);
     manager.set(left ? "LeftChair" : "RightChair", seat);
@@ -681,7 +685,7 @@ void startWakingRezuze(Runtime& rt, QuestManager& manager, bool useDedaruva, boo
     w.rt = &rt;
     w.hero = manager.getRezuze();
     w.camera = manager.getCamera();
-    w.seat = manager.get<SitNode>(left ? "LeftChair" : "RightChair");
+    w.seat = makeSeat(rt, manager, left);
     w.woodcutter = useDedaruva ? manager.get<TravellerDedaruva>("Dedaruva") : nullptr;
     w.cheer = cheer;
     w.forceTalk = forceTalk;
@@ -770,6 +774,7 @@ void startUnconsciousRezuze(Runtime& rt, QuestManager& manager) {
 void registerEstate(GameRegistry& registry) {
     registry.addScene(kEstateScene, start);
     registerMusicStarters(registry, kEstateScene);
+    registerDogStarters(registry, kEstateScene);
     registry.addStarter<void>(kEstateScene, "startLeftSittableChair", startLeftSittableChair);
     registry.addStarter<void>(kEstateScene, "startRightSittableChair", startRightSittableChair);
     registry.addStarter<void, std::string>(kEstateScene, "startLeftDedaruvaChair", startLeftDedaruvaChair);

@@ -22,9 +22,11 @@
 #include "game/story/Inventory.h"
 #include "game/story/LogbookDatabase.h"
 #include "scenes/shared/AdventureStart.h"
+#include "scenes/shared/DogStarters.h"
 #include "scenes/shared/HauntingStarters.h"
 #include "scenes/shared/MusicStarters.h"
 #include "scenes/shared/SceneLoad.h"
+#include "scenes/shared/WellStarters.h"
 #include "scenes/shared/WeatherStarters.h"
 
 namespace lyrecast {
@@ -143,6 +145,8 @@ void registerHomecoming(GameRegistry& registry) {
     registerMusicStarters(registry, kHomecomingScene);
     registerWeatherStarters(registry, kHomecomingScene);
     registerHauntingStarters(registry, kHomecomingScene);
+    registerDogStarters(registry, kHomecomingScene);
+    registerWellStarters(registry, kHomecomingScene);
     registry.addStarter<void>(kHomecomingScene, "startLockedDoor", startLockedDoor);
     registry.addStarter<CB, int>(kHomecomingScene, "startInviterBoor", startInviterBoor);
 }

@@ -43,8 +43,6 @@ struct Estate : scenerig::SceneRig {
 
     void SetUp() override {
         SceneRig::SetUp();
-        // Until its last starter family lands the scene stays out of the game's registration.
-        lyrecast::registerEstate(registry);
         registry.addQuest("EstateVisit", lyrecast::Quest([this](const std::string& scene, SetupSlots& s,
                                                                 QuestManager& m) {
                               if (scene != lyrecast::kEstateScene) return;
