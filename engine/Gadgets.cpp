@@ -7,6 +7,7 @@
 #include "Engine.h"
 #include "Errors.h"
 #include "GhoulGadgets.h"
+#include "RainbowGadget.h"
 #include "Input.h"
 #include "Random.h"
 #include "Scene.h"
@@ -42,6 +43,7 @@ constexpr GadgetRow kGadgets[] = {
     {"ghoulcamera", &make<GhoulCamera>},
     {"moon", &make<Moon>},
     {"spinner", &make<Spinner>},
+    {"rainbow", &make<RainbowGadget>},
 };
 
 }  // namespace

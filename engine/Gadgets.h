@@ -26,6 +26,8 @@
 //                    (setPhase, phase).
 //   "spinner"        Spinner: a turning thing (a record on its player) whose
 //                    base speed is set and read back (setBaseSpeed, baseSpeed).
+//   "rainbow"        RainbowGadget (RainbowGadget.h): an arc rubbed with a
+//                    finger along its points (the six rub events).
 //
 // The gadgets read the device from the engine's input driver in their update
 // (Scene::update, after the frame's input has been delivered).
