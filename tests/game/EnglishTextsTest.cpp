@@ -21,6 +21,7 @@ TEST(EnglishTexts, HoldEveryStringTheCodeAsksFor) {
         lyrecast::kQuitPrompt,                     // the pause menu's question
         "SIDE_A", "SIDE_B",                        // the side transition's labels
         lyrecast::TravellerRezuze_Lyrecast::kHintString,  // the song mode's stop hint
+        "TIP_TAP_ARROW_LEFT", "ZOOM_CONTROLS", "LOOK_CONTROLS_2",  // the cabin's controls captions
     };
     zorv::DataIndex index(LYRECAST_DATA_DIR);
     zorv::LocaleStrings texts(index, nullptr, "en");
@@ -57,6 +58,10 @@ TEST(EnglishTexts, HoldEveryDialogTheCodeStarts) {
     for (const char* id : {"SIGN_BIRDTREE", "SIGN_BIRDTREEDECIPHERED", "INFO_NESTBOXWEATHERED", "DOOR_UPSLOPEWOODS3",
                            "DEDARUVA_CABINMEGATOME", "DEDARUVA_DOWNSLOPE", "GRAVE_LOGBRIDGE", "GRAVE_LOGBRIDGEGHOST",
                            "GRAVE_CHASM", "GRAVE_CHASMGHOST"})
+        dialogs.push_back(id);
+    // The cabin's stories, signs and interesting objects.
+    for (const char* id : {"SIGN_TADPOL", "INFO_CABINWELL", "INFO_CABINCHIMNEY", "INFO_CABINWOODPILE",
+                           "INFO_CABINSHEEP", "DEDARUVA_INTRO_ADV", "DEDARUVA_TADPOL_WAITING", "ARCHETYPE_TRIGONGROVE"})
         dialogs.push_back(id);
     zorv::DataIndex index(LYRECAST_DATA_DIR);
     zorv::LocaleStrings texts(index, nullptr, "en");
