@@ -16,6 +16,7 @@
 #include "game/story/StoryPackages.h"
 #include "scenes/bearbattle/BearBattle.h"
 #include "scenes/bonesoldierbattle1/BoneSoldierBattle1.h"
+#include "scenes/cabin/Cabin.h"
 #include "scenes/combatbluegoldmaster/CombatBlueGoldMaster.h"
 #include "scenes/combatpinkgoldmaster/CombatPinkGoldMaster.h"
 #include "scenes/combatwolfmountain/CombatWolfMountain.h"
@@ -85,6 +86,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerHomecoming(registry);
     registerUpslopeWoods3(registry);
     registerUpslopeWoods4(registry);
+    registerCabin(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);

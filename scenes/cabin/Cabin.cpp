@@ -28,12 +28,14 @@
 #include "game/story/DialogStarter.h"
 #include "game/story/InterestingObject.h"
 #include "game/story/LogbookDatabase.h"
+#include "scenes/cabin/CabinLessons.h"
 #include "scenes/shared/AdventureStart.h"
 #include "scenes/shared/DogStarters.h"
 #include "scenes/shared/MegatomeReturnStarters.h"
 #include "scenes/shared/MusicStarters.h"
 #include "scenes/shared/SceneLoad.h"
 #include "scenes/shared/WeatherStarters.h"
+#include "scenes/shared/WellStarters.h"
 
 namespace lyrecast {
 
@@ -332,6 +334,8 @@ void registerCabin(GameRegistry& registry) {
     registerWeatherStarters(registry, kCabinScene);
     registerDogStarters(registry, kCabinScene);
     registerMegatomeReturnStarters(registry, kCabinScene);
+    registerWellStarters(registry, kCabinScene);
+    registerCabinLessons(registry);
 }
 
 }  // namespace lyrecast
