@@ -335,6 +335,17 @@ void turn(MegatomeExit& m) {
     m.after(4, zorv::Fn<void()>([mp] { exitSequence(*mp); }));
 }
 
+// A companion coming in out of the dark: invisible, facing north, then the
+// walk that fades it in on the way to the node.
+zorv::Value inFromTheDark(zorv::Walker& entity, int node) {
+    entity.setAlpha(0);
+    entity.setAnimation("travelStandingN");
+    zorv::Value list = zorv::Value::table();
+    list.asTable().push(fadeIn());
+    list.asTable().push(node);
+    return list;
+}
+
 void startMegatomeExit(Runtime& rt, QuestManager& manager) {
     TravellerRezuze* hero = manager.getRezuze();
     TravelCamera* camera = manager.getCamera();
@@ -378,21 +389,10 @@ void startMegatomeExit(Runtime& rt, QuestManager& manager) {
                                             turn(*mp);
                                         }));
     m.after(1, zorv::Fn<void()>([mp] {
-        zorv::Walker& e = mp->woodcutter->getEntity();
-        e.setAlpha(0);
-        e.setAnimation("travelStandingN");
-        zorv::Value list = zorv::Value::table();
-        list.asTable().push(fadeIn());
-        list.asTable().push(kLeftSeat);
-        mp->woodcutter->setStateWithName("TravelState", {list});
+        mp->woodcutter->setStateWithName("TravelState", {inFromTheDark(mp->woodcutter->getEntity(), kLeftSeat)});
     }));
     m.after(2, zorv::Fn<void()>([mp] {
-        zorv::Walker& e = mp->dog->getEntity();
-        e.setAlpha(0);
-        e.setAnimation("travelStandingN");
-        zorv::Value list = zorv::Value::table();
-        list.asTable().push(fadeIn());
-        list.asTable().push(kLogsNode);
+        zorv::Value list = inFromTheDark(mp->dog->getEntity(), kLogsNode);
         zorv::Value sit = zorv::Value::table();
         sit.asTable().push(zorv::Value("NE"));
         list.asTable().push(setState("SitState", sit));
