@@ -46,10 +46,14 @@ TEST(EstateRoads, TheCabinsInsideEndsTheChapterDreamsAndWakes) {
         SCOPED_TRACE(r.name);
         const nlohmann::json save = play(r);
         const auto& intro = save["common"]["Quest_Data"]["GourdIntro"];
-        if (std::string(r.name) == "waking") EXPECT_EQ(intro["dreamState"], 3) << save.dump();
-        if (std::string(r.name) == "dreamchair") EXPECT_EQ(intro["dreamState"], 1) << save.dump();
-        if (std::string(r.name) == "megatomeexit")
+        const std::string name = r.name;
+        if (name == "waking") {
+            EXPECT_EQ(intro["dreamState"], 3) << save.dump();
+        } else if (name == "dreamchair") {
+            EXPECT_EQ(intro["dreamState"], 1) << save.dump();
+        } else {
             EXPECT_EQ(save["common"]["Quest_Data"]["ReturnMegatome"]["didMegatomeExit"], true) << save.dump();
+        }
     }
 }
 
