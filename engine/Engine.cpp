@@ -142,6 +142,8 @@ void Engine::reloadSaveTree() {
         if (branch.isTable() && branch.get("volatile").isTable()) sceneVolatile[s] = branch.get("volatile");
     }
     if (!persistence_->load()) persistence_->reset();
+    // A relaunch saves automatically again, whatever the last launch switched off.
+    persistence_->setAutoSave(true);
     persistence_->common().set("volatile", commonVolatile);
     for (const auto& [s, v] : sceneVolatile) persistence_->setScene(s).set("volatile", v);
 }

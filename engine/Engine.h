@@ -33,6 +33,7 @@
 // that what the game writes after the request (the fade colour of the next
 // scene) lands in the reloaded tree; the volatile parts are kept, as the
 // process lives on. With no save file the tree starts empty. No save is made.
+// Being a relaunch, it switches automatic saving on again.
 // Loading a scene: the scene that was running becomes lastSceneName() ("" at a
 // launch's first load), the save tree's current scene becomes it, the scene is
 // built, "load <name>" is logged on "scene", the music hand-over is applied,

@@ -43,6 +43,7 @@ constexpr GadgetRow kGadgets[] = {
     {"ghoulwalker", &make<GhoulWalker>},
     {"ghoulcamera", &make<GhoulCamera>},
     {"moon", &make<Moon>},
+    {"spinner", &make<Spinner>},
     {"rainbow", &make<RainbowGadget>},
     {"worldmover", &make<WorldMover>},
     {"pinchpoint", &make<PinchPoint>},
@@ -285,6 +286,14 @@ void Moon::setPhase(int segment) {
     if (segment < 0 || segment >= kSegments)
         throw GameError("moon " + name() + ": phase " + std::to_string(segment) + " is not a segment from 0 to 7");
     phase_ = segment;
+}
+
+Spinner::Spinner(Scene& scene, const EntityData& data) : Entity(scene, data) {
+    const Value& speed = data.data.get("baseSpeed");
+    if (speed.isNil()) return;
+    if (!speed.isNumber())
+        throw DataError("scene " + scene.name() + ": entity '" + data.name + "': baseSpeed must be a number");
+    baseSpeed_ = speed.asNumber();
 }
 
 Phantom::Phantom(Scene& scene, const EntityData& data) : Entity(scene, data) {}

@@ -25,6 +25,8 @@
 //                    entity and its pursuer.
 //   "moon"           Moon: a moon (or its reflection) showing a phase
 //                    (setPhase, phase).
+//   "spinner"        Spinner: a turning thing (a record on its player) whose
+//                    base speed is set and read back (setBaseSpeed, baseSpeed).
 //   "rainbow"        RainbowGadget (RainbowGadget.h): an arc rubbed with a
 //                    finger along its points (the six rub events).
 //   "worldmover"     WorldMover (MoverGadgets.h): carries scenery by its own
@@ -247,6 +249,21 @@ public:
 
 private:
     std::optional<int> phase_;
+};
+
+// A turning thing, such as a record on its player: it spins at its base speed
+// (degrees a second), 0 standing still. The data's "baseSpeed" (an entity
+// data field, optional, 0 when absent) is the speed before the first
+// setBaseSpeed. Only recorded.
+class Spinner : public Entity {
+public:
+    Spinner(Scene& scene, const EntityData& data);
+
+    void setBaseSpeed(double speed) { baseSpeed_ = speed; }
+    double baseSpeed() const { return baseSpeed_; }
+
+private:
+    double baseSpeed_ = 0;
 };
 
 // A fighter's health ghost in a battle: it shows a health value and draws

@@ -16,6 +16,7 @@
 #include "game/story/StoryPackages.h"
 #include "scenes/bearbattle/BearBattle.h"
 #include "scenes/bonesoldierbattle1/BoneSoldierBattle1.h"
+#include "scenes/cabin/Cabin.h"
 #include "scenes/combatbluegoldmaster/CombatBlueGoldMaster.h"
 #include "scenes/combatpinkgoldmaster/CombatPinkGoldMaster.h"
 #include "scenes/combatwolfmountain/CombatWolfMountain.h"
@@ -23,7 +24,7 @@
 #include "scenes/combatwolfupslope1/CombatWolfUpslope1.h"
 #include "scenes/combatyellowgoldmaster/CombatYellowGoldMaster.h"
 #include "scenes/emptytest/EmptyTest.h"
-#include "scenes/cabin/Cabin.h"
+#include "scenes/estate/Estate.h"
 #include "scenes/fixturebag/FixtureBag.h"
 #include "scenes/fixturebear/FixtureBear.h"
 #include "scenes/fixturedawn/FixtureDawn.h"
@@ -42,6 +43,7 @@
 #include "scenes/fixturewolf/FixtureWolf.h"
 #include "scenes/fixturewoods/FixtureWoods.h"
 #include "scenes/mountainmeadow/MountainMeadow.h"
+#include "scenes/homecoming/Homecoming.h"
 #include "scenes/mountainmeadowback/MountainMeadowBack.h"
 #include "scenes/mountainpass/MountainPass.h"
 #include "scenes/mountainpassback/MountainPassBack.h"
@@ -82,6 +84,8 @@ void registerAllScenes(GameRegistry& registry) {
     registerMountainMeadowBack(registry);
     registerMountainPass(registry);
     registerMountainPassBack(registry);
+    registerEstate(registry);
+    registerHomecoming(registry);
     registerUpslopeWoods3(registry);
     registerUpslopeWoods4(registry);
     registerCabin(registry);

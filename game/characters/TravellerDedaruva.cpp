@@ -234,8 +234,7 @@ public:
         w.setHasBackpack(false);
         on<const std::string&, const zorv::Vector3&>("onInRange", RangeHandler([this](const std::string& r, const zorv::Vector3&) {
             if (r != kNearRange) return;
-            w_.walker_.setAnimationLoop(false);
-            w_.thread_.setCurrent(kSitNotice);
+            notice();
         }));
         on<const std::string&, const zorv::Vector3&>("onOutOfRange", RangeHandler([this](const std::string& r, const zorv::Vector3&) {
             if (r != kNearRange) return;
@@ -262,6 +261,10 @@ public:
         }
     }
     void stop(const zorv::ScriptArgs&) override { stopTalk(); }
+    void notice() {
+        w_.walker_.setAnimationLoop(false);
+        w_.thread_.setCurrent(kSitNotice);
+    }
     void stand() {
         if (mini_ != "sit") return;
         mini_ = "standing";
@@ -593,6 +596,10 @@ void TravellerDedaruva::startWalkSound() { walkSound.start(walker_.getPosition()
 void TravellerDedaruva::stand() {
     if (auto* sit = router_.currentAs<SitState>()) sit->stand();
     if (auto* kneel = router_.currentAs<KneelState>()) kneel->stand();
+}
+
+void TravellerDedaruva::notice() {
+    if (auto* sit = router_.currentAs<SitState>()) sit->notice();
 }
 
 void TravellerDedaruva::closeDoor() {

@@ -123,6 +123,7 @@ public:
 
     // Operations of the current state (nothing in a state without them).
     void stand();                       // Sit, Kneel
+    void notice();                      // Sit: he looks up and waves ("Dedaruva_sitNoticeLoop")
     void closeDoor();                   // Door
     std::vector<int> getTalkNodes() const;  // Sit
     DialogStarter* getDialog() const;   // CheerTalk's starter

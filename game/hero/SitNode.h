@@ -126,6 +126,10 @@ public:
     std::optional<LineSettings> lineSettings;
 
     zorv::Slot<void()> onSit, onSat, onStand, onStood;
+    // The particles of a seat that shows where to sit (the estate's dream
+    // chairs set them): start them, and stop them with any pending start.
+    // Empty on a plain seat.
+    zorv::Fn<void()> startSeatParticles, disableSeatParticles;
 
 private:
     void arrived(int node);

@@ -354,6 +354,27 @@ TEST_F(EngineFixture, LastSceneNameIsTheSceneLeftAtTheLastSwitchOrReload) {
     EXPECT_EQ(relaunched->lastSceneName(), "");
 }
 
+// A chapter that switched automatic saving off and was left through a reload
+// (the pause menu's quit) must not leave the rest of the launch unsaved: the
+// reload is a relaunch and saves at switches again.
+TEST_F(EngineFixture, AReloadSwitchesAutomaticSavingOnAgain) {
+    auto e = make();
+    e->loadScene("alpha");
+    e->persistence().save();
+    e->persistence().setAutoSave(false);
+    e->persistence().common().set("coins", 1);
+    e->switchScene("beta");
+    e->frame();
+    EXPECT_TRUE(make()->persistence().common().get("coins").isNil()) << "no save while it is off";
+    e->reloadGameAndGoToScene("alpha");
+    e->frame();
+    EXPECT_TRUE(e->persistence().autoSave());
+    e->persistence().common().set("coins", 2);
+    e->switchScene("gamma");
+    e->frame();
+    EXPECT_EQ(make()->persistence().common().get("coins").asNumber(), 2) << "the switch after the reload saved";
+}
+
 TEST_F(EngineFixture, ReloadWithoutASaveFileStartsFromAnEmptyTree) {
     auto e = make();
     e->loadScene("alpha");

@@ -345,6 +345,23 @@ TEST_F(GadgetFixture, AGourdFloatsAboutItsBaseOnceStartedAndStopsWhereItIs) {
     EXPECT_EQ(gourd.getPosition(), stopped);
 }
 
+TEST_F(GadgetFixture, ASpinnerKeepsTheBaseSpeedItIsGiven) {
+    auto made = makeGadget(*scene, gadget("record", "spinner"));
+    auto* record = dynamic_cast<Spinner*>(made.get());
+    ASSERT_NE(record, nullptr);
+    EXPECT_DOUBLE_EQ(record->baseSpeed(), 0);
+    for (double speed : {100.0, 0.0, -30.0}) {
+        record->setBaseSpeed(speed);
+        EXPECT_DOUBLE_EQ(record->baseSpeed(), speed);
+    }
+    EntityData turning = gadget("record2", "spinner");
+    turning.data = Value::table();
+    turning.data.asTable().set("baseSpeed", 45);
+    EXPECT_DOUBLE_EQ(dynamic_cast<Spinner*>(makeGadget(*scene, turning).get())->baseSpeed(), 45);
+    turning.data.asTable().set("baseSpeed", "fast");
+    EXPECT_THROW(makeGadget(*scene, turning), DataError);
+}
+
 TEST_F(GadgetFixture, MoonShowsThePhaseItIsGivenAndRefusesAnotherSegment) {
     auto made = makeGadget(*scene, gadget("moon", "moon"));
     auto* moon = dynamic_cast<Moon*>(made.get());

@@ -58,6 +58,9 @@ TEST(EnglishTexts, HoldEveryDialogTheCodeStarts) {
                            "INFO_MEADOWSHEEP", "INFO_MEADOWGATE", "INFO_MEADOWGATEACTIVE", "INFO_MEADOWGATETRIGON",
                            "INFO_MEADOWGATETRIGONACTIVE", "GOURD_MOUNTAINMEADOW", "GCLUE_MOUNTAINMEADOW"})
         dialogs.push_back(id);
+    // The cabin's inside: the record's and the hearth's stories, the first chapter's end; the homecoming's sign.
+    for (const char* id : {"INFO_CABINRECORD", "INFO_CABINHEARTH", "QUESTCOMPLETE_MEGATOME", "SIGN_TADPOL"})
+        dialogs.push_back(id);
     // The third wood's sign, nest box and door; the megatome return's stories; the graves.
     for (const char* id : {"SIGN_BIRDTREE", "SIGN_BIRDTREEDECIPHERED", "INFO_NESTBOXWEATHERED", "DOOR_UPSLOPEWOODS3",
                            "DEDARUVA_CABINMEGATOME", "DEDARUVA_DOWNSLOPE", "GRAVE_LOGBRIDGE", "GRAVE_LOGBRIDGEGHOST",
