@@ -45,6 +45,8 @@
 #include "scenes/mountainpassback/MountainPassBack.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
+#include "scenes/upslopewoods1/UpslopeWoods1.h"
+#include "scenes/upslopewoods2/UpslopeWoods2.h"
 #include "scenes/warpzone/WarpZone.h"
 
 namespace lyrecast {
@@ -77,6 +79,8 @@ void registerAllScenes(GameRegistry& registry) {
     registerMountainMeadowBack(registry);
     registerMountainPass(registry);
     registerMountainPassBack(registry);
+    registerUpslopeWoods1(registry);
+    registerUpslopeWoods2(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);

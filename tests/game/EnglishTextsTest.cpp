@@ -21,6 +21,7 @@ TEST(EnglishTexts, HoldEveryStringTheCodeAsksFor) {
         lyrecast::kQuitPrompt,                     // the pause menu's question
         "SIDE_A", "SIDE_B",                        // the side transition's labels
         lyrecast::TravellerRezuze_Lyrecast::kHintString,  // the song mode's stop hint
+        "TIP_TAP_QUESTION",                        // the wall door's tip in the first upslope wood
     };
     zorv::DataIndex index(LYRECAST_DATA_DIR);
     zorv::LocaleStrings texts(index, nullptr, "en");
@@ -49,6 +50,12 @@ TEST(EnglishTexts, HoldEveryDialogTheCodeStarts) {
     // The mountain pass's signs, the moon grotto's logbook entries.
     for (const char* id : {"INFO_SKULLPOLE", "INFO_TRIFECTASYMBOL", "ARCHETYPE_MOONGROTTO", "GIRL_MOONGROTTOCOMMENT",
                            "DEDARUVA_MOONGROTTOCOMMENT"})
+        dialogs.push_back(id);
+    // The first two upslope woods: signs, talks, the gourds' stories and logbook entries.
+    for (const char* id : {"INFO_NESTBOX", "SIGN_WALL", "SIGN_WOLF", "INFO_LOCKEDDOORSTONEWALL", "INFO_FLAGPOLELOGBRIDGE",
+                           "DEDARUVA_BEFOREWALL", "DEDARUVA_WOLF_HINT", "GIRL_FOUNDKEY", "GOURD_UPSLOPEWOODSONE",
+                           "GOURD_UPSLOPEWOODSTWO", "GCLUE_UPSLOPEWOODSONE", "GCLUE_UPSLOPEWOODSTWO", "ARCHETYPE_TREEHINT",
+                           "GIRL_FOUNDKEYTHOUGHTS"})
         dialogs.push_back(id);
     zorv::DataIndex index(LYRECAST_DATA_DIR);
     zorv::LocaleStrings texts(index, nullptr, "en");
