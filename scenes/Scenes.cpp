@@ -47,6 +47,7 @@
 #include "scenes/spritetest/SpriteTest.h"
 #include "scenes/upslopewoods1/UpslopeWoods1.h"
 #include "scenes/upslopewoods2/UpslopeWoods2.h"
+#include "scenes/upslopewoods3/UpslopeWoods3.h"
 #include "scenes/warpzone/WarpZone.h"
 
 namespace lyrecast {
@@ -81,6 +82,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerMountainPassBack(registry);
     registerUpslopeWoods1(registry);
     registerUpslopeWoods2(registry);
+    registerUpslopeWoods3(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);

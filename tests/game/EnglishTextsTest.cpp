@@ -22,6 +22,7 @@ TEST(EnglishTexts, HoldEveryStringTheCodeAsksFor) {
         "SIDE_A", "SIDE_B",                        // the side transition's labels
         lyrecast::TravellerRezuze_Lyrecast::kHintString,  // the song mode's stop hint
         "TIP_TAP_QUESTION",                        // the wall door's tip in the first upslope wood
+        "TIP_TAP_ARROW_LEFT", "ZOOM_CONTROLS", "LOOK_CONTROLS_2",  // the cabin's controls captions
     };
     zorv::DataIndex index(LYRECAST_DATA_DIR);
     zorv::LocaleStrings texts(index, nullptr, "en");
@@ -56,6 +57,15 @@ TEST(EnglishTexts, HoldEveryDialogTheCodeStarts) {
                            "DEDARUVA_BEFOREWALL", "DEDARUVA_WOLF_HINT", "GIRL_FOUNDKEY", "GOURD_UPSLOPEWOODSONE",
                            "GOURD_UPSLOPEWOODSTWO", "GCLUE_UPSLOPEWOODSONE", "GCLUE_UPSLOPEWOODSTWO", "ARCHETYPE_TREEHINT",
                            "GIRL_FOUNDKEYTHOUGHTS"})
+        dialogs.push_back(id);
+    // The third wood's sign, nest box and door; the megatome return's stories; the graves.
+    for (const char* id : {"SIGN_BIRDTREE", "SIGN_BIRDTREEDECIPHERED", "INFO_NESTBOXWEATHERED", "DOOR_UPSLOPEWOODS3",
+                           "DEDARUVA_CABINMEGATOME", "DEDARUVA_DOWNSLOPE", "GRAVE_LOGBRIDGE", "GRAVE_LOGBRIDGEGHOST",
+                           "GRAVE_CHASM", "GRAVE_CHASMGHOST"})
+        dialogs.push_back(id);
+    // The cabin's stories, signs and interesting objects.
+    for (const char* id : {"SIGN_TADPOL", "INFO_CABINWELL", "INFO_CABINCHIMNEY", "INFO_CABINWOODPILE",
+                           "INFO_CABINSHEEP", "DEDARUVA_INTRO_ADV", "DEDARUVA_TADPOL_WAITING", "ARCHETYPE_TRIGONGROVE"})
         dialogs.push_back(id);
     zorv::DataIndex index(LYRECAST_DATA_DIR);
     zorv::LocaleStrings texts(index, nullptr, "en");

@@ -1,0 +1,152 @@
+// Two gadgets that drag scenery about: the world mover, which carries a set
+// of entities by its own displacement, and the pinch point, one end of a
+// two-finger pull that a mover can follow. A small deterministic model: both
+// act in their update (Scene::update, after the frame's input), in the x-y
+// plane, and report what changed through their slots.
+//
+// "worldmover"  WorldMover
+//   placeAt(name): the mover stands at that entity's world position (nothing
+//     carried moves: placing is not a move).
+//   carry(name, factor): at every update the carried entity moves by the
+//     mover's displacement of that update times the factor (0.985 moves it a
+//     little less than the mover, 3 three times as far).
+//   followEntity(leader): at every update the mover's x and y become the
+//     leader's (the empty name stops following; a leader that is gone leaves
+//     the mover where it is); leaderMoved() takes the leader's place at once.
+//   setConstraints(minX, maxX) and useConstraints(on): while on, the mover's x
+//     is held within [minX, maxX]; arriving at minX raises onConstraintMin,
+//     at maxX onConstraintMax (once per arrival), and moving off the one it
+//     was at raises onNotAtConstraint. Constraints off report nothing.
+//   setScaleConstraints(a, b): the range the carried scenery scales over;
+//     only recorded.
+//   getVelocity(): the last update's displacement over its time (units per
+//     second; 0 while at rest).
+//   setRubbleSound(path, keyOff, startSpeed, stopSpeed): while the mover's
+//     speed is above startSpeed the event plays; once it falls below
+//     stopSpeed the parameter keyOff is set to 1 on it and it stops (a new
+//     move starts it again). stopRubble() stops it and forgets the sound.
+//
+// "pinchpoint"  PinchPoint
+//   setLostRange(d), setResetDistance(d), setPinchLine(from, to) (its line
+//   from its start to a centre), setOther(name) (its partner, another pinch
+//   point).
+//   startPinch(finger): at every update the point stands at the finger's world
+//     position projected on its line (never past the centre); a finger more
+//     than the lost range from that projection, or a finger no longer down,
+//     loses the pinch: it stops and onPinchLost is raised.
+//   startPinch(nullopt): no finger of its own (one mouse pointer): the point
+//     mirrors its partner, standing as far along its own line as the partner
+//     stands along the partner's.
+//   stopPinch(): it stays where it is. resetPinch(): it stops and glides back
+//     to its start, covering the reset distance every second; once there
+//     onResetDone is raised.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Callback.h"
+#include "Entity.h"
+
+namespace zorv {
+
+class Scene;
+struct EntityData;
+
+class WorldMover : public Entity {
+public:
+    struct Carried {
+        std::string name;
+        double factor = 1;
+    };
+    enum class At { None, Min, Max };
+
+    WorldMover(Scene& scene, const EntityData& data);
+    ~WorldMover() override;
+
+    void placeAt(const std::string& entityName);
+    void carry(const std::string& entityName, double factor);
+    const std::vector<Carried>& carried() const { return carried_; }
+
+    void followEntity(const std::string& leader);
+    const std::string& leader() const { return leader_; }
+    void leaderMoved();
+
+    void setConstraints(double minX, double maxX);
+    void useConstraints(bool on);
+    bool usesConstraints() const { return constrained_; }
+    double constraintMin() const { return minX_; }
+    double constraintMax() const { return maxX_; }
+    At atConstraint() const { return at_; }
+    void setScaleConstraints(double from, double to) { scaleFrom_ = from, scaleTo_ = to; }
+    std::pair<double, double> scaleConstraints() const { return {scaleFrom_, scaleTo_}; }
+
+    Vector3 getVelocity() const { return velocity_; }
+
+    void setRubbleSound(const std::string& path, const std::string& keyOff, double startSpeed, double stopSpeed);
+    void stopRubble();
+    const std::string& rubbleSound() const { return rubblePath_; }
+    bool isRumbling() const;
+
+    Slot<void()> onConstraintMin, onConstraintMax, onNotAtConstraint;
+
+    void update(double dt) override;
+
+private:
+    void takeLeader();
+    void moveCarried(const Vector3& moved);
+    void checkConstraint();
+    void rubble(double speed);
+
+    std::vector<Carried> carried_;
+    std::string leader_;
+    bool constrained_ = false;
+    double minX_ = 0, maxX_ = 0;
+    double scaleFrom_ = 0, scaleTo_ = 0;
+    At at_ = At::None;
+    Vector3 last_;
+    Vector3 velocity_;
+    std::string rubblePath_, rubbleKeyOff_;
+    double rubbleStart_ = 0, rubbleStop_ = 0;
+    int rubbleHandle_ = 0;
+};
+
+class PinchPoint : public Entity {
+public:
+    PinchPoint(Scene& scene, const EntityData& data);
+
+    void setLostRange(double d) { lostRange_ = d; }
+    double lostRange() const { return lostRange_; }
+    void setResetDistance(double d) { resetDistance_ = d; }
+    double resetDistance() const { return resetDistance_; }
+    void setPinchLine(const Vector3& from, const Vector3& to);
+    void setOther(const std::string& name) { other_ = name; }
+    const std::string& other() const { return other_; }
+
+    void startPinch(std::optional<int> finger);
+    void stopPinch();
+    void resetPinch();
+    bool isPinching() const { return pinching_; }
+    bool isResetting() const { return resetting_; }
+    std::optional<int> finger() const { return finger_; }
+    // How far along its line from its start it stands (negative away from the centre).
+    double travel() const;
+
+    Slot<void()> onPinchLost, onResetDone;
+
+    void update(double dt) override;
+
+private:
+    Vector3 along(double s) const;
+    void lose();
+
+    double lostRange_ = 60, resetDistance_ = 50;
+    Vector3 from_, to_;
+    bool hasLine_ = false;
+    std::string other_;
+    bool pinching_ = false, resetting_ = false;
+    std::optional<int> finger_;
+};
+
+}  // namespace zorv
