@@ -43,6 +43,8 @@
 #include "game/story/DialogStarter.h"
 #include "game/story/Inventory.h"
 #include "scenes/shared/AdventureStart.h"
+#include "scenes/shared/DogStarters.h"
+#include "scenes/shared/MegatomeTutorial.h"
 #include "scenes/shared/MegatomeReturnStarters.h"
 #include "scenes/shared/MusicStarters.h"
 #include "scenes/shared/SceneLoad.h"
@@ -608,6 +610,8 @@ void registerUpslopeWoods1(GameRegistry& registry) {
     registerMusicStarters(registry, kScene);
     registerWeatherStarters(registry, kScene);
     registerMegatomeReturnStarters(registry, kScene);
+    registerDogStarters(registry, kScene);
+    registerMegatomeTutorial(registry, kScene);
     registry.addStarter<CB, int>(kScene, "startTourIntro", startTourIntro);
     registry.addStarter<void>(kScene, "startTourDoor", startTourDoor);
     registry.addStarter<void>(kScene, "startOpenDoor", startOpenDoor);

@@ -33,7 +33,8 @@
 //   startAmbushWolfEncounter(stage) / startPostWolfEncounter  the wolf behind
 //                           the wall door: 0 not sprung, 1 sprung, 2 after a
 //                           lost battle ("combatwolfupslope1" on node 23).
-// The music, weather and dog families register their members for this scene.
+// The music, weather, dog, megatome-lesson and megatome-return families
+// register their members for this scene.
 #pragma once
 
 namespace lyrecast {

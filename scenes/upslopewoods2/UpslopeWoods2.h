@@ -34,7 +34,8 @@
 // the fourth pair brings the gourd ("gourdAppear"). The help caption comes in
 // 5 s after song mode begins (unless song mode ended meanwhile) and goes out
 // 10 s later, when song mode ends or when the player drags the camera.
-// The music, weather and prop families register their members for this scene.
+// The music, weather, prop, megatome-return and haunting families register
+// their members for this scene.
 #pragma once
 
 namespace lyrecast {
