@@ -8,6 +8,7 @@
 #include "Errors.h"
 #include "GhoulGadgets.h"
 #include "MoverGadgets.h"
+#include "RainbowGadget.h"
 #include "Input.h"
 #include "Random.h"
 #include "Scene.h"
@@ -44,6 +45,7 @@ constexpr GadgetRow kGadgets[] = {
     {"moon", &make<Moon>},
     {"worldmover", &make<WorldMover>},
     {"pinchpoint", &make<PinchPoint>},
+    {"rainbow", &make<RainbowGadget>},
 };
 
 }  // namespace

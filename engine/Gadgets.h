@@ -29,6 +29,8 @@
 //                    displacement, within an x range, after a leader.
 //   "pinchpoint"     PinchPoint (MoverGadgets.h): one end of a two-finger
 //                    pull along a line to a centre.
+//   "rainbow"        RainbowGadget (RainbowGadget.h): an arc rubbed with a
+//                    finger along its points (the six rub events).
 //
 // The gadgets read the device from the engine's input driver in their update
 // (Scene::update, after the frame's input has been delivered).

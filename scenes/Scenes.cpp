@@ -43,6 +43,7 @@
 #include "scenes/mountainmeadowback/MountainMeadowBack.h"
 #include "scenes/mountainpass/MountainPass.h"
 #include "scenes/mountainpassback/MountainPassBack.h"
+#include "scenes/upslopewoods4/UpslopeWoods4.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
 #include "scenes/upslopewoods1/UpslopeWoods1.h"
@@ -83,6 +84,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerUpslopeWoods1(registry);
     registerUpslopeWoods2(registry);
     registerUpslopeWoods3(registry);
+    registerUpslopeWoods4(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);

@@ -69,21 +69,11 @@ constexpr double kTourCloseDelay = 1;
 
 // ------------------------------------------------------------------ start
 
-std::vector<std::string> plantNames() {
-    std::vector<std::string> names;
-    for (const auto& [stem, count] : {std::pair{"shrubLargeA", 30}, std::pair{"shrubLargeDarkA", 18},
-                                      std::pair{"shrubSmallDarkA", 63}, std::pair{"shrubPricklyA", 10},
-                                      std::pair{"shrubSmallA", 8}}) {
-        names.emplace_back(stem);
-        for (int i = 1; i <= count; ++i) names.push_back(stem + std::to_string(i));
-    }
-    return names;
-}
-
 void start(Runtime& rt) {
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
-        loadPlants(rt, plantNames());
+        loadPlants(rt, numberedNames({{"shrubLargeA", 30}, {"shrubLargeDarkA", 18}, {"shrubSmallDarkA", 63},
+                                      {"shrubPricklyA", 10}, {"shrubSmallA", 8}}));
         DialogStarterSetup nest{.dialogId = std::string("INFO_NESTBOX"), .talker = "birdHouse", .camera = s.camera.get(),
                                 .hero = s.hero.get(), .talkNodes = {6}};
         auto box = rt.loadObject<DialogStarter>(DialogStarter::kPackage, nest);
@@ -388,14 +378,7 @@ void startBirdGourd(Runtime& rt, QuestManager& manager) {
     p->girl->snapToNode(33);
     p->girl->setStateWithName("KneelState", {"SW"});
 
-    std::vector<zorv::Vector3> floats;
-    for (const char* name : {"gourdFloat1", "gourdFloat2", "gourdFloat3"}) floats.push_back(scene.position(name));
-    p->gourd = rt.loadObject<Gourd>(Gourd::kPackage, &scene.get("gourd"), camera, &scene.get("gourdPosition"), floats,
-                                    std::string("gold"));
-    p->gourd->start();
-    p->gourd->stopLyrecastWhenCollected(hero, std::string("GOURD_UPSLOPEWOODSONE"), std::string("GIRL"),
-                                        std::string("GCLUE_UPSLOPEWOODSONE"));
-    manager.set("Gourd", p->gourd);
+    p->gourd = setupGoldGourd(rt, manager, "GOURD_UPSLOPEWOODSONE", "GIRL", "GCLUE_UPSLOPEWOODSONE");
 
     p->puzzle = rt.loadObjectFromPackage<OrderedTapPuzzle>(PuzzleBase::kPackage, "OrderedTapPuzzle", p->pieces, false);
     p->puzzle->setHighlightSettings(zorv::Vector3{0, 0, 1});
@@ -486,13 +469,6 @@ void startBirdGourd(Runtime& rt, QuestManager& manager) {
 
 // ---------------------------------------------------------- the wolf
 
-// The nodes the threatening wolf turns the hero's walks away from (the data's list).
-zorv::Value behindWolf(Runtime& rt) {
-    zorv::Value out = zorv::Value::table();
-    for (int n : nodeList(rt, "behindWolf")) out.asTable().push(zorv::Value(n));
-    return out;
-}
-
 constexpr int kBattleNode = 23;
 constexpr int kWolfLock = 24;
 constexpr double kBattleDelay = 2;
@@ -508,7 +484,7 @@ struct Ambush {
 void threaten(Runtime& rt, Ambush& a, TravellerRezuze& hero, TravelCamera* camera) {
     a.marker = setupBattleNode(rt, hero, kBattleNode, camera, &a.wolf->getEntity(), true);
     a.marker->lineSettings.offset.y = 10;
-    a.wolf->setStateWithName("ThreatenState", {kBattleNode, behindWolf(rt)});
+    a.wolf->setStateWithName("ThreatenState", {kBattleNode, nodeListValue(rt, "behindWolf")});
 }
 
 CB startAmbushWolfEncounter(Runtime& rt, QuestManager& manager, int stage) {

@@ -65,22 +65,11 @@ constexpr const char* kWolfHint = "DEDARUVA_WOLF_HINT";
 
 // ------------------------------------------------------------------ start
 
-std::vector<std::string> plantNames() {
-    std::vector<std::string> names;
-    for (const auto& [stem, count] : {std::pair{"shrubLargeA", 26}, std::pair{"shrubSmallDarkA", 22},
-                                      std::pair{"shrubSmallA", 21}, std::pair{"shrubPricklyA", 7},
-                                      std::pair{"shrubLargeDarkA", 16}}) {
-        names.emplace_back(stem);
-        for (int i = 1; i <= count; ++i) names.push_back(stem + std::to_string(i));
-    }
-    names.emplace_back("treeTinyRoundASmall");
-    return names;
-}
-
 void start(Runtime& rt) {
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
-        loadPlants(rt, plantNames());
+        loadPlants(rt, numberedNames({{"shrubLargeA", 26}, {"shrubSmallDarkA", 22}, {"shrubSmallA", 21},
+                                      {"shrubPricklyA", 7}, {"shrubLargeDarkA", 16}, {"treeTinyRoundASmall", 0}}));
         rt.setupObject<InterestingObject>(InterestingObject::kPackage, std::string("flagInterest"),
                                           std::string("INFO_FLAGPOLELOGBRIDGE"), zorv::Vector3{0, 20, 0}, s.hero.get(),
                                           s.camera.get());
@@ -127,12 +116,6 @@ Bridge& newBridge(Runtime& rt, QuestManager& manager, const char* starter) {
     manager.set("Duvozidi", bridge->dog);
     if (starter) bridge->callbacks = makeStarterCallbacks(kScene, starter);
     return *bridge;
-}
-
-zorv::Value behindWolf(Runtime& rt) {
-    zorv::Value out = zorv::Value::table();
-    for (int n : nodeList(rt, "behindWolf")) out.asTable().push(zorv::Value(n));
-    return out;
 }
 
 void makeWolf(Runtime& rt, QuestManager& manager, Bridge& b, int node) {
@@ -206,7 +189,7 @@ void runToAmbush(Runtime& rt, TravellerRezuze* hero, Bridge* b) {
     b->wolf->setStateWithName(
         "TravelState", {walk::list({walk::animation("travellingWtotravellingE"), walk::wait(0.8), 46,
                                     walk::animation("travellingWtotravellingE"),
-                                    walk::state("ThreatenState", {kBattleNode, behindWolf(rt)})})});
+                                    walk::state("ThreatenState", {kBattleNode, nodeListValue(rt, "behindWolf")})})});
     rt.scene().splineMap().setLockGroup(kWolfLock, kClosedGroup);
     b->callbacks->raise("onMoveToAmbush");
 }
@@ -294,7 +277,7 @@ CB startAmbushWolfEncounter(Runtime& rt, QuestManager& manager) {
     b->dog->setStateWithName("StandState", {23, "E"});
     makeWolf(rt, manager, bridge, 46);
     placeMarker(rt, manager, bridge);
-    b->wolf->setStateWithName("ThreatenState", {kBattleNode, behindWolf(rt)});
+    b->wolf->setStateWithName("ThreatenState", {kBattleNode, nodeListValue(rt, "behindWolf")});
     rt.scene().splineMap().setLockGroup(kWolfLock, kClosedGroup);
     hero->ignoreUnreachable = false;
     growlRule(hero, b, std::nullopt);
@@ -430,14 +413,7 @@ void startTrunkGourd(Runtime& rt, QuestManager& manager) {
     zorv::CutsceneThread* help = &scene.cutscenes().createThread("cameraMoveText");
     help->setCurrent("cameraTextOut");
 
-    std::vector<zorv::Vector3> floats;
-    for (const char* name : {"gourdFloat1", "gourdFloat2", "gourdFloat3"}) floats.push_back(scene.position(name));
-    p->gourd = rt.loadObject<Gourd>(Gourd::kPackage, &scene.get("gourd"), camera, &scene.get("gourdPosition"), floats,
-                                    std::string("gold"));
-    p->gourd->start();
-    p->gourd->stopLyrecastWhenCollected(hero, std::string("GOURD_UPSLOPEWOODSTWO"), std::string("DEDARUVA"),
-                                        std::string("GCLUE_UPSLOPEWOODSTWO"));
-    manager.set("Gourd", p->gourd);
+    p->gourd = setupGoldGourd(rt, manager, "GOURD_UPSLOPEWOODSTWO", "DEDARUVA", "GCLUE_UPSLOPEWOODSTWO");
 
     for (int i = 1; i <= 8; ++i) {
         auto trunk = std::make_shared<Trunk>(scene.get("treeTrunk" + std::to_string(i)));

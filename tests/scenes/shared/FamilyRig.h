@@ -38,13 +38,19 @@
 
 namespace familytest {
 
-inline std::string familyScene() {
+// The "nodes" and "edges" of a scene file: nodes 0 to last on the x axis,
+// `spacing` apart with node `centre` at 0, each joined to the next.
+inline std::string lineGraph(int last, int spacing, int centre) {
     std::string nodes, edges;
-    for (int i = 0; i <= 90; ++i) {
+    for (int i = 0; i <= last; ++i) {
         nodes += std::string(i ? ", " : "") + "{\"id\": " + std::to_string(i) + ", \"position\": [" +
-                 std::to_string(4 * (i - 45)) + ", 0]}";
+                 std::to_string(spacing * (i - centre)) + ", 0]}";
         if (i) edges += std::string(i > 1 ? ", " : "") + "[" + std::to_string(i - 1) + ", " + std::to_string(i) + "]";
     }
+    return "\"nodes\": [" + nodes + "], \"edges\": [" + edges + "]";
+}
+
+inline std::string familyScene() {
     std::string entities = R"(
     { "name": "MainCamera", "kind": "camera", "position": [0, 0], "data": { "zoom": 2 } },
     { "name": "TU_RezuzeHalo", "kind": "sprite", "drawOrder": 9, "alpha": 0 },
@@ -72,8 +78,8 @@ inline std::string familyScene() {
     for (const char* prefix : {"cloud", "gloomcloud", "mist"})
         for (int i = 1; i <= 4; ++i)
             entities += std::string(",\n    { \"name\": \"") + prefix + std::to_string(i) + "\", \"kind\": \"sprite\" }";
-    return "{ \"nodes\": [" + nodes + "], \"edges\": [" + edges +
-           "],\n  \"positions\": { \"TLMapBoundary\": [-500, 400], \"BRMapBoundary\": [500, -400], \"chimes\": [40, 60],\n"
+    return "{ " + lineGraph(90, 4, 45) +
+           ",\n  \"positions\": { \"TLMapBoundary\": [-500, 400], \"BRMapBoundary\": [500, -400], \"chimes\": [40, 60],\n"
            "    \"moon\": [-100, 300], \"Moon\": [100, 300], \"graveParticles\": [40, 20] },\n"
            "  \"namedNodes\": { \"logMegatomeTalk\": 14, \"dogMegatomeStart\": 38, \"tongueLock\": 17 },\n"
            "  \"entities\": [" + entities + R"(
