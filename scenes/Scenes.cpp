@@ -50,6 +50,8 @@
 #include "scenes/upslopewoods4/UpslopeWoods4.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
+#include "scenes/upslopewoods1/UpslopeWoods1.h"
+#include "scenes/upslopewoods2/UpslopeWoods2.h"
 #include "scenes/upslopewoods3/UpslopeWoods3.h"
 #include "scenes/warpzone/WarpZone.h"
 
@@ -86,6 +88,8 @@ void registerAllScenes(GameRegistry& registry) {
     registerMountainPassBack(registry);
     registerEstate(registry);
     registerHomecoming(registry);
+    registerUpslopeWoods1(registry);
+    registerUpslopeWoods2(registry);
     registerUpslopeWoods3(registry);
     registerUpslopeWoods4(registry);
     registerCabin(registry);

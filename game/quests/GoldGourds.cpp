@@ -150,7 +150,7 @@ void cabin(SetupSlots& slots, QuestManager& m, const zorv::Value& data, const zo
 }
 
 void wolfMachine(QuestManager& m, const zorv::Value& data) {
-    if (intField(data, "wolfState") == 2 && persistedHearts(m) > 0) data.set("wolfState", 3);
+    if (intField(data, "wolfState") == 2 && survivedWolfBattle(m, "combatwolfupslope1")) data.set("wolfState", 3);
     const int state = intField(data, "wolfState");
     if (state <= 2) {
         auto callbacks = startSceneWithCallbacks(m, "startAmbushWolfEncounter", state);

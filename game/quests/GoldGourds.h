@@ -27,8 +27,11 @@
 // Read, never written: GourdIntro's dreamState, tutorialState, pickedUpKey and
 // doorOpened; the statistics; the key battleResult of the yellow battle's
 // branch "combatyellowgoldmaster" ("defeated": the hero survived; no branch:
-// a battle lost); the hero's hearts (the wolf's battle returns to the wood
-// either way, a lost one with 0 hearts).
+// a battle lost); the wolf battle's outcome, the key battleResult of
+// "combatwolfupslope1" ("leave" or "murdered": survived, "won": lost), and
+// the hero's hearts only where that branch holds none (the battle returns to
+// the wood either way; a moon refill may have restored the hearts of a lost
+// one).
 //
 // The meadow's day group (dreamState 3 and the gold gourds complete, both at
 // collection) claims goldMaster, sheep, theme, music, gate, dog and exodus.

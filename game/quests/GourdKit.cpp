@@ -70,6 +70,13 @@ zorv::Value battleResult(QuestManager& manager, const std::string& combatScene) 
     return manager.runtime().engine().persistence().sceneBranch(combatScene).get("battleResult");
 }
 
+bool survivedWolfBattle(QuestManager& manager, const std::string& combatScene) {
+    const zorv::Value result = battleResult(manager, combatScene);
+    if (result == zorv::Value("leave") || result == zorv::Value("murdered")) return true;
+    if (result == zorv::Value("won")) return false;
+    return persistedHearts(manager) > 0;
+}
+
 zorv::Value peekQuestData(QuestManager& manager, const std::string& quest) {
     return manager.runtime().engine().persistence().common().get(kQuestDataKey).get(quest);
 }

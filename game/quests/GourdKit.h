@@ -17,7 +17,10 @@
 // found them (the hero's health when the scene has a hero, else the saved
 // hearts); 0 means the battle the hero comes back from was lost.
 // battleResult is the key "battleResult" of a combat scene's save branch (nil
-// when the scene never ran).
+// when the scene never ran). survivedWolfBattle reads a wolf battle's own
+// outcome ("leave" or "murdered": survived, "won": lost) and the hearts only
+// where the branch holds none, since a moon refill at the start may have
+// restored the hearts after a lost battle.
 //
 // A trigon defeat's hint: addTrigonHint adds the entry of the loss count (1
 // for the first loss, ...) from the list given to the narrator's book
@@ -61,6 +64,7 @@ bool trigonCollected(QuestManager& manager, const std::string& scene);
 
 int persistedHearts(QuestManager& manager);
 zorv::Value battleResult(QuestManager& manager, const std::string& combatScene);
+bool survivedWolfBattle(QuestManager& manager, const std::string& combatScene);
 
 // Another quest's record as it stands in the save (nil when it has none),
 // read without making one.

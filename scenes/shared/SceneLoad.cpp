@@ -14,7 +14,9 @@
 #include "game/particles/ParticleEmitters.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/Runtime.h"
+#include "game/runtime/QuestManager.h"
 #include "game/songmagic/DeerAI.h"
+#include "game/songmagic/Gourd.h"
 #include "game/songmagic/RabbitAI.h"
 #include "game/songmagic/SheepAI.h"
 
@@ -89,6 +91,34 @@ void makeSplash(Runtime& rt, const std::vector<std::string>& water) {
     for (const auto& name : water)
         if (zorv::Entity* box = rt.scene().find(name))
             hookFunction(box, &zorv::Entity::onClick, zorv::Fn<void()>([splash] { splash->start(); }));
+}
+
+std::vector<std::string> numberedNames(std::initializer_list<std::pair<const char*, int>> families) {
+    std::vector<std::string> names;
+    for (const auto& [stem, count] : families) {
+        names.emplace_back(stem);
+        for (int i = 1; i <= count; ++i) names.push_back(stem + std::to_string(i));
+    }
+    return names;
+}
+
+std::shared_ptr<Gourd> setupGoldGourd(Runtime& rt, QuestManager& manager, const std::string& dialog,
+                                      const std::string& book, const std::string& clue) {
+    zorv::Scene& scene = rt.scene();
+    std::vector<zorv::Vector3> floats;
+    for (const char* name : {"gourdFloat1", "gourdFloat2", "gourdFloat3"}) floats.push_back(scene.position(name));
+    auto gourd = rt.loadObject<Gourd>(Gourd::kPackage, &scene.get("gourd"), manager.getCamera(),
+                                      &scene.get("gourdPosition"), floats, std::string("gold"));
+    gourd->start();
+    gourd->stopLyrecastWhenCollected(manager.getRezuze(), dialog, book, clue);
+    manager.set("Gourd", gourd);
+    return gourd;
+}
+
+zorv::Value nodeListValue(Runtime& rt, const std::string& name) {
+    zorv::Value out = zorv::Value::table();
+    for (int n : nodeList(rt, name)) out.asTable().push(zorv::Value(n));
+    return out;
 }
 
 }  // namespace lyrecast

@@ -18,11 +18,14 @@
 // it at every tap on each water entity of the list that the scene has.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/Value.h"
 
 namespace lyrecast {
 
@@ -32,6 +35,8 @@ class RabbitAI;
 class DeerAI;
 class SheepAI;
 class Emitter;
+class Gourd;
+class QuestManager;
 
 struct SceneCreatures {
     std::map<std::string, std::shared_ptr<SimpleTouchable>> plants;
@@ -54,5 +59,16 @@ void loadAudioFile(Runtime& rt, double songState);
 // scene and the list.
 std::vector<int> nodeList(Runtime& rt, const std::string& name);
 void makeSplash(Runtime& rt, const std::vector<std::string>& water = {"WaterBox"});
+// The names of numbered entity families: each stem itself, then the stem
+// followed by 1 to its count ({"shrubSmallA", 8}: "shrubSmallA",
+// "shrubSmallA1" .. "shrubSmallA8").
+std::vector<std::string> numberedNames(std::initializer_list<std::pair<const char*, int>> families);
+// The scene's gold gourd: "gourd" over its base "gourdPosition", floating
+// by "gourdFloat1" to "gourdFloat3", started; collecting it stops song mode
+// with the dialog and adds the clue to the book; registered as "Gourd".
+std::shared_ptr<Gourd> setupGoldGourd(Runtime& rt, QuestManager& manager, const std::string& dialog,
+                                      const std::string& book, const std::string& clue);
+// nodeList as a plain list of node numbers (a state argument).
+zorv::Value nodeListValue(Runtime& rt, const std::string& name);
 
 }  // namespace lyrecast

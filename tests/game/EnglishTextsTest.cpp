@@ -21,7 +21,7 @@ TEST(EnglishTexts, HoldEveryStringTheCodeAsksFor) {
         lyrecast::kQuitPrompt,                     // the pause menu's question
         "SIDE_A", "SIDE_B",                        // the side transition's labels
         lyrecast::TravellerRezuze_Lyrecast::kHintString,  // the song mode's stop hint
-        "TIP_TAP_ARROW_RIGHT", "TIP_TAP_QUESTION", "TIP_TAP_ARROW_LEFT_Q", "TOUCH_HOLD_ARROW_RIGHT",  // the meadow's tutorial
+        "TIP_TAP_ARROW_RIGHT", "TIP_TAP_QUESTION", "TIP_TAP_ARROW_LEFT_Q", "TOUCH_HOLD_ARROW_RIGHT",  // the meadow's tutorial, the wall door's tip
         "TAP_QUESTION",                                                                             // the sheep hint
         "TIP_TAP_ARROW_LEFT", "ZOOM_CONTROLS", "LOOK_CONTROLS_2",  // the cabin's controls captions
     };
@@ -60,6 +60,12 @@ TEST(EnglishTexts, HoldEveryDialogTheCodeStarts) {
         dialogs.push_back(id);
     // The cabin's inside: the record's and the hearth's stories, the first chapter's end; the homecoming's sign.
     for (const char* id : {"INFO_CABINRECORD", "INFO_CABINHEARTH", "QUESTCOMPLETE_MEGATOME", "SIGN_TADPOL"})
+        dialogs.push_back(id);
+    // The first two upslope woods: signs, talks, the gourds' stories and logbook entries.
+    for (const char* id : {"INFO_NESTBOX", "SIGN_WALL", "SIGN_WOLF", "INFO_LOCKEDDOORSTONEWALL", "INFO_FLAGPOLELOGBRIDGE",
+                           "DEDARUVA_BEFOREWALL", "DEDARUVA_WOLF_HINT", "GIRL_FOUNDKEY", "GOURD_UPSLOPEWOODSONE",
+                           "GOURD_UPSLOPEWOODSTWO", "GCLUE_UPSLOPEWOODSONE", "GCLUE_UPSLOPEWOODSTWO", "ARCHETYPE_TREEHINT",
+                           "GIRL_FOUNDKEYTHOUGHTS"})
         dialogs.push_back(id);
     // The third wood's sign, nest box and door; the megatome return's stories; the graves.
     for (const char* id : {"SIGN_BIRDTREE", "SIGN_BIRDTREEDECIPHERED", "INFO_NESTBOXWEATHERED", "DOOR_UPSLOPEWOODS3",

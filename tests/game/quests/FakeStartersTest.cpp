@@ -22,6 +22,7 @@ using namespace lyrecast;
 TEST(FakeStartersTest, AFakeWaitsForItsNeedsRecordsItsCallAndReturnsItsRowsCallbacks) {
     ScenarioOptions options;
     options.quests = std::vector<std::string>{};  // the scene starts without quests
+    options.fakeScenes = {"upslopewoods1"};
     QuestScenario s(options);
     s.enter("upslopewoods1");
     EXPECT_THROW(startSceneWithCallbacks(s.manager(), "startTourIntro", 1), zorv::MissingObjectError);

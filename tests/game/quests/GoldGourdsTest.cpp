@@ -9,6 +9,7 @@
 
 #include "GourdQuestRig.h"
 #include "QuestScenario.h"
+#include "engine/Persistence.h"
 #include "game/runtime/Statistics.h"
 
 namespace questtest {
@@ -225,6 +226,31 @@ TEST(GoldGourdsScenario, TheFirstWoodsWolfIsWonOnlyWithHeartsLeft) {
         EXPECT_FALSE(s.called("startPostWolfEncounter()"));
         for (const std::string& call : s.starters()) EXPECT_NE(call.rfind("startAmbushWolfEncounter", 0), 0u) << call;
     });
+}
+
+// The battle's own outcome decides; the hearts count only without one (a
+// moon refill at the start may restore them after a lost battle).
+TEST(GoldGourdsScenario, TheFirstWoodsWolfReturnGoesByTheBattlesOwnOutcome) {
+    struct Case {
+        const char* result;  // nullptr: the branch holds none
+        int hearts;
+        bool survived;
+    };
+    for (const Case c : {Case{"leave", 0, true}, Case{"murdered", 0, true}, Case{"won", 5, false},
+                         Case{nullptr, 0, false}, Case{nullptr, 4, true}}) {
+        SCOPED_TRACE(std::string(c.result ? c.result : "none") + " with " + std::to_string(c.hearts) + " hearts");
+        QuestScenario s;
+        startGame(s, {"Base", kGold});
+        s.enter("upslopewoods1");
+        s.raise("startAmbushWolfEncounter", "onAmbush");
+        s.raise("startAmbushWolfEncounter", "onBattle");
+        s.engine().persistence().setScene("combatwolfupslope1").set(
+            "battleResult", c.result ? zorv::Value(c.result) : zorv::Value());
+        s.setHearts(c.hearts);
+        s.enter("upslopewoods1");
+        EXPECT_EQ(s.called("startPostWolfEncounter()"), c.survived);
+        EXPECT_EQ(s.called("startAmbushWolfEncounter(2)"), !c.survived);
+    }
 }
 
 TEST(GoldGourdsScenario, TheWoodsMusicMushroomsAndSignsFollowTheGoldProgress) {

@@ -77,7 +77,7 @@ QuestScenario::QuestScenario(ScenarioOptions options) : options_(options) {
     std::set<std::string> real;
     for (const auto& name : scenarioScenes()) {
         const SceneDef* def = registry_.scene(name);
-        if (def && def->start)
+        if (def && def->start && !options_.fakeScenes.count(name))
             real.insert(name);
         else
             dir_.write("data/scenes/" + name + ".json", scene);

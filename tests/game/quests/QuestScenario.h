@@ -64,6 +64,9 @@ struct ScenarioOptions {
     // Quests registered as claiming nothing (a quest of a later chapter that a
     // scenario's quests add, looked at only in the list).
     std::vector<std::string> standIns;
+    // Scenes played by the fixture template with the fakes of their rows even
+    // where the game builds them (a scenario about the fakes themselves).
+    std::set<std::string> fakeScenes;
 };
 
 class QuestScenario {
