@@ -46,6 +46,7 @@
 #include "scenes/mountainpassback/MountainPassBack.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/spritetest/SpriteTest.h"
+#include "scenes/upslopewoods3/UpslopeWoods3.h"
 #include "scenes/warpzone/WarpZone.h"
 
 namespace lyrecast {
@@ -79,6 +80,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerMountainMeadowBack(registry);
     registerMountainPass(registry);
     registerMountainPassBack(registry);
+    registerUpslopeWoods3(registry);
     registerEmptyTest(registry);
     registerParticleTest(registry);
     registerSpriteTest(registry);

@@ -28,9 +28,11 @@
 #include "scenes/mountainmeadow/MeadowGate.h"
 #include "scenes/mountainmeadow/YellowMiracle.h"
 #include "scenes/shared/AdventureStart.h"
+#include "scenes/shared/DogStarters.h"
 #include "scenes/shared/MusicStarters.h"
 #include "scenes/shared/PropStarters.h"
 #include "scenes/shared/SceneLoad.h"
+#include "scenes/shared/TrigonVictory.h"
 #include "scenes/shared/WeatherStarters.h"
 
 namespace lyrecast {
@@ -247,6 +249,7 @@ void registerMountainMeadow(GameRegistry& registry) {
     registerMusicStarters(registry, kMeadowScene);
     registerWeatherStarters(registry, kMeadowScene);
     registerPropStarters(registry, kMeadowScene);
+    registerDogStarters(registry, kMeadowScene);
 }
 
 }  // namespace lyrecast

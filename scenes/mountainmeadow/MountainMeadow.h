@@ -5,7 +5,8 @@
 // Load: touchable shrubs ("shrubSmallDarkA1".."9", "shrubLargeA", "shrubLargeA1"
 // .."3") and the eight sheep facing W W E W W W E E.
 // Start, in this order: hero and camera; bag and sword; the cabin exit, the
-// only member of the exit list registered as "Exits" (made before the quests,
+// only member of the exit list registered as "Exits" (SceneExits of
+// scenes/shared/TrigonVictory.h; made before the quests,
 // so its entrance walk may have begun when the starters run); the interesting
 // props (flag pole, the two eye sculptures, the sun); the quests; a playing
 // "Dark Flute" lowered to 0.2; "GlowGroup" lit on a "day" theme; the adventure
@@ -33,12 +34,12 @@
 //                           hero reaches node 41 and sits again at node 40.
 //   startControlsTutorial   the controls tutorial (ControlsTutorial.h); no
 //                           zoom for the visit.
-// The gate, the gate dog and the sheep gourd are MeadowGate.h's; the music,
-// weather, prop and fetch-dog rows are the shared families'.
+// The gate, the gate dog and the sheep gourd are MeadowGate.h's, the yellow
+// trigon's starters YellowMiracle.h's; the music, weather, prop and fetch-dog
+// rows are the shared families'.
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "scenes/shared/TrigonVictory.h"
 
@@ -46,7 +47,6 @@ namespace lyrecast {
 
 class GameRegistry;
 class Runtime;
-class TransitionNode;
 class TravelCamera;
 class TravellerRezuze;
 

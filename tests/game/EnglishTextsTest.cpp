@@ -57,6 +57,11 @@ TEST(EnglishTexts, HoldEveryDialogTheCodeStarts) {
                            "INFO_MEADOWSHEEP", "INFO_MEADOWGATE", "INFO_MEADOWGATEACTIVE", "INFO_MEADOWGATETRIGON",
                            "INFO_MEADOWGATETRIGONACTIVE", "GOURD_MOUNTAINMEADOW", "GCLUE_MOUNTAINMEADOW"})
         dialogs.push_back(id);
+    // The third wood's sign, nest box and door; the megatome return's stories; the graves.
+    for (const char* id : {"SIGN_BIRDTREE", "SIGN_BIRDTREEDECIPHERED", "INFO_NESTBOXWEATHERED", "DOOR_UPSLOPEWOODS3",
+                           "DEDARUVA_CABINMEGATOME", "DEDARUVA_DOWNSLOPE", "GRAVE_LOGBRIDGE", "GRAVE_LOGBRIDGEGHOST",
+                           "GRAVE_CHASM", "GRAVE_CHASMGHOST"})
+        dialogs.push_back(id);
     zorv::DataIndex index(LYRECAST_DATA_DIR);
     zorv::LocaleStrings texts(index, nullptr, "en");
     for (const std::string& id : dialogs) EXPECT_TRUE(texts.hasDialog(id)) << id;

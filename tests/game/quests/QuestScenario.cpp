@@ -57,12 +57,19 @@ QuestScenario::QuestScenario(ScenarioOptions options) : options_(options) {
     registerGame(registry_);
     // Every scene's manager runs its slots in the scenario's order and is the
     // one the steps reach, whichever start made it.
+    auto realScenes = std::make_shared<std::set<std::string>>();
     registry_.addPackage<QuestManager, std::shared_ptr<TravellerRezuze>, std::shared_ptr<TravelCamera>>(
         kQuestManagerPackage,
-        [this](Runtime& rt, std::shared_ptr<TravellerRezuze> hero, std::shared_ptr<TravelCamera> camera) {
+        [this, realScenes](Runtime& rt, std::shared_ptr<TravellerRezuze> hero, std::shared_ptr<TravelCamera> camera) {
             auto made = std::make_shared<QuestManager>(rt, std::move(hero), std::move(camera));
             made->setSlotOrder(options_.order);
             manager_ = made.get();
+            // A real scene gets the scene objects as stand-ins too, for what the
+            // quests left out of the list would have set up (its own starters
+            // replace them where they run).
+            if (realScenes->count(rt.engine().sceneName()))
+                for (const auto& n : options_.sceneObjects)
+                    made->set(n, std::make_shared<FakeSceneObject>(FakeSceneObject{n, "scene object"}));
             return made;
         });
     // A scene the game builds plays as itself, its starters observed; the
@@ -82,6 +89,7 @@ QuestScenario::QuestScenario(ScenarioOptions options) : options_(options) {
     }
     for (const auto& name : options_.standIns)
         registry_.addQuest(name, [](const std::string&, SetupSlots&, QuestManager&) {});
+    *realScenes = real;
     for (const auto& name : scenarioScenes()) {
         if (real.count(name)) {
             SceneDef& def = *const_cast<SceneDef*>(registry_.scene(name));

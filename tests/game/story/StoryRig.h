@@ -27,6 +27,17 @@
 
 namespace lyrecast::storytest {
 
+// The device screen point at the middle of a screen-space entity's hit box.
+inline zorv::Vector3 screenPointOf(zorv::Engine& engine, const zorv::Entity& e) {
+    zorv::Vector3 p = e.worldPosition();
+    if (const auto& box = e.hitBox()) {
+        p.x += box->x + box->width / 2;
+        p.y += box->y + box->height / 2;
+    }
+    zorv::Platform& pf = engine.platform();
+    return {p.x + pf.screenWidth() / 2.0, pf.screenHeight() / 2.0 - p.y, 0};
+}
+
 struct StoryRig {
     testutil::TempDir dir;
     GameRegistry registry;
@@ -65,17 +76,7 @@ struct StoryRig {
     void run(double seconds) { engine->runFor(seconds); }
     bool logged(const std::string& text) const { return engine->log().contains("log", text); }
 
-    // The device screen point at the middle of a screen-space entity's hit box.
-    zorv::Vector3 pointOf(const std::string& name) const {
-        const zorv::Entity& e = entity(name);
-        zorv::Vector3 p = e.worldPosition();
-        if (const auto& box = e.hitBox()) {
-            p.x += box->x + box->width / 2;
-            p.y += box->y + box->height / 2;
-        }
-        const zorv::Platform& pf = engine->platform();
-        return {p.x + pf.screenWidth() / 2.0, pf.screenHeight() / 2.0 - p.y, 0};
-    }
+    zorv::Vector3 pointOf(const std::string& name) const { return screenPointOf(*engine, entity(name)); }
     void press(const std::string& name) { engine->input().press(0, pointOf(name)); }
     void release(const std::string& name) { engine->input().release(0, pointOf(name)); }
     void tap(const std::string& name) {

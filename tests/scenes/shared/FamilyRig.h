@@ -3,7 +3,10 @@
 // line of nodes 0 to 90 with the hero, part of the clouds of each prefix
 // (1 to 4 of six), every sky, a mushroom and the chimes' position. A scene's
 // start is the shared adventure start whose step 9 runs the test's onQuests;
-// the families are registered for every scene of their tables.
+// the families are registered for every scene of their tables. The file also
+// holds the companions ("DedAruva_fella", "TD_Dog", "wolf"), the doors, the
+// graves, the stone head's closed mouth and the actions the haunting and the
+// megatome return play (each a few seconds of waiting with its points).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,6 +30,8 @@
 #include "game/runtime/Runtime.h"
 #include "scenes/Scenes.h"
 #include "scenes/shared/AdventureStart.h"
+#include "scenes/shared/HauntingStarters.h"
+#include "scenes/shared/MegatomeReturnStarters.h"
 #include "scenes/shared/MusicStarters.h"
 #include "scenes/shared/PropStarters.h"
 #include "scenes/shared/WeatherStarters.h"
@@ -51,16 +56,40 @@ inline std::string familyScene() {
     { "name": "mushroom", "kind": "sprite", "position": [0, 20], "alpha": 0, "sheet": "items",
       "animation": "mushroom1NE" },
     { "name": "StormSky", "kind": "sprite" }, { "name": "SkyGradientAfterMegatome", "kind": "sprite" },
-    { "name": "DarkMoonSky", "kind": "sprite" })";
+    { "name": "DarkMoonSky", "kind": "sprite" },
+    { "name": "DedAruva_fella", "kind": "walker", "speed": 100, "startNode": 60, "drawOrder": 8, "sheet": "Dedaruva",
+      "animation": "travelStandingE" },
+    { "name": "TD_Dog", "kind": "walker", "speed": 200, "startNode": 62, "drawOrder": 8, "sheet": "Dog",
+      "animation": "travelStandingW" },
+    { "name": "wolf", "kind": "walker", "speed": 150, "startNode": 80, "drawOrder": 8, "sheet": "wolfmother",
+      "animation": "idle3Hearts" },
+    { "name": "door", "kind": "sprite", "position": [20, 30], "sheet": "door", "animation": "doorClosed" },
+    { "name": "upslopewoods3HeadMouthClosed", "kind": "sprite", "alpha": 0 },
+    { "name": "birdHouse", "kind": "sprite", "position": [-40, 60] })";
+    for (const char* grave : {"logbridgeGhost", "chasmGhost"})
+        entities += std::string(",\n    { \"name\": \"") + grave + "\", \"kind\": \"sprite\", \"position\": [40, 30], \"alpha\": 0 }" +
+                    ",\n    { \"name\": \"" + grave + "Light\", \"kind\": \"sprite\", \"alpha\": 0 }";
     for (const char* prefix : {"cloud", "gloomcloud", "mist"})
         for (int i = 1; i <= 4; ++i)
             entities += std::string(",\n    { \"name\": \"") + prefix + std::to_string(i) + "\", \"kind\": \"sprite\" }";
     return "{ \"nodes\": [" + nodes + "], \"edges\": [" + edges +
-           "],\n  \"positions\": { \"TLMapBoundary\": [-500, 400], \"BRMapBoundary\": [500, -400], \"chimes\": [40, 60] },\n"
+           "],\n  \"positions\": { \"TLMapBoundary\": [-500, 400], \"BRMapBoundary\": [500, -400], \"chimes\": [40, 60],\n"
+           "    \"moon\": [-100, 300], \"Moon\": [100, 300], \"graveParticles\": [40, 20] },\n"
+           "  \"namedNodes\": { \"logMegatomeTalk\": 14, \"dogMegatomeStart\": 38, \"tongueLock\": 17 },\n"
            "  \"entities\": [" + entities + R"(
   ],
+  "ranges": [ { "name": "wait", "owner": "TD_Dog", "watched": "TU_Rezuze", "radius": 30 },
+              { "name": "fetch", "owner": "TD_Dog", "watched": "TU_Rezuze", "radius": 10 },
+              { "name": "near", "owner": "DedAruva_fella", "watched": "TU_Rezuze", "radius": 30 } ],
   "actions": { "stormIntro": { "duration": 3, "elements": [ { "type": "wait", "duration": 3 } ],
-                               "points": [ { "name": "onStorm", "time": 1 } ] } }
+                               "points": [ { "name": "onStorm", "time": 1 } ] },
+               "showWolf": { "duration": 3, "elements": [ { "type": "wait", "duration": 3 } ],
+                             "points": [ { "name": "stalkerWolf", "time": 1 } ] },
+               "closeTongue": { "duration": 4, "elements": [ { "type": "wait", "duration": 4 } ],
+                                "points": [ { "name": "wolfStalker", "time": 1 }, { "name": "startFaceSmoke", "time": 2 } ] },
+               "FakeGhoulAppear": { "duration": 3, "elements": [ { "type": "wait", "duration": 3 } ] },
+               "birdHouseFlash": { "subject": "birdHouse", "duration": 1,
+                                   "elements": [ { "type": "fade", "duration": 1, "params": { "alpha": 0.5 } } ] } }
 })";
 }
 
@@ -81,6 +110,8 @@ struct FamilyRig : ::testing::Test {
         for (const auto& r : lyrecast::weather::rows()) out.push_back(r.scene);
         for (const auto& r : lyrecast::props::mushroomRows()) out.push_back(r.scene);
         for (const char* s : lyrecast::props::windChimeScenes()) out.push_back(s);
+        for (const char* s : {"cabin", "homecoming", "upslopewoods1", "upslopewoods2", "upslopewoods3", "upslopewoods4"})
+            out.push_back(s);
         return out;
     }
 
@@ -102,6 +133,8 @@ struct FamilyRig : ::testing::Test {
             lyrecast::registerMusicStarters(registry, scene);
             lyrecast::registerWeatherStarters(registry, scene);
             lyrecast::registerPropStarters(registry, scene);
+            lyrecast::registerHauntingStarters(registry, scene);
+            lyrecast::registerMegatomeReturnStarters(registry, scene);
         }
         makeEngine();
     }
