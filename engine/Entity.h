@@ -193,6 +193,9 @@ public:
     void enableFadeNear() { fadeNear_ = true; }
     void disableFadeNear() { fadeNear_ = false; }
     bool fadesNear() const { return fadeNear_; }
+    // The alpha the entity fades to when the hero is near: its data's
+    // "fadeNearAlpha" (1 when the data gives none).
+    double getFadeNearAlpha() const { return data.get("fadeNearAlpha").numberOr(1); }
 
     // Texture filtering of the sprite ("POINT" or "LINEAR"; empty until set); only recorded.
     void setFilter(const std::string& filter) { filter_ = filter; }

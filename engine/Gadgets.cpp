@@ -9,6 +9,7 @@
 #include "GhoulGadgets.h"
 #include "MoverGadgets.h"
 #include "Input.h"
+#include "Random.h"
 #include "Scene.h"
 #include "SceneData.h"
 #include "Walker.h"
@@ -149,26 +150,54 @@ void FingerFollower::goToDestination(const Vector3& point, double speed) {
     destinationSpeed_ = speed;
 }
 
-void FingerFollower::moveToDestination(double dt) {
+bool FingerFollower::glide(const Vector3& point, double speed, double dt) {
     const Vector3 here = getPosition();
-    const Vector3 to{destination_->x, destination_->y, here.z};
+    const Vector3 to{point.x, point.y, here.z};
     const Vector3 way = to - here;
     const double left = way.magnitude2d();
-    const double step = destinationSpeed_ * dt;
-    if (left > step && destinationSpeed_ > 0) {
+    const double step = speed * dt;
+    if (left > step && speed > 0) {
         setPosition(here + way * (step / left));
-        return;
+        return false;
     }
     setPosition(to);
+    return true;
+}
+
+void FingerFollower::moveToDestination(double dt) {
+    if (!glide(*destination_, destinationSpeed_, dt)) return;
     destination_.reset();
     const auto slot = onDestinationReached;
     slot();
 }
 
+void FingerFollower::startWander() { wandering_ = true; }
+
+void FingerFollower::stopWander() {
+    if (!wandering_) return;
+    wandering_ = false;
+    wanderTarget_.reset();
+    if (!following_) report(0, {});
+}
+
+void FingerFollower::wander(double dt) {
+    if (!confined_ || dt <= 0) return;
+    Random& random = scene_.engine().random();
+    if (!wanderTarget_) wanderTarget_ = Vector3{random.randFloat(low_.x, high_.x), random.randFloat(low_.y, high_.y), 0};
+    const Vector3 from = getPosition();
+    if (glide(*wanderTarget_, data.get("wanderSpeed").numberOr(kWanderSpeed), dt)) wanderTarget_.reset();
+    const Vector3 moved = getPosition() - from;
+    report(moved.magnitude2d() / dt, moved);
+}
+
 void FingerFollower::update(double dt) {
     Entity::update(dt);
-    if (destination_ && !isDeleted()) moveToDestination(dt);
-    if (!following_ || isDeleted()) return;
+    if (isDeleted()) return;
+    if (destination_) moveToDestination(dt);
+    if (!following_) {
+        if (wandering_ && !destination_) wander(dt);
+        return;
+    }
     const InputDriver& input = scene_.engine().input();
     if (!input.isTouching(0)) {
         report(0, {});

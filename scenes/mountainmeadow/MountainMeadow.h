@@ -52,9 +52,6 @@ class TravellerRezuze;
 
 inline constexpr const char* kMeadowScene = "mountainmeadow";
 
-// The exits the trigon starters block: registered as "Exits" (SceneExits,
-// scenes/shared/TrigonVictory.h).
-
 // What the meadow's start built that its starters share (a scene object).
 struct MeadowCast {
     std::shared_ptr<TravellerRezuze> hero;

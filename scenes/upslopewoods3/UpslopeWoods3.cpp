@@ -28,6 +28,7 @@
 #include "scenes/shared/MusicStarters.h"
 #include "scenes/shared/PropStarters.h"
 #include "scenes/shared/SceneLoad.h"
+#include "scenes/shared/TourStarters.h"
 #include "scenes/shared/WeatherStarters.h"
 
 namespace lyrecast {
@@ -151,6 +152,7 @@ void registerUpslopeWoods3(GameRegistry& registry) {
     registerPropStarters(registry, kUpslopeWoods3);
     registerHauntingStarters(registry, kUpslopeWoods3);
     registerMegatomeReturnStarters(registry, kUpslopeWoods3);
+    registerTourStarters(registry, kUpslopeWoods3);
 }
 
 }  // namespace lyrecast

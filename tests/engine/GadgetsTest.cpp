@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,6 +233,84 @@ TEST_F(GadgetFixture, FingerFollowerKeepsToItsConfinesAndReportsItsDirectionAndS
     EXPECT_EQ(speeds[3], 0);
     EXPECT_EQ(directions, (std::vector<std::string>{Walker::directionName({1, 0, 0}), Walker::directionName({0, -1, 0})}));
     EXPECT_NE(directions[0], directions[1]);
+}
+
+TEST_F(GadgetFixture, AWandererSwimsToDrawnPointsInsideItsConfinesAndWaitsWhileFollowing) {
+    auto& tadpole = scene->getAs<FingerFollower>("TouchShadow_Touch");
+    tadpole.startWander();
+    frames(30);
+    EXPECT_EQ(tadpole.getPosition(), (Vector3{0, 0, 0})) << "no confines: it stays";
+    EXPECT_FALSE(tadpole.wanderTarget().has_value());
+
+    tadpole.setPosition({0, 0, 7});
+    tadpole.setConfines({-20, 10, 0}, {20, -10, 0});
+    std::vector<Vector3> targets;
+    for (int i = 0; i < 30 * 20; ++i) {
+        frames(1);
+        const Vector3 at = tadpole.getPosition();
+        ASSERT_LE(std::abs(at.x), 20 + 1e-9);
+        ASSERT_LE(std::abs(at.y), 10 + 1e-9);
+        ASSERT_EQ(at.z, 7) << "its depth is kept";
+        if (tadpole.wanderTarget() && (targets.empty() || !(targets.back() == *tadpole.wanderTarget())))
+            targets.push_back(*tadpole.wanderTarget());
+    }
+    EXPECT_GE(targets.size(), 3u) << "each reached point is followed by a new one";
+    const double step = FingerFollower::kWanderSpeed / 30;
+    const Vector3 before = tadpole.getPosition();
+    frames(1);
+    const Vector3 moved = tadpole.getPosition() - before;
+    EXPECT_LE(std::sqrt(moved.x * moved.x + moved.y * moved.y), step + 1e-9);
+
+    // Following the finger, the wander waits; released and stopped following, it goes on.
+    InputDriver& input = engine.input();
+    tadpole.followCursor();
+    input.press(0, input.worldToScreen({15, 5, 0}));
+    frames(1);
+    input.release(0);
+    frames(10);
+    EXPECT_EQ(tadpole.getPosition().x, 15) << "left where the finger left it";
+    tadpole.stopFollowCursor();
+    frames(2);
+    EXPECT_NE(tadpole.getPosition().x, 15) << "the wander goes on";
+    tadpole.stopWander();
+    const Vector3 stopped = tadpole.getPosition();
+    frames(10);
+    EXPECT_EQ(tadpole.getPosition(), stopped);
+    EXPECT_FALSE(tadpole.isWandering());
+}
+
+TEST_F(GadgetFixture, TheWanderIsTheSameOnTheSameSeed) {
+    auto path = [](Engine& e) {
+        SceneData data;
+        data.name = "wander";
+        data.entities = {gadget("tadpole", "fingerfollower")};
+        Scene s(e, data);
+        auto& t = s.getAs<FingerFollower>("tadpole");
+        t.setConfines({0, 0, 0}, {100, 50, 0});
+        t.startWander();
+        std::vector<Vector3> at;
+        for (int i = 0; i < 300; ++i) {
+            s.update(1.0 / 30);
+            if (i % 30 == 0) at.push_back(t.getPosition());
+        }
+        return at;
+    };
+    EngineOptions o;
+    o.dataDir = LYRECAST_DATA_DIR;
+    Engine other(o);
+    EXPECT_EQ(path(engine), path(other));
+}
+
+TEST_F(GadgetFixture, AnEntitysNearFadeAlphaComesFromItsData) {
+    SceneData data;
+    data.name = "fades";
+    EntityData glow = gadget("glow", "fingerfollower");
+    glow.data = Value::table();
+    glow.data.set("fadeNearAlpha", 0.35);
+    data.entities = {glow, gadget("plain", "fingerfollower")};
+    Scene s(engine, data);
+    EXPECT_EQ(s.get("glow").getFadeNearAlpha(), 0.35);
+    EXPECT_EQ(s.get("plain").getFadeNearAlpha(), 1);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ TEST(EnglishTexts, HoldEveryStringTheCodeAsksFor) {
         lyrecast::TravellerRezuze_Lyrecast::kHintString,  // the song mode's stop hint
         "TIP_TAP_ARROW_RIGHT", "TIP_TAP_QUESTION", "TIP_TAP_ARROW_LEFT_Q", "TOUCH_HOLD_ARROW_RIGHT",  // the meadow's tutorial
         "TAP_QUESTION",                                                                             // the sheep hint
+        "TIP_TAP_ARROW_LEFT", "ZOOM_CONTROLS", "LOOK_CONTROLS_2",  // the cabin's controls captions
     };
     zorv::DataIndex index(LYRECAST_DATA_DIR);
     zorv::LocaleStrings texts(index, nullptr, "en");
@@ -61,6 +62,10 @@ TEST(EnglishTexts, HoldEveryDialogTheCodeStarts) {
     for (const char* id : {"SIGN_BIRDTREE", "SIGN_BIRDTREEDECIPHERED", "INFO_NESTBOXWEATHERED", "DOOR_UPSLOPEWOODS3",
                            "DEDARUVA_CABINMEGATOME", "DEDARUVA_DOWNSLOPE", "GRAVE_LOGBRIDGE", "GRAVE_LOGBRIDGEGHOST",
                            "GRAVE_CHASM", "GRAVE_CHASMGHOST"})
+        dialogs.push_back(id);
+    // The cabin's stories, signs and interesting objects.
+    for (const char* id : {"SIGN_TADPOL", "INFO_CABINWELL", "INFO_CABINCHIMNEY", "INFO_CABINWOODPILE",
+                           "INFO_CABINSHEEP", "DEDARUVA_INTRO_ADV", "DEDARUVA_TADPOL_WAITING", "ARCHETYPE_TRIGONGROVE"})
         dialogs.push_back(id);
     zorv::DataIndex index(LYRECAST_DATA_DIR);
     zorv::LocaleStrings texts(index, nullptr, "en");

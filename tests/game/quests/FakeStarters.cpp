@@ -78,6 +78,7 @@ void observeStarters(SceneDef& scene, const std::vector<const StarterRow*>& rows
         it->second = row->signature.observe(
             it->second, [row, rec](const CallbackArgs& args, const std::shared_ptr<StarterCallbacks>& callbacks) {
                 rec->calls.push_back(FakeCall{row->scene, row->starter, args});
+                if (rec->logCall) rec->logCall(rec->calls.back().text());
                 if (callbacks) rec->callbacks[row->starter] = callbacks;
             });
     }

@@ -23,6 +23,8 @@
 // with the registry's GameError naming the starter.
 #pragma once
 
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +56,8 @@ struct FakeCall {
 struct FakeRecord {
     std::vector<FakeCall> calls;
     std::map<std::string, std::shared_ptr<lyrecast::StarterCallbacks>> callbacks;  // by starter, latest
+    // Logs an observed real starter's call as a fake logs its own (set by the scenario).
+    std::function<void(const std::string&)> logCall;
     void reset() {
         calls.clear();
         callbacks.clear();

@@ -103,6 +103,8 @@ QuestScenario::QuestScenario(ScenarioOptions options) : options_(options) {
         SceneDef& def = registry_.addScene(name, [this](Runtime& rt) { startScene(rt); });
         addFakeStarters(def, starterRowsOf(name), record_);
     }
+    // A real scene's calls stand in the log as the fakes' do.
+    record_.logCall = [this](const std::string& text) { engine_->log().write(kStarterChannel, text); };
     makeEngine();
 }
 

@@ -32,6 +32,10 @@ const char* const kDogScenes[] = {"cabin", "estate", "homecoming", "mountainmead
 
 std::string dogScene() {
     nlohmann::json scene = nlohmann::json::parse(familytest::familyScene());
+    // The rig's own companions give way to these (the dog's start, the gourd's entities).
+    auto& entities = scene["entities"];
+    for (auto it = entities.begin(); it != entities.end();)
+        it = (*it)["name"] == "TD_Dog" || (*it)["name"] == "DedAruva_fella" ? entities.erase(it) : it + 1;
     for (const char* e : {
              R"({ "name": "TD_Dog", "kind": "walker", "speed": 200, "startNode": 60, "drawOrder": 8,
                   "sheet": "Dog", "animation": "travelStandingW" })",
