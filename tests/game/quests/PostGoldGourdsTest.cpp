@@ -142,6 +142,15 @@ TEST(AfterTheYellowTrigonTest, TheGrottoSendsTheGhoulToItsExitOnceAndAnUnhaunted
         afterYellow());
 }
 
+// The quests of this list leave the meadow's gate out (the gold gourds build
+// it in the game), and the real meadow's gate dog reads it as a gate: the
+// meadow plays as the fixture template here, its rows faked.
+ScenarioOptions guidingDogScenario() {
+    ScenarioOptions o = afterYellow();
+    o.fakeScenes.insert("mountainmeadow");
+    return o;
+}
+
 TEST(AfterTheYellowTrigonTest, TheGuidingDogLeadsFromTheCabinToTheGroveAndAgainWhileAWonTrigonWaits) {
     forEachSlotOrder(
         [](QuestScenario& s) {
@@ -183,7 +192,7 @@ TEST(AfterTheYellowTrigonTest, TheGuidingDogLeadsFromTheCabinToTheGroveAndAgainW
             s.enter("cabin");
             for (const auto& call : s.starters()) EXPECT_EQ(call.rfind("startLeadGateDog", 0), std::string::npos);
         },
-        afterYellow());
+        guidingDogScenario());
 }
 
 // The cabin's talk by what the game holds: {trigons won, key picked up,

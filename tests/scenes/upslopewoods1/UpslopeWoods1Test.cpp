@@ -117,7 +117,7 @@ TEST_F(Woods1, TheDoorTipShowsOnceAVisitAndFadesWhenTheDoorOpens) {
     zorv::Entity& text = scene().get("TutorialText_text");
     arrive(9);
     run(1);
-    EXPECT_EQ(text.getText(), "Tap the door to try it");
+    EXPECT_EQ(text.getText(), "Tap the question mark to look closer");
     text.setText("");
     arrive(9);
     run(1);
