@@ -4,6 +4,10 @@
 // its key to the player. A new id in the code belongs in this list.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,9 +80,32 @@ TEST(EnglishTexts, HoldEveryDialogTheCodeStarts) {
     for (const char* id : {"SIGN_TADPOL", "INFO_CABINWELL", "INFO_CABINCHIMNEY", "INFO_CABINWOODPILE",
                            "INFO_CABINSHEEP", "DEDARUVA_INTRO_ADV", "DEDARUVA_TADPOL_WAITING", "ARCHETYPE_TRIGONGROVE"})
         dialogs.push_back(id);
+    // The cabin's ghosts, its gourd and its sick well; the rainbow gourd's clue.
+    for (const char* id : {"ARCHETYPE_LYRECAST", "ARCHETYPE_TADPOLES", "ARCHETYPE_MEGATOMETUTORIAL", "GOURD_CABIN",
+                           "INFO_UNWELLWELL", "GCLUE_UPSLOPEWOODSFOUR"})
+        dialogs.push_back(id);
     zorv::DataIndex index(LYRECAST_DATA_DIR);
     zorv::LocaleStrings texts(index, nullptr, "en");
     for (const std::string& id : dialogs) EXPECT_TRUE(texts.hasDialog(id)) << id;
+}
+
+// A key given twice in one table parses without a word, the later text
+// silently replacing the earlier: two scenes' texts merged under one id would
+// lose one of them.
+TEST(EnglishTexts, NameEachStringAndDialogOnce) {
+    std::ifstream file(std::string(LYRECAST_DATA_DIR) + "/text/en.json");
+    ASSERT_TRUE(file) << "data/text/en.json";
+    std::vector<std::set<std::string>> open;  // the keys of each object being read
+    std::vector<std::string> doubled;
+    nlohmann::json::parse(file, [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        using E = nlohmann::json::parse_event_t;
+        if (event == E::object_start) open.emplace_back();
+        if (event == E::object_end) open.pop_back();
+        if (event == E::key && !open.back().insert(parsed.get<std::string>()).second)
+            doubled.push_back(parsed.get<std::string>());
+        return true;
+    });
+    EXPECT_TRUE(doubled.empty()) << "given twice: " << ::testing::PrintToString(doubled);
 }
 
 }  // namespace
