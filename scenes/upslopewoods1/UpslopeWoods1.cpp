@@ -118,7 +118,9 @@ zorv::Value beforeWallTalk() {
 }
 
 CB startTourIntro(Runtime& rt, QuestManager& manager, int stage) {
-    (void)manager.get<UnlockableDoor>("Door");  // the locked door comes first
+    // The locked door comes first; once he has opened it, her walks through
+    // its node no longer try it.
+    UnlockableDoor* door = manager.get<UnlockableDoor>("Door");
     TravellerRezuze* hero = manager.getRezuze();
     TravelCamera* camera = manager.getCamera();
     zorv::Scene& scene = rt.scene();
@@ -152,6 +154,7 @@ CB startTourIntro(Runtime& rt, QuestManager& manager, int stage) {
         w->setStateWithName("DoorState", {kDoor, true});
         scene.splineMap().setLockGroup(kBehindDoor, 0);
         t->opened = true;
+        door->opened = true;
         dog->setStateWithName("StandState", {16, "NE"});
     }
     manager.set("Dedaruva", t->woodcutter);
@@ -172,8 +175,9 @@ CB startTourIntro(Runtime& rt, QuestManager& manager, int stage) {
     // Hooked beside what the hero's slot already holds (the quests' own listeners).
     hookFunction(hero, &TravellerRezuze::onTryDoor, t->open);
     hookFunction(w, &TravellerDedaruva::onStoryDone, t->open);
-    hookFunction(w, &TravellerDedaruva::onOpenedDoor, zorv::Fn<void()>([r, t, dog] {
+    hookFunction(w, &TravellerDedaruva::onOpenedDoor, zorv::Fn<void()>([r, t, dog, door] {
                      r->scene().splineMap().setLockGroup(kBehindDoor, 0);
+                     door->opened = true;
                      dog->setStateWithName("TravelState", {walk::nodes({16})});
                      t->opened = true;
                      t->callbacks->raise("onDoorOpened");

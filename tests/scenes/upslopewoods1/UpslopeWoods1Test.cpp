@@ -77,6 +77,7 @@ TEST_F(Woods1, GoingThroughTheOpenDoorClosesTheWayBack) {
     lyrecast::safeCall(hero().onTryDoor);
     run(8);
     ASSERT_EQ(raisedCount("onDoorOpened"), 1);
+    EXPECT_TRUE(manager->get<lyrecast::UnlockableDoor>("Door")->opened) << "her walk through it tries it no more";
     hero().destinationNode = 14;
     arrive(14);
     EXPECT_EQ(hero().destinationNode, 15) << "a walk ending on 14 goes on to 15";
@@ -106,6 +107,8 @@ TEST_F(Woods1, EachStageOfTheTourIntroSetsThePartyApart) {
         EXPECT_EQ(stateOf(dog().getStateName()), c.dogState);
         EXPECT_EQ(lockGroup(14), c.lock14);
         EXPECT_EQ(scene().get("door").getAnimation() == "doorClosed", c.doorReset);
+        EXPECT_EQ(manager->get<lyrecast::UnlockableDoor>("Door")->opened, !c.doorReset)
+            << "a walk through the door held open tries it no more";
     }
     // At stage 3 he holds the door at 73 and the dog waits behind it on 16.
     EXPECT_EQ(woodcutter().currentNode.value_or(-1), 73);
