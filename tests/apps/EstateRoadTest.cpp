@@ -45,14 +45,18 @@ TEST(EstateRoads, TheCabinsInsideEndsTheChapterDreamsAndWakes) {
     for (const EstateRoad& r : roads) {
         SCOPED_TRACE(r.name);
         const nlohmann::json save = play(r);
-        const auto& intro = save["common"]["Quest_Data"]["GourdIntro"];
+        // A key the save lacks reads as null (each road's save holds only its own quests' branches).
+        const auto field = [&save](const char* path) {
+            const nlohmann::json::json_pointer at(path);
+            return save.contains(at) ? save.at(at) : nlohmann::json();
+        };
         const std::string name = r.name;
         if (name == "waking") {
-            EXPECT_EQ(intro["dreamState"], 3) << save.dump();
+            EXPECT_EQ(field("/common/Quest_Data/GourdIntro/dreamState"), 3) << save.dump();
         } else if (name == "dreamchair") {
-            EXPECT_EQ(intro["dreamState"], 1) << save.dump();
+            EXPECT_EQ(field("/common/Quest_Data/GourdIntro/dreamState"), 1) << save.dump();
         } else {
-            EXPECT_EQ(save["common"]["Quest_Data"]["ReturnMegatome"]["didMegatomeExit"], true) << save.dump();
+            EXPECT_EQ(field("/common/Quest_Data/ReturnMegatome/didMegatomeExit"), true) << save.dump();
         }
     }
 }
