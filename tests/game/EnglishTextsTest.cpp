@@ -97,14 +97,15 @@ TEST(EnglishTexts, NameEachStringAndDialogOnce) {
     ASSERT_TRUE(file) << "data/text/en.json";
     std::vector<std::set<std::string>> open;  // the keys of each object being read
     std::vector<std::string> doubled;
-    nlohmann::json::parse(file, [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-        using E = nlohmann::json::parse_event_t;
+    using E = nlohmann::json::parse_event_t;
+    const nlohmann::json whole = nlohmann::json::parse(file, [&](int, E event, nlohmann::json& parsed) {
         if (event == E::object_start) open.emplace_back();
         if (event == E::object_end) open.pop_back();
         if (event == E::key && !open.back().insert(parsed.get<std::string>()).second)
             doubled.push_back(parsed.get<std::string>());
         return true;
     });
+    EXPECT_TRUE(whole.contains("dialogs"));
     EXPECT_TRUE(doubled.empty()) << "given twice: " << ::testing::PrintToString(doubled);
 }
 
