@@ -291,8 +291,13 @@ TravellerGhoul::ChaseState::ChaseState(TravellerGhoul& g) : State("Chase"), ghou
         if (ghoul_.camera_)
             ghoul_.camera_->startCinemaMode(&ghoul_.runtime_.scene().get(kCameraPoint), true, false);
     });
+    // The camera goes back to the player only while the ghoul camera still
+    // holds it: a capture or the death that took it first keeps it.
     cameraStop_ = zorv::Fn<void()>([this] {
-        if (ghoul_.camera_) ghoul_.camera_->startUserMode();
+        TravelCamera* camera = ghoul_.camera_;
+        if (camera && camera->mode() == TravelCamera::Mode::Cinema &&
+            camera->focusPoint == &ghoul_.cameraPoint_)
+            camera->startUserMode();
     });
     solidShadows_ = zorv::Fn<void()>([this] { ground_->start(); });
 }

@@ -39,6 +39,11 @@
 // The song-mode field forbids song mode while the hero is in it; a chase that
 // stops while she is in it gives song mode back.
 //
+// The camera point takes the camera (cinema on "TG_camera") while the ghoul is
+// within its far range; stopping it gives the camera back to the player only
+// while the point still holds it, so a capture or the death sequence that has
+// framed the hero first keeps its framing.
+//
 // Off-scene rows: the first row whose Distance is at most the saved distance
 // gives the delay. Where none applies (no rows, or every Distance above it)
 // the error is logged ("invalid off scene Ghoul data", channel "log") and the

@@ -32,6 +32,7 @@ WindManager::~WindManager() {
 
 void WindManager::start() {
     paused = false;
+    for (auto& e : listeners_) e.heard.reset();
     sound_ = runtime_.engine().audio().playEvent(kSound);
     startTime_ = runtime_.currentTime();
     index_ = 0;
@@ -42,6 +43,9 @@ void WindManager::stop() {
     if (sound_) runtime_.engine().audio().stopEvent(*sound_);
     sound_.reset();
     runtime_.timer().clearTimer(step_);
+    // A stopped wind crosses nothing: a call still waiting is called off.
+    runtime_.timer().clearTimer(call_);
+    pending_.reset();
 }
 
 std::optional<double> WindManager::getIntensity() const {
@@ -53,11 +57,12 @@ void WindManager::addListener(const Listener& routine, double threshold) {
     if (!routine) return;
     for (auto& e : listeners_) {
         if (e.routine == routine) {
+            if (e.threshold != threshold) e.heard.reset();
             e.threshold = threshold;
             return;
         }
     }
-    listeners_.push_back({routine, threshold});
+    listeners_.push_back({routine, threshold, std::nullopt});
 }
 
 void WindManager::removeListener(const Listener& routine) {
@@ -144,33 +149,19 @@ void WindManager::call() {
     if (!pending_) return;
     const PendingCall p = *pending_;
     pending_.reset();
-    if (repeatsLastCrossing(p)) {
-        schedule(p.target, p.timeLeft, p.threshold);
-        return;
-    }
     ++dispatching_;
     const std::size_t count = listeners_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (listeners_[i].routine && listeners_[i].threshold == p.threshold) {
-            const Listener f = listeners_[i].routine;
-            f(p.falling);
-        }
+        Entry& e = listeners_[i];
+        if (!e.routine || e.threshold != p.threshold || e.heard == p.falling) continue;
+        e.heard = p.falling;
+        const Listener f = e.routine;
+        f(p.falling);
     }
     if (--dispatching_ == 0)
         std::erase_if(listeners_, [](const Entry& e) { return !e.routine; });
     // Only a call not replaced by a listener's own scheduling goes on.
     if (!pending_) schedule(p.target, p.timeLeft, p.threshold);
-}
-
-bool WindManager::repeatsLastCrossing(const PendingCall& p) {
-    for (auto& [threshold, falling] : lastCrossing_) {
-        if (threshold != p.threshold) continue;
-        if (falling == p.falling) return true;
-        falling = p.falling;
-        return false;
-    }
-    lastCrossing_.emplace_back(p.threshold, p.falling);
-    return false;
 }
 
 void registerWindManager(GameRegistry& registry) {

@@ -24,10 +24,14 @@
 // included) and when; one call timer waits for it. At the call every listener
 // of that threshold is called, and the search goes on from the intensity of
 // that moment toward the same target over the time left, now past the
-// threshold just called (it is not met again). A threshold is reported only
-// when the wind crosses it the other way from its last report, so each
-// crossing is reported once, also while a paused wind's intensity stands
-// still and keyframe after keyframe ramps from the same frozen value. With the chimes at
+// threshold just called (it is not met again). A listener hears a crossing
+// only when it goes the other way from the last one that listener heard, so
+// each listener hears each crossing once, also while a paused wind's
+// intensity stands still and keyframe after keyframe ramps from the same
+// frozen value. That memory is the listener's own: a listener added (again,
+// or at a new threshold) has heard nothing, a removed one takes its memory
+// with it, and a start begins every listener afresh (a stopped wind calls
+// nobody, so what it crossed before does not count). With the chimes at
 // 0.85 and pattern 1 every loop rings them 0.75 s into keyframe 3 and reports
 // the fall 0.25 s into keyframe 4. A listener added during a ramp is first
 // considered at the next keyframe (or at the next call of the ramp).
@@ -114,6 +118,7 @@ private:
     struct Entry {
         Listener routine;
         double threshold;
+        std::optional<bool> heard;  // the direction of the last crossing it heard (true: falling)
     };
     void step();
     void apply(double target, double ramp);
@@ -121,9 +126,6 @@ private:
     // `past`, thresholds at or before it on the ramp are not met again.
     void schedule(double target, double duration, std::optional<double> past = std::nullopt);
     void call();
-    // True when the threshold's last reported crossing went the same way (the
-    // wind has not crossed back since: a paused wind); records it otherwise.
-    bool repeatsLastCrossing(const PendingCall& p);
 
     Runtime& runtime_;
     int pattern_;
@@ -134,7 +136,6 @@ private:
     std::vector<Entry> listeners_;  // in the order they were registered
     int dispatching_ = 0;
     std::optional<PendingCall> pending_;
-    std::vector<std::pair<double, bool>> lastCrossing_;  // threshold, falling
     zorv::Fn<void()> step_, call_;
     // The overrides of the ramp ({duration, s = {soundEvent, paramValue,
     // duration}}) and of the overlay ({duration, a = {alpha, duration}}),

@@ -903,6 +903,8 @@ void Inventory::gotoPage(int page) {
                    tiltGroup.getRotation() > 180 ? 360.0 : 0.0);
         thread_->point("onStopParticles") = zorv::Fn<void()>([this] { trail_->stop(); });
         thread_->point("onGrowSpriteBars") = zorv::Fn<void()>([this] {
+            // Each bar grows to the length initStatDisplay wrote into its action.
+            for (const GourdBar& b : kBars) thread_->addCurrent(b.growAction);
             if (!playProgress_) return;
             progressSound_ = rt_.engine().audio().playEvent("QOV/UI/progressBar");
             progressSoundStop_ = zorv::Fn<void()>([this] { rt_.engine().audio().stopEvent(progressSound_); });
@@ -912,7 +914,8 @@ void Inventory::gotoPage(int page) {
             if (a == "_Inventory_FadeOutMegaMenu") {
                 statsThread_->setCurrent("_Inventory_FadeInStats");
                 if (megaMenu_) megaMenu_->open();
-                thread_->setCurrent("_Inventory_FadeOutMegaMenu2");
+                // Added, not set: the tilt control's turn back ends on this frame too.
+                thread_->addCurrent("_Inventory_FadeOutMegaMenu2");
                 onTransitComplete(3);
                 consumeThread_->setCurrent("_Inventory_CameraVerticalPC");
                 tilt().setShouldFollowGravity(true);
@@ -922,7 +925,9 @@ void Inventory::gotoPage(int page) {
                 getStats(rt_)->resetNewGourds();
             }
         });
+        // The page gives way while the tilt control turns back to its rest angle.
         thread_->setCurrent("_Inventory_FadeOutMegaMenu");
+        thread_->addCurrent("_Inventory_FadeOutMegaMenuSub");
     } else if (from == 3) {
         consumeThread_->setCurrent("_Inventory_CameraHorizontalPC");
         const bool toAdventure = page == 1;

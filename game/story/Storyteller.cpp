@@ -320,17 +320,24 @@ void Storyteller::setPage(std::optional<StoryPage> page) {
             t2.setCurrent("ST_fadeInText");
         });
     } else if (!page && currentPage) {
-        t1.onDead.clear();
-        t1.setCurrent("ST_slideOutSubject");
-        t2.onDead.clear();
-        t2.setCurrent("ST_fadeOutText");
-        t4.addCurrent("ST_slideOutTweet");
-        moreThread_->setCurrent("ST_fadeOutMore");
+        takeDownPage();
     }
     const bool hadPage = page.has_value();
     currentPage = std::move(page);
     t4.addCurrent(tweetVisibleFor(currentPage) ? "ST_fadeInTweet" : "ST_fadeOutTweet");
     if (!hadPage) stop();
+}
+
+void Storyteller::takeDownPage() {
+    zorv::CutsceneThread& t1 = *threads_[0];
+    zorv::CutsceneThread& t2 = *threads_[1];
+    rt_.timer().clearTimer(showMoreButton);
+    t1.onDead.clear();
+    t1.setCurrent("ST_slideOutSubject");
+    t2.onDead.clear();
+    t2.setCurrent("ST_fadeOutText");
+    threads_[3]->addCurrent("ST_slideOutTweet");
+    moreThread_->setCurrent("ST_fadeOutMore");
 }
 
 bool Storyteller::tweetVisibleFor(const std::optional<StoryPage>& page) const {
@@ -350,6 +357,12 @@ void Storyteller::stop() {
     // Once per story: a second stop while closing, or after, changes nothing.
     if (!active || closing_) return;
     closing_ = true;
+    // An owner's stop in the middle of a story takes its page down as the last page's end does.
+    if (currentPage) {
+        takeDownPage();
+        currentPage.reset();
+        threads_[3]->addCurrent("ST_fadeOutTweet");
+    }
     rt_.log().log("storystop");
     zorv::CutsceneThread& t2 = *threads_[1];
     zorv::CutsceneThread& t3 = *threads_[2];

@@ -6,7 +6,10 @@
 // camera frames the focus, the dialog goes into the "REZUZE" logbook once the
 // megatome is open -> Page (the more release turns the page) -> Closing
 // (after the last page, or stop): the closing background plays, and when it
-// ends the overlay is Idle again and raises onDone, once per story.
+// ends the overlay is Idle again and raises onDone, once per story. An
+// owner's stop in the middle of a story takes the page down as the end of its
+// last page does (portrait, text, share and more buttons leave, and a more
+// button still to come stays away), so nothing of it stays on screen.
 //
 // Pages: every page change shows the more button 0.5 s later (the down
 // arrow on the last page); its release counts only while it is fully shown.
@@ -128,6 +131,8 @@ private:
     void unwireButtons();
     void showText(const StoryPage& page);
     void showPortrait(const StoryPage& page);
+    // The page's portrait, text, share and more buttons leave (the show of the more button is called off).
+    void takeDownPage();
     void sharePress();
     void publish();
     void shareAnswered(bool success, const std::string& logLine);

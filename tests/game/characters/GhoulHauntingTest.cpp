@@ -13,6 +13,7 @@
 #include "game/characters/TravellerGhoul.h"
 #include "game/hero/AdventureSword.h"
 #include "game/hero/RezuzeKiller.h"
+#include "game/hero/TravelCamera.h"
 #include "game/runtime/Callbacks.h"
 #include "tests/game/characters/GhoulRig.h"
 
@@ -218,6 +219,30 @@ TEST_F(Haunting, CaughtSheGoesToTheBattleWithTheSwordDrawnInTimeElseSheIsKilled)
         run(4);
         EXPECT_EQ(sceneName(), c.endsIn) << "a second fade raced the first";
     }
+}
+
+// The chase ends at the capture and stops its camera point, which held the
+// camera until then: the capture's framing stays, the camera on the hero and
+// then on the fight banner's focus beside her, at the banner's zoom level 3,
+// out of the player's hands.
+TEST_F(Haunting, TheCaptureKeepsTheCameraInCinemaOnTheHero) {
+    enter(lyrecast::kFixtureHaunt);
+    run(3);
+    standHeroOn(3);
+    haunter().appear();
+    ASSERT_TRUE(caught());
+    lyrecast::TravelCamera& camera = *cast().camera;
+    zorv::Entity& focus = scene().get("_Battle_Focus");
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(camera.mode(), lyrecast::TravelCamera::Mode::Cinema);
+        EXPECT_FALSE(camera.cinemaInteractive());
+        EXPECT_EQ(camera.focusPoint, &focus);
+        EXPECT_EQ(camera.zoomLevel(), 3);
+        frames(1);
+    }
+    EXPECT_NEAR(focus.worldPosition().x, hero().getPosition().x + 16, 1e-9);
+    EXPECT_NEAR(focus.worldPosition().y, hero().getPosition().y + 16, 1e-9);
 }
 
 TEST_F(Haunting, BackFromTheBattleSheStandsOnHerNodeWithTheSwordDrawn) {

@@ -11,6 +11,7 @@
 #include "engine/Cutscene.h"
 #include "engine/NodeGraph.h"
 #include "game/characters/TravellerGhoul.h"
+#include "game/hero/TravelCamera.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/QuestManager.h"
 #include "game/story/Inventory.h"
@@ -45,6 +46,20 @@ struct Ghoul : GhoulRig {
     void chaseFrom(int node) {
         ghoul().snapToNode(node);
         ghoul().setStateWithName("ChaseState");
+    }
+    // A ghoul of the scene's own without onKill (the built-in death), in its
+    // chase from node 1 after the hero standing on node 2; until the death
+    // sequence has begun.
+    TravellerGhoul& chaseToTheBuiltInDeath() {
+        TravellerGhoul& own = *rt().loadObject<TravellerGhoul>(TravellerGhoul::kPackage, &hero(), cast().camera.get(),
+                                                               cast().manager.get());
+        ghoul().stop();
+        own.start();
+        standHeroOn(2);
+        own.snapToNode(1);
+        own.setStateWithName("ChaseState");
+        EXPECT_TRUE(runUntil([&] { return scene().cutscenes().thread(TravellerGhoul::kCaughtThread) != nullptr; }, 10));
+        return own;
     }
 };
 
@@ -255,15 +270,8 @@ TEST_F(Ghoul, TheBuiltInDeathTakesTheMegatomeAndItsQuestAndEndsInTheMegatomb) {
     bag->addItem(TravellerGhoul::kMegatomeItem);
     cast().manager->addQuest(TravellerGhoul::kReturnQuest);
     // The scene keeps it (it goes with the scene, as every game object).
-    TravellerGhoul* own = rt().loadObject<TravellerGhoul>(TravellerGhoul::kPackage, &hero(), cast().camera.get(),
-                                                          cast().manager.get())
-                              .get();
-    ghoul().stop();
-    own->start();
-    standHeroOn(2);
-    own->snapToNode(1);
-    own->setStateWithName("ChaseState");
-    ASSERT_TRUE(runUntil([&] { return scene().cutscenes().thread(TravellerGhoul::kCaughtThread) != nullptr; }, 10));
+    TravellerGhoul* own = &chaseToTheBuiltInDeath();
+    ASSERT_NE(scene().cutscenes().thread(TravellerGhoul::kCaughtThread), nullptr);
     EXPECT_EQ(bag->hasItem(TravellerGhoul::kMegatomeItem), 0);
     EXPECT_FALSE(cast().manager->hasQuest(TravellerGhoul::kReturnQuest));
     EXPECT_EQ(hero().getEntity().getAnimation().rfind("mf_state_twinkletoes", 0), 0u);
@@ -271,6 +279,19 @@ TEST_F(Ghoul, TheBuiltInDeathTakesTheMegatomeAndItsQuestAndEndsInTheMegatomb) {
     const std::string from = sceneName();
     EXPECT_EQ(from, lyrecast::kFixtureHaunt);
     EXPECT_TRUE(runUntil([&] { return sceneName() == TravellerGhoul::kDeathScene; }, 10));
+}
+
+TEST_F(Ghoul, TheDeathSequenceHoldsTheCameraInCinemaOnTheHerosChest) {
+    chaseToTheBuiltInDeath();
+    ASSERT_NE(scene().cutscenes().thread(TravellerGhoul::kCaughtThread), nullptr);
+    lyrecast::TravelCamera& camera = *cast().camera;
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(camera.mode(), lyrecast::TravelCamera::Mode::Cinema);
+        EXPECT_EQ(camera.focusPoint, &scene().get(TravellerGhoul::kRezuzeChest));
+        EXPECT_FALSE(camera.cinemaInteractive());
+        frames(1);
+    }
 }
 
 TEST_F(Ghoul, AnAmbushAppearsOneSecondAfterTheHeroReachesItsNode) {
@@ -295,10 +316,12 @@ TEST_F(Ghoul, TheGhoulCameraTakesTheCameraWhileTheGhoulIsWithinItsFarRange) {
     EXPECT_FALSE(point.framing());
     ASSERT_TRUE(runUntil([&] { return point.framing(); }, 20));
     EXPECT_LE(walker().distanceToRezuze(), 150 + 5);
+    EXPECT_EQ(cast().camera->focusPoint, &point);
     // Off the chase, the point stops and hands the camera back.
     ghoul().setStateWithName("EncompassState");
     EXPECT_FALSE(point.running());
     EXPECT_FALSE(point.framing());
+    EXPECT_EQ(cast().camera->mode(), lyrecast::TravelCamera::Mode::User);
     // Without the ghoul camera the chase leaves the point alone.
     ghoul().useGhoulCamera = false;
     chaseFrom(1);

@@ -101,6 +101,20 @@ TEST_F(Chimes, OtherItemsStoppedChimesAndChimesWithoutAWind) {
     EXPECT_EQ(chimes().wind(), other);
 }
 
+TEST_F(Chimes, ChimesTakenDownInTheGustAndHungAgainRingInTheNextGust) {
+    run(25);
+    ASSERT_EQ(rings(), 1);
+    chimes().stop();
+    run(15);  // the gust ends while they are down
+    chimes().start();
+    chimes().registerToWind(cast().wind);
+    run(36 + 23.8 - 40);
+    EXPECT_EQ(rings(), 2) << "the next gust rings them";
+    EXPECT_TRUE(chimePlaying());
+    run(10.6);
+    EXPECT_FALSE(chimePlaying()) << "and its end quiets them";
+}
+
 TEST_F(Chimes, TheReversedWindRingsThemOnItsWayToMinusOne) {
     auto reversed = rt().loadObject<WindManager>(WindManager::kPackage, 2, false, &thread("otherWind"));
     chimes().registerToWind(reversed);

@@ -2,6 +2,7 @@
 // reported once, paused or not.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,78 @@ TEST_F(Wind, ListenersAddedLateTwoAtOneThresholdAndRemoved) {
     ASSERT_EQ(weak.size(), 1u);
     EXPECT_NEAR(weak[0].time, 36 + 0.5 * 19, 0.05);
     EXPECT_TRUE(weak[0].falling);
+}
+
+// What a listener hears is its own: taken away it hears nothing, hung again
+// it hears the next crossing whichever way the wind crossed meanwhile, and a
+// wind started again begins every listener afresh. The listener `listener`
+// is at 0.85 with pattern 1, started at 0; a second one stays all along.
+TEST_F(Wind, EachListenerHearsEachCrossingOnceAcrossRemovalsAndRestarts) {
+    struct Case {
+        const char* label;
+        std::function<void(Wind&)> during;  // at 25 s, in the gust
+        std::function<void(Wind&)> after;   // at 40 s, after the gust
+        std::vector<Call> expected;          // of `listener`, up to 72 s
+        std::vector<Call> stayer;            // of the second listener
+    };
+    const std::vector<Case> cases = {
+        {"taken off in the gust and hung again after it: the next gust is heard, rise and fall",
+         [](Wind& w) { w.wind->removeListener(w.listener); },
+         [](Wind& w) { w.wind->addListener(w.listener, 0.85); },
+         {{23.75, false}, {59.75, false}, {70.25, true}},
+         {{23.75, false}, {34.25, true}, {59.75, false}, {70.25, true}}},
+        {"taken off in the gust and hung again in it: the fall is heard, then the next gust",
+         [](Wind& w) {
+             w.wind->removeListener(w.listener);
+             w.wind->addListener(w.listener, 0.85);
+         },
+         {},
+         {{23.75, false}, {34.25, true}, {59.75, false}, {70.25, true}},
+         {{23.75, false}, {34.25, true}, {59.75, false}, {70.25, true}}},
+        {"moved to another threshold in the gust and back after it",
+         [](Wind& w) { w.wind->addListener(w.listener, 0.25); },
+         [](Wind& w) { w.wind->addListener(w.listener, 0.85); },
+         {{23.75, false}, {59.75, false}, {70.25, true}},
+         {{23.75, false}, {34.25, true}, {59.75, false}, {70.25, true}}},
+        {"stopped in the gust and started again: the new loop's gust is heard",
+         [](Wind& w) {
+             w.wind->stop();
+             w.wind->start();
+         },
+         {},
+         {{23.75, false}, {25 + 23.75, false}, {25 + 34.25, true}},
+         {{23.75, false}, {25 + 23.75, false}, {25 + 34.25, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        make(1, 0.85);
+        std::vector<Call> stayed;
+        WindManager::Listener stayer([&](bool falling) { stayed.push_back({rt().currentTime(), falling}); });
+        wind->addListener(stayer, 0.85);
+        wind->start();
+        const double t0 = rt().currentTime();
+        run(25);
+        c.during(*this);
+        run(15);
+        if (c.after) c.after(*this);
+        run(72 - (rt().currentTime() - t0));
+        for (Call& k : calls) k.time -= t0;
+        expectCalls(c.expected);
+        calls = stayed;
+        for (Call& k : calls) k.time -= t0;
+        expectCalls(c.stayer);
+    }
+}
+
+TEST_F(Wind, AStoppedWindCallsNoOneEvenWithACallOnItsWay) {
+    make(1, 0.85);
+    wind->start();
+    run(23.5);  // the rise past 0.85 is due at 23.75
+    ASSERT_TRUE(wind->pendingCall().has_value());
+    wind->stop();
+    EXPECT_FALSE(wind->pendingCall().has_value());
+    run(5);
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(Wind, TheSoundTheOverlayAndWhatTheEngineCannotReport) {

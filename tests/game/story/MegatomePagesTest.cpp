@@ -176,6 +176,47 @@ TEST_F(Pages, NewGourdsGrowTheirBarsUntilTheBookMenuHasSettled) {
     EXPECT_NEAR(part("_Inventory_PinkBar").getScale().y, 2.0 / 5 * barScale, 1e-9);
 }
 
+// Each colour's bar as the book menu comes up and once it has settled.
+struct BarCase {
+    const char* colour;
+    const char* bar;
+    int seen, fresh;  // gourds seen on an earlier page and newly collected
+};
+
+TEST_F(Pages, OnTheBookMenuTheBarsGrowToTheirGourdsAndTheTiltControlTurnsBack) {
+    const BarCase cases[] = {{"pink", "_Inventory_PinkBar", 0, 2},
+                             {"blue", "_Inventory_BlueBar", 1, 1},
+                             {"gold", "_Inventory_GoldBar", 3, 0}};
+    const double barScale = 4.0;
+    load();
+    auto stats = lyrecast::getStats(rt());
+    // One gourd a scene: each gets a scene of its own.
+    auto gourdScene = [](const BarCase& c, int i) { return std::string(c.colour) + "woods" + std::to_string(i); };
+    for (const BarCase& c : cases)
+        for (int i = 0; i < c.seen; ++i) stats->addGourd(gourdScene(c, i), c.colour);
+    stats->resetNewGourds();
+    for (const BarCase& c : cases)
+        for (int i = c.seen; i < c.seen + c.fresh; ++i) stats->addGourd(gourdScene(c, i), c.colour);
+    openBag();
+    run(2.5);
+    tap("_Inventory_Item1");
+    run(1);
+    ASSERT_EQ(bag().currPage(), 2);
+    tilt(270);  // upright: the tilt control stands at 270 degrees
+    run(0.4);
+    const double turning = scene().getAs<zorv::GravityGroup>("_Inventory_Tilt").getRotation();
+    EXPECT_GT(turning, 300) << "half-way back to its rest angle of 360";
+    EXPECT_LT(turning, 360);
+    run(0.5);
+    ASSERT_EQ(bag().currPage(), 3);
+    for (const BarCase& c : cases)
+        EXPECT_NEAR(part(c.bar).getScale().y, c.seen / 5.0 * barScale, 1e-9) << c.colour << " as the menu comes up";
+    run(4);
+    for (const BarCase& c : cases)
+        EXPECT_NEAR(part(c.bar).getScale().y, (c.seen + c.fresh) / 5.0 * barScale, 1e-9) << c.colour << " grown";
+    EXPECT_EQ(stats->getNewGourdPercentage("pink"), 0) << "seen once the menu has settled";
+}
+
 TEST_F(Pages, ACompletedTrigonTakesItsColour) {
     load();
     lyrecast::getStats(rt())->addTriangle("fixtureexita", "gold");

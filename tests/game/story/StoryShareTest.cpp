@@ -102,6 +102,59 @@ TEST_F(StoryShare, TheLastReleaseClosesAndOnDoneFollowsTheClosingBackgroundOnceP
     EXPECT_EQ(shown(), "THE FROST CAME EARLY THIS YEAR.") << "a second start shows the dialog from its first page";
 }
 
+// An owner's stop at any moment of a story: nothing of the overlay stays on
+// screen, onDone follows once, and the story started again (once closed, or
+// at once) opens as the first time and turns its first page at the first
+// release of its more button.
+TEST_F(StoryShare, AnOwnersStopMidStoryLeavesNothingOnScreenAndARestartTakesItsFirstRelease) {
+    struct Case {
+        const char* when;
+        double at;          // seconds after the start
+        bool turnFirst;     // a release of the more button 1.6 s in, before the stop
+        bool restartAtOnce;  // started again right after the stop
+    };
+    const Case cases[] = {
+        {"during the opening", 0.3, false, false},
+        {"on the first page, its more button fully shown", 1.6, false, false},
+        {"on the first page, its more button still to come", 1.0, false, false},
+        {"while the second page comes in", 1.8, true, false},
+        {"on the first page, started again at once", 1.6, false, true},
+        {"while the second page comes in, started again at once", 1.8, true, true},
+    };
+    const char* overlay[] = {"ST_textbox", "ST_subject", "ST_subjectGlow", "ST_textbg",
+                             "ST_more",    "ST_moreTriangle", "ST_tweet"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        launch();
+        story().onDone = zorv::Fn<void()>([this] { ++done; });
+        done = 0;
+        if (c.turnFirst) {
+            run(1.6);
+            tap("ST_more");
+            run(c.at - 1.6);
+        } else {
+            run(c.at);
+        }
+        story().stop();
+        if (!c.restartAtOnce) {
+            run(2);
+            EXPECT_EQ(done, 1);
+            EXPECT_FALSE(story().active);
+            for (const char* name : overlay) EXPECT_EQ(entity(name).getAlpha(), 0) << name;
+        }
+
+        story().start();
+        run(1.6);
+        EXPECT_EQ(shown(), "THE FROST CAME EARLY THIS YEAR.");
+        EXPECT_EQ(entity("ST_textbox").getAlpha(), 1);
+        EXPECT_EQ(entity("ST_LBracket").getPosition().x, -560) << "the brackets stand open";
+        ASSERT_EQ(entity("ST_more").getAlpha(), 1);
+        tap("ST_more");
+        run(0.9);
+        EXPECT_EQ(shown(), "I HEARD THE WELL AGAIN LAST NIGHT.") << "the first release turns the page";
+    }
+}
+
 TEST_F(StoryShare, AStartWhileAStoryRunsStopsTheFirstDialogLoop) {
     open();
     story().start();

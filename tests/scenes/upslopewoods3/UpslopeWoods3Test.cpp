@@ -21,6 +21,8 @@
 #include "game/quests/StarterTable.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/QuestManager.h"
+#include "game/songmagic/RabbitAI.h"
+#include "game/songmagic/DeerAI.h"
 #include "game/story/DialogStarter.h"
 #include "game/story/Inventory.h"
 #include "scenes/shared/SceneLoad.h"
@@ -99,6 +101,32 @@ TEST_F(Woods3, TheStartBuildsTheSignTheAnimalsTheShrubsAndBothExits) {
     walkTo(33);
     run(3);
     EXPECT_TRUE(switchedTo("upslopewoods4"));
+}
+
+// Each animal in turn comes within the startle range of the hero, then
+// within its escape range.
+TEST_F(Woods3, EveryRabbitAndBuckTakesFrightAsTheHeroComesNear) {
+    load();
+    const auto& creatures = lyrecast::SceneCreatures::of(rt());
+    const zorv::Vector3 her = hero().getEntity().worldPosition();
+    auto near = [&](zorv::Entity* animal, double distance) {
+        animal->setPosition(her + zorv::Vector3{distance, 0, 0});
+        frames(2);
+    };
+    for (const auto& [name, rabbit] : creatures.rabbits) {
+        SCOPED_TRACE(name);
+        near(rabbit->entity(), 110);
+        EXPECT_EQ(rabbit->getStateName(), std::optional<std::string>("alert"));
+        near(rabbit->entity(), 40);
+        EXPECT_EQ(rabbit->getStateName(), std::optional<std::string>("escape"));
+    }
+    for (const auto& [name, buck] : creatures.bucks) {
+        SCOPED_TRACE(name);
+        near(buck->entity(), 110);
+        EXPECT_EQ(buck->stateKind(), "alert");
+        near(buck->entity(), 40);
+        EXPECT_EQ(buck->stateKind(), "escape");
+    }
 }
 
 TEST_F(Woods3, TheSignIsReadDecipheredOnceTheGoldQuestAsks) {
