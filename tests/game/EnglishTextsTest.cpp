@@ -176,7 +176,9 @@ TEST_F(EnglishTexts, HoldEveryDialogTheCodeComposesFromASpeakerAndASuffix) {
 TEST_F(EnglishTexts, HoldTheSpeakerOfEveryPage) {
     for (const std::string& id : allDialogIds())
         for (const zorv::DialogPage& page : texts.dialogPages(id))
-            if (!page.speaker.empty()) EXPECT_TRUE(texts.hasString(page.speaker)) << page.id << ": " << page.speaker;
+            if (!page.speaker.empty()) {
+                EXPECT_TRUE(texts.hasString(page.speaker)) << page.id << ": " << page.speaker;
+            }
 }
 
 // Every quoted id of the game's sources (upper case, in parts joined by "_")
