@@ -13,6 +13,8 @@ namespace zorv {
 namespace {
 
 const char* const kListKey = "@list";
+// 2^53: every whole number up to it is a double exactly.
+constexpr double kMaxExactWhole = 9007199254740992.0;
 const char* const kFieldsKey = "@fields";
 
 std::string join(const std::string& where, const std::string& key) {
@@ -76,6 +78,11 @@ nlohmann::json toJson(const Value& v, const std::string& where, std::vector<cons
             if (!std::isfinite(n))
                 throw DataError("cannot store the non-finite number " + v.toString() + " at " +
                                 (where.empty() ? std::string("the top") : where));
+            // A whole number is written as one ("tourState": 2, not 2.0), as
+            // long as a double holds every whole number up to it; -0 stays a
+            // float, which keeps its sign.
+            if (n == std::trunc(n) && std::fabs(n) <= kMaxExactWhole && !(n == 0 && std::signbit(n)))
+                return static_cast<std::int64_t>(n);
             return n;
         }
         case Value::Kind::String: return checkedString(v.asString(), where);

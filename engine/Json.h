@@ -4,7 +4,9 @@
 //   a table with only a list part <-> array; a table with only fields (or
 //   empty) <-> object; a table with both, or with a field named "@list" or
 //   "@fields", <-> {"@list": [...], "@fields": {...}} (exactly these two keys).
-// Numbers are doubles and are written so they read back exactly. Fields
+// Numbers are doubles and are written so they read back exactly: a whole
+// number (up to 2^53 either way) without a fraction ("2", not "2.0"), any
+// other as a float; either form reads back as the same double. Fields
 // holding nil are left out (nil means absent).
 //
 // Depth. No JSON the engine reads or writes nests deeper than kMaxJsonDepth

@@ -333,7 +333,8 @@ void QuestManager::execute(SetupSlots& slots) {
                 done.emplace_back(name, slot);
             } catch (const zorv::MissingObjectError& e) {
                 failed = true;
-                lastFailure = e.what();
+                lastFailure = std::string(e.what()) + " (slot \"" + name + "\" waited " +
+                              std::to_string(kMaxSetupPasses) + " passes for it)";
             }
         }
         // A slot that stored another routine under its own name keeps it.

@@ -74,8 +74,12 @@ zorv::Value getLogbook(zorv::Engine& engine) {
 
 void addLogBookEntry(zorv::Engine& engine, const std::string& book, const std::string& entryId, bool notify) {
     addLogBookEntry2(engine, book, entryId, notify);
-    for (int page = 1;; ++page)
-        if (!addLogBookEntry2(engine, book, entryId + "__" + std::to_string(page), notify)) return;
+    // The page after a dialog's last is not there: that ends the run and is
+    // no missing text, so it is not logged.
+    for (int page = 1;; ++page) {
+        const std::string pageId = entryId + "__" + std::to_string(page);
+        if (!engine.locale().hasDialog(pageId) || !addLogBookEntry2(engine, book, pageId, notify)) return;
+    }
 }
 
 bool addLogBookEntry2(zorv::Engine& engine, const std::string& bookName, const std::string& entryId, bool notify) {

@@ -57,7 +57,8 @@ zorv::Value getLogbook(zorv::Engine& engine);
 
 // Adds the dialog with all its pages (entryId, entryId__1, entryId__2, ...),
 // page by page through addLogBookEntry2, up to the first page refused; the
-// first id's result is not looked at.
+// first id's result is not looked at. The page after the last one ends the
+// run without a log line (a missing entryId itself is logged).
 void addLogBookEntry(zorv::Engine& engine, const std::string& book, const std::string& entryId, bool notify = true);
 
 // Adds one entry id; true when stored. An id without a dialog page logs

@@ -118,6 +118,11 @@ zorv::Value beforeWallTalk() {
 }
 
 CB startTourIntro(Runtime& rt, QuestManager& manager, int stage) {
+    // Stages 1 and 2 walk him to the wall, 3 has him at the opened door; any
+    // other is refused before anything is built, as the fourth wood's tour
+    // starters refuse theirs.
+    if (stage < 1 || stage > 3)
+        throw zorv::GameError("startTourIntro: tour state " + std::to_string(stage) + " is not one of 1 to 3");
     // The locked door comes first; once he has opened it, her walks through
     // its node no longer try it.
     UnlockableDoor* door = manager.get<UnlockableDoor>("Door");

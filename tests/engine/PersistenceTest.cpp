@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "Errors.h"
 #include "Log.h"
@@ -110,6 +115,47 @@ TEST_F(PersistenceFixture, SaveIsAtomicAndRelaunchKeepsSavedAndDropsVolatile) {
     Persistence q(log2, path);
     EXPECT_TRUE(q.load());
     EXPECT_EQ(q.sceneBranch("mountainmeadow").get("gourd").asString(), "blue");
+}
+
+// Whole numbers are written as whole numbers, every other number as a float;
+// a save of older days, with its whole numbers as floats, reads the same.
+TEST_F(PersistenceFixture, WholeNumbersAreSavedWholeAndOldFloatSavesStillLoad) {
+    struct Case {
+        double number;
+        const char* written;
+    };
+    const std::vector<Case> cases = {
+        {2, "2"},
+        {0, "0"},
+        {-7, "-7"},
+        {9007199254740992.0, "9007199254740992"},  // 2^53, the last whole number a double holds each of
+        {2.5, "2.5"},
+        {-0.0, "-0.0"},  // keeps its sign
+        {1e300, "1e+300"},
+    };
+    Persistence p(log, path);
+    p.enterScene("cabin");
+    Value numbers = Value::table();
+    for (std::size_t i = 0; i < cases.size(); ++i) numbers.set("n" + std::to_string(i), cases[i].number);
+    p.common().set("numbers", numbers);
+    p.save();
+    const nlohmann::json written = nlohmann::json::parse(TempDir::read(path));
+    Persistence back(log, path);
+    ASSERT_TRUE(back.load());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string key = "n" + std::to_string(i);
+        SCOPED_TRACE(cases[i].written);
+        EXPECT_EQ(written["common"]["numbers"][key].dump(), cases[i].written);
+        const double read = back.common().get("numbers").get(key).asNumber();
+        EXPECT_EQ(read, cases[i].number);
+        EXPECT_EQ(std::signbit(read), std::signbit(cases[i].number));
+    }
+
+    const std::string old = dir.write("old.json", R"({"version": 1, "common": {"tourState": 2.0, "gotMegatomeCount": 0.0}})");
+    Persistence older(log, old);
+    ASSERT_TRUE(older.load());
+    EXPECT_EQ(older.common().get("tourState").asNumber(), 2);
+    EXPECT_EQ(older.common().get("gotMegatomeCount").asNumber(), 0);
 }
 
 TEST_F(PersistenceFixture, WithoutAPathTheSaveIsKeptInMemory) {

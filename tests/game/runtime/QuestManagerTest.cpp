@@ -206,31 +206,48 @@ TEST_F(QuestFixture, QuestClaimsASlotThatCallsTheScenesStarterAndWaitsForWhatItN
     EXPECT_DOUBLE_EQ(engine->scene()->get("Lantern").getAlpha(), 1);
 }
 
-TEST_F(QuestFixture, SlotAskingForwhatNobodyRegistersFailsAfterFiftyPasses) {
+// The error after the last pass names what was missing, the slot that waited
+// and, when the slot asked through a scene's starter, that starter.
+TEST_F(QuestFixture, SlotAskingForwhatNobodyRegistersFailsAfterFiftyPassesNamingWhoWaited) {
+    struct Case {
+        const char* how;
+        bool throughStarter;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"the slot asks", false, missingMessage("Nobody") + " (slot \"waits\" waited 50 passes for it)"},
+        {"its starter asks", true, missingMessage("Well") + " (slot \"waits\" waited 50 passes for it)"},
+    };
     addRecordingQuest("UnwellWell");
-    int tries = 0;
-    int done = 0;
-    registry.addQuest("Waiting", Quest([&](const std::string&, SetupSlots& slots, QuestManager& qm) {
-                          QuestManager* m = &qm;
-                          slots["fine"] = zorv::Fn<void()>([&done] { ++done; });
-                          slots["waits"] = zorv::Fn<void()>([&tries, m] {
-                              ++tries;
-                              m->get<zorv::Entity>("Nobody");
-                          });
-                      }));
-    launch();
-    saveQuestList({"Base", "UnwellWell", "Waiting"});
-    try {
-        engine->loadScene(kFixtureQuestScene);
-        ADD_FAILURE() << "no error";
-    } catch (const zorv::MissingObjectError&) {
-        ADD_FAILURE() << "the last failure comes out as an ordinary error";
-    } catch (const zorv::GameError& e) {
-        EXPECT_EQ(std::string(e.what()), missingMessage("Nobody"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        int tries = 0;
+        int done = 0;
+        registry.addQuest("Waiting", Quest([&](const std::string&, SetupSlots& slots, QuestManager& qm) {
+                              QuestManager* m = &qm;
+                              slots["fine"] = zorv::Fn<void()>([&done] { ++done; });
+                              slots["waits"] = zorv::Fn<void()>([&tries, &c, m] {
+                                  ++tries;
+                                  if (c.throughStarter)
+                                      m->runtime().callStarter<std::shared_ptr<FixtureLantern>>("startLantern", *m);
+                                  else
+                                      m->get<zorv::Entity>("Nobody");
+                              });
+                          }));
+        launch();
+        saveQuestList({"Base", "UnwellWell", "Waiting"});
+        try {
+            engine->loadScene(kFixtureQuestScene);
+            ADD_FAILURE() << "no error";
+        } catch (const zorv::MissingObjectError&) {
+            ADD_FAILURE() << "the last failure comes out as an ordinary error";
+        } catch (const zorv::GameError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(tries, kMaxSetupPasses);
+        EXPECT_EQ(done, 1) << "a slot that returned runs once";
+        EXPECT_EQ(manager->passesRun(), kMaxSetupPasses);
     }
-    EXPECT_EQ(tries, kMaxSetupPasses);
-    EXPECT_EQ(done, 1) << "a slot that returned runs once";
-    EXPECT_EQ(manager->passesRun(), kMaxSetupPasses);
 }
 
 TEST_F(QuestFixture, OtherErrorOfASlotIsRaisedAtOnceAndTheRestOfThePassIsNotRun) {

@@ -97,6 +97,25 @@ TEST_F(LogbookStore, DuplicatesUnnotifiedAdditionsAndMissingIdsChangeNoCount) {
     EXPECT_TRUE(zorv::Value::deepEqual(getLogbook(engine), before));
 }
 
+// A dialog's pages end where the next page is missing: that is how every
+// dialog ends, so only a dialog missing itself is logged as missing.
+TEST_F(LogbookStore, TheEndOfADialogsPagesIsNoMissingEntry) {
+    auto missingLines = [this] {
+        std::vector<std::string> out;
+        for (const std::string& text : engine.log().texts("log"))
+            if (text.rfind("no entry id ", 0) == 0) out.push_back(text);
+        return out;
+    };
+    getLogbook(engine);  // the default books, one page and two pages each
+    addLogBookEntry(engine, "DEDARUVA", "FIXTURE_STORY");   // three pages
+    addLogBookEntry(engine, "DEDARUVA", "FIXTURE_TALK");    // one page
+    addLogBookEntry(engine, "GIRL", "TEST_GREETING");       // pages 0, 1 and 2 given apart
+    EXPECT_EQ(list("DEDARUVA", "entries")[4], "FIXTURE_TALK");
+    EXPECT_EQ(missingLines(), std::vector<std::string>{});
+    addLogBookEntry(engine, "GIRL", "NO_SUCH_DIALOG");
+    EXPECT_EQ(missingLines(), std::vector<std::string>{"no entry id NO_SUCH_DIALOG"});
+}
+
 TEST_F(LogbookStore, ANewBookTakesItsFirstEntryAtMoonZeroUnnotifiedAndATextBookAppends) {
     engine.setMoonSegment(6);
     addLogBookEntry(engine, "WOLF", "FIXTURE_STORY", true);

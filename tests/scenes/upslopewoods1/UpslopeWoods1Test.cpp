@@ -9,6 +9,7 @@
 
 #include "../upslopewoods1/WoodsRig.h"
 #include "engine/Entity.h"
+#include "engine/Errors.h"
 #include "engine/Scene.h"
 #include "engine/Walker.h"
 #include "game/characters/TravellerDedaruva.h"
@@ -113,6 +114,21 @@ TEST_F(Woods1, EachStageOfTheTourIntroSetsThePartyApart) {
     // At stage 3 he holds the door at 73 and the dog waits behind it on 16.
     EXPECT_EQ(woodcutter().currentNode.value_or(-1), 73);
     EXPECT_EQ(scene().getAs<zorv::Walker>("TD_Dog").currentNode(), 16);
+}
+
+// A stage the tour does not know is refused, as the fourth wood's tour
+// starters refuse theirs, rather than played as the open door.
+TEST_F(Woods1, AnUnknownTourIntroStageIsAnErrorNamingIt) {
+    for (int stage : {0, 4, -1}) {
+        SCOPED_TRACE(stage);
+        try {
+            loadTour(stage);
+            ADD_FAILURE() << "no error";
+        } catch (const zorv::GameError& e) {
+            EXPECT_NE(std::string(e.what()).find("startTourIntro: tour state " + std::to_string(stage)), std::string::npos)
+                << e.what();
+        }
+    }
 }
 
 TEST_F(Woods1, TheDoorTipShowsOnceAVisitAndFadesWhenTheDoorOpens) {
