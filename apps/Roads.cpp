@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace roads {
 
@@ -69,8 +72,9 @@ LineMatch readMatch(const nlohmann::json& j, const Where& at, const std::string&
     return m;
 }
 
-const std::set<std::string> kFields = {"name",  "title", "scene", "seconds",  "input",  "save", "config",
-                                       "fps",   "seed",  "platform", "expect", "absent", "saved", "exit"};
+// A constant array, not a set: tables are read during static start-up too.
+constexpr std::array<std::string_view, 14> kFields = {"name", "title", "scene",    "seconds", "input",  "save",  "config",
+                                                     "fps",  "seed",  "platform", "expect",  "absent", "saved", "exit"};
 
 std::string readString(const nlohmann::json& row, const std::string& key, const Where& at, bool required) {
     if (!row.contains(key)) {
@@ -94,7 +98,7 @@ Road readRoad(const nlohmann::json& row, const Where& at, const std::string& dat
     Road r;
     for (const auto& [key, value] : row.items()) {
         (void)value;
-        if (!kFields.count(key)) at.fail(key, "not a field of a road");
+        if (std::find(kFields.begin(), kFields.end(), key) == kFields.end()) at.fail(key, "not a field of a road");
     }
     r.name = readString(row, "name", at, true);
     r.title = readString(row, "title", at, true);

@@ -139,7 +139,7 @@ TEST(RoadChecker, EveryKindOfCheckHoldsOrFailsNamingWhatItLookedFor) {
         {"a missing field reads as null", {{"saved", {{"common.stars.meadow", "gold"}}}}, 0,
          "road r: saved common.stars.meadow is null, not \"gold\""},
         {"the exit code", json::object(), 1, "road r: exit code 1, not 0"},
-        {"an expected exit code", {{"exit", 1}}, 1, "road r: 4 of 4 checks hold"},
+        {"an expected exit code", {{"exit", 1}}, 1, "road r: 3 of 3 checks hold"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,7 +234,7 @@ TEST(RoadPlayer, ThePlayersOwnSaveIsUsedAndNeverReplacedByThePreparedOne) {
                           "--seconds", "1"},
                          err),
               1);
-    EXPECT_NE(err.find("road walk: no \"walker Hero arrived 2\" after line"), std::string::npos) << err;
+    EXPECT_NE(err.find("road walk: no \"1.233 walker Hero arrived 2\" after line"), std::string::npos) << err;
 }
 
 // The name is looked up before anything is built: with cmake and the
