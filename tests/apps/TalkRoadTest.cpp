@@ -1,22 +1,16 @@
-// The runner plays data/input/talkroad.txt over fixturetalk for 30 s: the
-// talker's story after the walk to her, the sign's, the follow of the old
-// bones and the grave's story with the ghoul after it; the trigon beats every
-// 1.4 s and the dawn music begins 7 s after the load.
+// The talk road (talk in data/roads.json: the talker's story, the sign's, the
+// old bones followed to the grave and its ghost; its lines are its row): the
+// trigon beats every 1.4 s, the dawn music begins once, 7 s after the load,
+// and the old bones walk on.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "apps/RunnerRig.h"
+#include "tests/apps/RunnerRig.h"
 
 namespace {
-
-using runnertest::expectInOrder;
-using runnertest::runRunner;
 
 // The times of the lines whose text (after the time) begins with the prefix.
 std::vector<double> timesOf(const std::string& out, const std::string& prefix) {
@@ -31,25 +25,8 @@ std::vector<double> timesOf(const std::string& out, const std::string& prefix) {
     return times;
 }
 
-TEST(TalkRoad, StoriesBeatsDawnMusicAndTheOldBones) {
-    const auto dir = std::filesystem::temp_directory_path() / ("lyrecast_talkroad_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string out = runRunner("--scene fixturetalk --seconds 30 --save '" + (dir / "save.json").string() +
-                                      "' --input '" + LYRECAST_DATA_DIR + "/input/talkroad.txt'");
-    std::filesystem::remove_all(dir);
-    expectInOrder(out, {
-                           " walker TU_Rezuze arrived 6",
-                           " log Starting story: FIXTURE_TALK",
-                           " log storydone",
-                           " music begin pinkDawn",
-                           " log Starting story: INFO_FIXTURESIGN",
-                           " log storydone",
-                           " walker TU_Rezuze arrived 10",
-                           " sound play QOV/trigon/groveVision",
-                           " log Starting story: FIXTURE_GRAVE",
-                           " log storydone",
-                           " sound play QOV/Ghoul/ghoulEnters",
-                       });
+TEST(TalkRoad, TheTrigonBeatsEveryOnePointFourSecondsAndTheDawnMusicBeginsOnce) {
+    const std::string out = runnertest::playGameRoad("talk").log;
     EXPECT_GE(timesOf(out, "log Starting story: ").size(), 2u);
     const auto dawn = timesOf(out, "music begin pinkDawn");
     ASSERT_EQ(dawn.size(), 1u);
