@@ -506,7 +506,9 @@ void battleStart(Runtime& rt, const BattleOptions& options) {
     camera.start();
     camera.stopUserControl();
     camera.stopRubberband();
-    rt.engine().persistence().commonVolatile().set("resetMusic", false);
+    // The music is carried over at the next switch (the flag in common, not
+    // the volatile one the other duels write).
+    rt.engine().persistence().common().set(zorv::kResetMusicKey, false);
     const zorv::Value hit = rt.engine().persistence().root().get(kInitiallyHitKey);
     auto arena = Arena::make(rt, options.colour);
     arena->stateDelay = options.stageDelay;

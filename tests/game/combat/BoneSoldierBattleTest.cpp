@@ -120,7 +120,7 @@ TEST_F(BoneBattle, OpensBlackWithTheIntroAndTheCombatCueAtPatternThree) {
     EXPECT_EQ(engine->audio().getParameter("attackPattern"), 3);
     EXPECT_EQ(soldier().health, 3);
     EXPECT_FALSE(engine->persistence().sceneBranch(bone::kScene).get(bone::kInitiallyHitKey).boolOr(true));
-    EXPECT_FALSE(engine->persistence().commonVolatile().get("resetMusic").boolOr(true));
+    EXPECT_FALSE(engine->persistence().common().get("resetMusic").boolOr(true));
 }
 
 TEST_F(BoneBattle, DidHitBoneByStateAndPosition) {
