@@ -12,7 +12,7 @@
 #include "game/combat/Combat_RezuzeStates.h"
 #include "game/combat/MeleeRules.h"
 #include "game/hero/RezuzeKiller.h"
-#include "tests/game/combat/BearRig.h"
+#include "tests/game/combat/DuelRig.h"
 
 namespace {
 
@@ -122,13 +122,13 @@ TEST_F(MeleeProtocol, AStagesTimersAndPendingActionEndWithIt) {
 // fires leaves the next stage's bear alone.
 TEST_F(MeleeProtocol, AChainStrikeTimerDoesNotActOnTheNextStage) {
     loadBattle();
-    ASSERT_TRUE(runUntilBoor("attackLR", 10));  // stage 1's strike is wound up; its timer runs
+    ASSERT_TRUE(runUntilFoe("attackLR", 10));  // stage 1's strike is wound up; its timer runs
     auto stage4 = std::make_shared<lyrecast::bear::BattleStage4>(arena());
     arena().setState(stage4);
-    lyrecast::bear::setBoorPosition(boor(), "down");
+    lyrecast::bear::setBoorPosition(foe(), "down");
     run(1.0);
     EXPECT_EQ(arena().state(), stage4);
-    EXPECT_NE(boorState(), "walkUp");
+    EXPECT_NE(foeState(), "walkUp");
 }
 
 TEST_F(MeleeProtocol, StrikeRulesByHeroStateAndDirection) {

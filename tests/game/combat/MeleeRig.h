@@ -1,7 +1,6 @@
 // The melee duels on the game's data: an engine with every registration of
 // the game, presses on the two touch areas, and runs of frames until a
-// condition holds. Each family's rig (BearRig.h, WolfRig.h, the bone
-// soldier's world) adds its scene and its arena.
+// condition holds. The duel rig (DuelRig.h) adds a family's scene and arena.
 #pragma once
 
 #include <gtest/gtest.h>
