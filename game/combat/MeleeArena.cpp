@@ -5,6 +5,7 @@
 #include "engine/Cutscene.h"
 #include "engine/Engine.h"
 #include "engine/Errors.h"
+#include "engine/Persistence.h"
 #include "engine/Entity.h"
 #include "engine/Scene.h"
 #include "game/combat/BattleHud.h"
@@ -71,7 +72,7 @@ void MeleeArena::useIcons(battlehud::AttackIcon& attack, battlehud::DefendIcon& 
 }
 
 void MeleeArena::setAttackPattern(const MeleeFamily& family) {
-    rt_.engine().audio().setMusicParam("attackPattern", melee::attackPatternFor(Opponent->health, family.healthName));
+    rt_.engine().audio().setMusicParam("attackPattern", melee::attackPatternFor(Opponent->health, family.opponent));
 }
 
 void MeleeArena::beginFamilyMusic(const MeleeFamily& family) {
@@ -168,6 +169,8 @@ int attackPatternFor(int health, const char* name) {
     if (health < 0 || health > 5) throw zorv::GameError(std::string("Invalid ") + name + " health");
     return 6 - health;
 }
+
+void writeResult(Runtime& rt, const char* result) { rt.engine().persistence().root().set("battleResult", result); }
 
 void deathFade(Runtime& rt) {
     rt.scene().cutscenes().createThread("DeathFade").setCurrent("fadeInDeathOverlay");

@@ -159,24 +159,14 @@ struct SceneArena {
 };
 
 // A family's arena over its table (MeleeStates.h) and its HUD types: the
-// shared pieces every duel shows, built and started the same way. The
-// family's Arena derives from it and keeps only what is its own (its extra
-// pieces, its order of stages, its reactions).
-//
-// Built: the hero's and the opponent's combatants (the table's opponent), the
-// camera, the two buttons (their presses move the icons), the blood overlay
-// over "BloodOverlay" and the hero's press rules. The start steps, each the
-// family calls in its own order:
-//   startOpponent(idle)  its hearts, its first state, "up" (where the family
-//                        has a position), its stars (owner name the
-//                        opponent's) and its phantom (the table's entities);
-//   startHero()          her persisted hearts and her phantom "RezuzePhantom";
-//   startPieces()        the shadows "CombatShadow<opponent>" / "Shadow<opponent>"
-//                        and "CombatShadowRezuze" / "ShadowRezuze", the
-//                        hooks on both combatants, the camera, the buttons'
-//                        places;
-//   startMusic()         "attackPattern" by the opponent's health, the
-//                        playing music stopped where the table says, its cue.
+// pieces every duel shows, built, started and answered the same way; the
+// family's Arena keeps what is its own (its pieces, its order of stages, its
+// departures). Built: both combatants, the camera, the buttons, the blood
+// overlay "BloodOverlay", the hero's press rules. The start steps, called by
+// the family in its own order: startOpponent (its hearts, its first state,
+// "up", its stars and phantom), startHero (her hearts, "RezuzePhantom"),
+// startPieces (the shadows "CombatShadow<opponent>" / "Shadow<opponent>" and
+// the hero's, the hooks, the camera, the buttons' places), startMusic.
 template <class Camera_, class AttackIcon_, class DefendIcon_, class HealthHud_, class Phantom_>
 class MeleeFamilyArena : public MeleeArena {
 public:
@@ -231,9 +221,17 @@ protected:
     }
     void startMusic() { beginFamilyMusic(family_); }
 
-    // The hero's shadow and shield button hide while she dodges and show in
-    // every other state; her hit reaction ("recover") is a wound
-    // (woundHero). True when it took her last heart.
+    // The family's death stage (RezuzeDeathStage), set once her last heart
+    // is gone.
+    virtual std::shared_ptr<MeleeStage> deathStage() = 0;
+    // The hero's reactions (reactToHero); her last heart sets the death stage.
+    void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) override {
+        (void)hero;
+        if (reactToHero(state, rezuzePhantom.get())) setState(deathStage());
+    }
+
+    // Her shadow and shield button hide while she dodges, else show; her hit
+    // reaction ("recover") is a wound. True when it took her last heart.
     bool reactToHero(const CombatStatePtr& state, battlehud::Phantom* heroPhantom) {
         if (state->name == "dodge") {
             rezuzeShadow->hide();
@@ -244,10 +242,9 @@ protected:
         }
         return state->name == "recover" && woundHero(heroPhantom);
     }
-    // The opponent's strikes ("attack", "attackLR") pulse the blood overlay,
-    // any other state stops it; its wounds ("minorRecover" and the table's
-    // last wound) cost a heart and leave a blood mark where the table has
-    // them; its shadow hides while it is hit.
+    // Its strikes pulse the blood overlay, other states stop it; its wounds
+    // ("minorRecover", the last wound) cost a heart and leave a blood mark
+    // where the table has them; its shadow hides while it is hit.
     void reactToOpponent(const std::string& name) {
         if (name == "attack" || name == "attackLR")
             BloodOverlay->pulse();
@@ -280,6 +277,36 @@ protected:
 };
 
 namespace melee {
+// battleResult in the scene's own save branch.
+void writeResult(Runtime& rt, const char* result);
+// The start of a death stage: the thread "DeathFade" plays
+// "fadeInDeathOverlay", every sound event stops, the music fades out.
+void deathFade(Runtime& rt);
+}  // namespace melee
+
+// The death stage of a family whose duel ends with the hero's fall: the death
+// fade (melee::deathFade), and kSwitchAfter seconds later battleResult "won"
+// and the arena's leaveAfterFall() (its switch out of the scene).
+template <class A>
+class MeleeDeathStage : public FamilyStage<A> {
+public:
+    static constexpr double kSwitchAfter = 5.0;
+    explicit MeleeDeathStage(A& arena) : FamilyStage<A>(arena) {}
+    bool isFinal() const override { return true; }
+
+protected:
+    void start() override {
+        melee::deathFade(this->arena_.runtime());
+        A* a = &this->arena_;
+        this->stageTimeout(TimerRoutine([a] {
+                               melee::writeResult(a->runtime(), "won");
+                               a->leaveAfterFall();
+                           }),
+                           kSwitchAfter);
+    }
+};
+
+namespace melee {
 
 // "attackPattern" for an opponent's health of 5 to 0 (5 gives 1 ... 0 gives
 // 6); zorv::GameError "Invalid <name> health" for any other.
@@ -299,10 +326,6 @@ void canDefend(MeleeStage& stage, A& arena) {
     stage.installed.startDefend = zorv::Fn<void()>([a] { a->rules->defendPress(a->canDodge()); });
     stage.installed.stopDefend = zorv::Fn<void()>([a] { a->rules->defendRelease(); });
 }
-
-// The start of a death stage: the thread "DeathFade" plays
-// "fadeInDeathOverlay", every sound event stops, the music fades out.
-void deathFade(Runtime& rt);
 
 }  // namespace melee
 

@@ -1,13 +1,7 @@
-// One duel family's description and the opponent states every family builds
-// on it (the bear, the bone soldier, the wolf): the queued state that goes on
-// to its next state, the walks down and up, the side strike, the charged
-// overhead strike and the wound that sends the opponent back; stateAs, a
-// combatant's state by its name.
-//
-// A family is a table of names and numbers (MeleeFamily): its sheet, its
-// position field, its walk and strike threads and moves, its new idle and its
-// walk back, and what its arena shows and plays. FamilyState<State, family>
-// is the shared State over that table: a fourth foe is a fourth table.
+// One duel family's table of names and numbers (MeleeFamily) and the opponent
+// states every family (the bear, the bone soldier, the wolf) builds on it:
+// FamilyState<State, table> is the shared State over a family's table, so a
+// fourth foe is a fourth table. stateAs: a combatant's state by its name.
 //
 // Queued state (MeleeQueuedState): start() plays the first animation of its
 // list; the end of the last goes on: to the next state when one is set (a
@@ -65,45 +59,36 @@ State* stateAs(Combat_Combatant& c, const char* name) {
 // The entries of the animations, each of the sheet.
 std::vector<AnimEntry> sheetEntries(const char* sheet, const std::vector<std::string>& animations);
 
-// A duel family's names and numbers. The fields a family has no use for stay
+// A duel family's names and numbers; what a family has no use for stays
 // empty (the wolf walks and leaps in states of its own).
+//   opponent        its entity and thread, its HUD owner name, the name in
+//                   the error of a health without an attack pattern
+//   positionField   "up" or "down" (none when nullptr)
+//   walkDown ...    the walk down's animation, the walk thread and its moves,
+//   upSpot          the spot of an instant walk up; upAfterHandOver above
+//   strikeThread    the charged strike's thread and its lunge (its step back
+//                   is moveUp)
+//   idle, walkBack  the new idle, and the walk back a wound goes on to
+//   phantoms ...    what the arena shows and plays (MeleeArena.h): the
+//                   phantom entities, the last wound's state, the sheet of
+//                   the blood marks (none when nullptr), the cue (the music
+//                   playing stopped first when stopMusic)
 struct MeleeFamily {
     using Maker = CombatStatePtr (*)();
-
-    // The opponent: its entity and thread (also its HUD owner name), its
-    // sheet, its hearts, and its position field ("up" or "down"; none when
-    // nullptr).
     const char* opponent;
     const char* sheet;
     int health;
     const char* positionField = nullptr;
-    // The walks: the walk down's animation, the walk thread and its moves,
-    // the spot of an instant walk up, and whether that walk tells the next
-    // state before the field becomes "up".
-    const char* walkDown = nullptr;
-    const char* walkThread = nullptr;
-    const char* moveDown = nullptr;
-    const char* moveUp = nullptr;
+    const char *walkDown = nullptr, *walkThread = nullptr, *moveDown = nullptr, *moveUp = nullptr;
     const char* upSpot = nullptr;
     bool upAfterHandOver = false;
-    // The charged strike's thread and its lunge (its step back is moveUp).
-    const char* strikeThread = nullptr;
-    const char* moveDownFast = nullptr;
-    // The new idle, and the walk back a wound goes on to.
-    Maker idle = nullptr;
-    Maker walkBack = nullptr;
-
-    // What the arena shows and plays (MeleeArena.h): the opponent's phantom
-    // entities, the state of its last wound, the sheet of its blood marks
-    // (none when nullptr), the music cue (with the playing music stopped
-    // first when stopMusic), and the name in the error of a health that has
-    // no attack pattern.
+    const char *strikeThread = nullptr, *moveDownFast = nullptr;
+    Maker idle = nullptr, walkBack = nullptr;
     std::vector<std::string> phantoms;
     const char* lastWound = "collapse";
     const char* bloodSheet = nullptr;
     const char* cue = nullptr;
     bool stopMusic = false;
-    const char* healthName = nullptr;
 };
 
 // "up" or "down" in the family's position field; "up" when never set.

@@ -55,9 +55,7 @@ void Arena::setNextState() {
     setState(makeStage("BattleStage" + std::to_string(stateIndex), *this));
 }
 
-void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
-    if (reactToHero(state, rezuzePhantom.get())) setState(std::make_shared<RezuzeDeathStage>(*this));
-}
+std::shared_ptr<MeleeStage> Arena::deathStage() { return std::make_shared<RezuzeDeathStage>(*this); }
 
 void Arena::onOpponentState(Combat_Combatant& bear, const CombatStatePtr& state) {
     const std::string& name = state->name;
@@ -344,16 +342,9 @@ void BattleStage6::endScene() {
 
 // -------------------------------------------------------------- the fall
 
-void RezuzeDeathStage::start() {
-    Runtime& rt = arena_.runtime();
-    melee::deathFade(rt);
-    Runtime* r = &rt;
-    stageTimeout(TimerRoutine([r] {
-                     r->engine().persistence().root().set(kResultKey, "won");
-                     r->engine().takeScreenshotForSave();
-                     r->engine().switchScene(kNextScene);
-                 }),
-                 kSwitchAfter);
+void Arena::leaveAfterFall() {
+    runtime().engine().takeScreenshotForSave();
+    runtime().engine().switchScene(kNextScene);
 }
 
 // ------------------------------------------------------------ constructors

@@ -73,11 +73,13 @@ public:
     void start();
     // The next stage of the cycle.
     void setNextState();
+    // The switch out of the scene after the hero's fall (RezuzeDeathStage).
+    void leaveAfterFall();
 
     std::unique_ptr<BoorStatusIcon> star;
 
 protected:
-    void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) override;
+    std::shared_ptr<MeleeStage> deathStage() override;
     void onOpponentState(Combat_Combatant& bear, const CombatStatePtr& state) override;
     void onOpponentStrike(Combat_Combatant& bear, const std::string& direction) override;
 };
@@ -161,15 +163,9 @@ private:
     void endScene();
 };
 
-class RezuzeDeathStage : public FamilyStage<Arena> {
-public:
-    static constexpr double kSwitchAfter = 5.0;
-    explicit RezuzeDeathStage(Arena& arena) : FamilyStage(arena) {}
-    bool isFinal() const override { return true; }
-
-protected:
-    void start() override;
-};
+// The fall: "won", then the save's screenshot and the switch to the hollow
+// tree (Arena::leaveAfterFall).
+using RezuzeDeathStage = MeleeDeathStage<Arena>;
 
 // Stages 1 to 3 are chains of that many strikes.
 std::shared_ptr<MeleeStage> BattleStage1(Arena& arena);

@@ -13,25 +13,11 @@ CombatStatePtr newWalkUp() { return std::make_shared<BoorWalkUp>(); }
 }  // namespace
 
 const MeleeFamily kBoor{
-    .opponent = "Boor",
-    .sheet = kSheet,
-    .health = 5,
-    .positionField = kPositionField,
-    .walkDown = "walkingSW",
-    .walkThread = "boorMove",
-    .moveDown = "BoorMoveDown",
-    .moveUp = "BoorMoveUp",
-    .upSpot = "BoorCombatUp",
-    .upAfterHandOver = true,
-    .strikeThread = "BoorAttackMove",
-    .moveDownFast = "BoorMoveDownFast",
-    .idle = &newIdle,
-    .walkBack = &newWalkUp,
-    .phantoms = {"BoorPhantom"},
-    .bloodSheet = nullptr,
-    .cue = "TheBoorCombat",
-    .stopMusic = true,
-    .healthName = "Boor",
+    .opponent = "Boor", .sheet = kSheet, .health = 5, .positionField = kPositionField,
+    .walkDown = "walkingSW", .walkThread = "boorMove", .moveDown = "BoorMoveDown", .moveUp = "BoorMoveUp",
+    .upSpot = "BoorCombatUp", .upAfterHandOver = true, .strikeThread = "BoorAttackMove",
+    .moveDownFast = "BoorMoveDownFast", .idle = &newIdle, .walkBack = &newWalkUp,
+    .phantoms = {"BoorPhantom"}, .cue = "TheBoorCombat", .stopMusic = true,
 };
 
 std::string boorPosition(const Combat_Combatant& bear) { return positionOf(kBoor, bear); }

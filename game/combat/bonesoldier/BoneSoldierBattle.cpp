@@ -136,10 +136,8 @@ void Arena::setNextState() {
 // the final blow.
 void Arena::setRandomState() { startStage(runtime().random().randInt(1, 5)); }
 
-// Her phantom does nothing in this family: it is not told.
-void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
-    if (reactToHero(state, nullptr)) setState(std::make_shared<RezuzeDeathStage>(*this));
-}
+// Her phantom does nothing in this family (bone::Phantom shows nothing).
+std::shared_ptr<MeleeStage> Arena::deathStage() { return std::make_shared<RezuzeDeathStage>(*this); }
 
 void Arena::onOpponentState(Combat_Combatant&, const CombatStatePtr& state) {
     const std::string& name = state->name;

@@ -95,7 +95,7 @@ public:
     zorv::Fn<void()> onBattleEnd;
 
 protected:
-    void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) override;
+    std::shared_ptr<MeleeStage> deathStage() override;
     void onOpponentState(Combat_Combatant& bone, const CombatStatePtr& state) override;
     void onOpponentStrike(Combat_Combatant& bone, const std::string& direction) override;
 };

@@ -20,25 +20,11 @@ std::vector<std::string> taunts(int times) {
 }  // namespace
 
 const MeleeFamily kBone{
-    .opponent = "Bone",
-    .sheet = kSheet,
-    .health = 3,
-    .positionField = kPositionField,
-    .walkDown = "walkSW",
-    .walkThread = "boneMove",
-    .moveDown = "BoneMoveDown",
-    .moveUp = "BoneMoveUp",
-    .upSpot = "BoneCombatUp",
-    .upAfterHandOver = false,
-    .strikeThread = "BoneAttackMove",
-    .moveDownFast = "BoneMoveDownFast",
-    .idle = &newIdle,
-    .walkBack = &newWalkUp,
-    .phantoms = {"BonePhantom1", "BonePhantom2"},
-    .bloodSheet = kSheet,
-    .cue = "TheBoneCombat",
-    .stopMusic = false,
-    .healthName = "Bone",
+    .opponent = "Bone", .sheet = kSheet, .health = 3, .positionField = kPositionField,
+    .walkDown = "walkSW", .walkThread = "boneMove", .moveDown = "BoneMoveDown", .moveUp = "BoneMoveUp",
+    .upSpot = "BoneCombatUp", .upAfterHandOver = false, .strikeThread = "BoneAttackMove",
+    .moveDownFast = "BoneMoveDownFast", .idle = &newIdle, .walkBack = &newWalkUp,
+    .phantoms = {"BonePhantom1", "BonePhantom2"}, .bloodSheet = kSheet, .cue = "TheBoneCombat",
 };
 
 std::string bonePosition(const Combat_Combatant& bone) { return positionOf(kBone, bone); }

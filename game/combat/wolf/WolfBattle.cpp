@@ -56,6 +56,8 @@ void Arena::start() {
 
 void Arena::setNextState() { setState(std::make_shared<BattleStage1>(*this)); }
 
+std::shared_ptr<MeleeStage> Arena::deathStage() { return std::make_shared<RezuzeDeathStage>(*this); }
+
 void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
     rezuzeShadow->show();
     DefendIcon->show();
@@ -78,7 +80,7 @@ void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
 // final and is started once.
 void Arena::onMaulCycle() {
     if (finalStageSet()) return;
-    if (woundHero(rezuzePhantom.get())) setState(std::make_shared<RezuzeDeathStage>(*this));
+    if (woundHero(rezuzePhantom.get())) setState(deathStage());
 }
 
 void Arena::onOpponentState(Combat_Combatant&, const CombatStatePtr& state) {
@@ -244,18 +246,9 @@ void BattleStage1::onActionWhileMauled(const std::string&) {
 
 // -------------------------------------------------------------- the fall
 
-// One-shot: the switch comes once, 5 s after the first death.
-void RezuzeDeathStage::start() {
-    Runtime& rt = arena_.runtime();
-    melee::deathFade(rt);
-    Runtime* r = &rt;
-    Arena* a = &arena_;
-    stageTimeout(TimerRoutine([r, a] {
-                     r->engine().persistence().root().set(kResultKey, "won");
-                     fadeToScene(*r, a->defeatScene, "Black");
-                 }),
-                 kSwitchAfter);
-}
+// One-shot: the death stage is final and set once, so the switch comes once,
+// 5 s after the first death.
+void Arena::leaveAfterFall() { fadeToScene(runtime(), defeatScene, "Black"); }
 
 // ------------------------------------------------------------------ set-up
 

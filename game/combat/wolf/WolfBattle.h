@@ -71,6 +71,8 @@ public:
     void start();
     // A fresh stage 1 (the wolf's walk backs never call it).
     void setNextState();
+    // The switch out of the scene after the hero's fall (RezuzeDeathStage).
+    void leaveAfterFall();
     bool canDodge() const { return false; }
 
     bool alwaysLeave = false;
@@ -81,6 +83,7 @@ public:
     std::string victoryScene, defeatScene;
 
 protected:
+    std::shared_ptr<MeleeStage> deathStage() override;
     void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) override;
     void onOpponentState(Combat_Combatant& wolf, const CombatStatePtr& state) override;
 
@@ -127,15 +130,9 @@ private:
     TimerRoutine wound_, leapSound_;
 };
 
-class RezuzeDeathStage : public FamilyStage<Arena> {
-public:
-    static constexpr double kSwitchAfter = 5.0;
-    explicit RezuzeDeathStage(Arena& arena) : FamilyStage(arena) {}
-    bool isFinal() const override { return true; }
-
-protected:
-    void start() override;
-};
+// The fall: "won", then the fade to black into the defeat scene
+// (Arena::leaveAfterFall).
+using RezuzeDeathStage = MeleeDeathStage<Arena>;
 
 // The scene's set-up: the packages "Combat" and "Fades", the touch shadow as
 // the fingerShadow, the arena with both scenes set to the current one,

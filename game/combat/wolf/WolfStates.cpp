@@ -38,17 +38,8 @@ CombatStatePtr newWalkUp() { return std::make_shared<WolfWalkUp>(); }
 }  // namespace
 
 const MeleeFamily kWolf{
-    .opponent = "Wolf",
-    .sheet = kSheet,
-    .health = 3,
-    .idle = &newIdle,
-    .walkBack = &newWalkUp,
-    .phantoms = {"WolfPhantom"},
-    .lastWound = "murdered",
-    .bloodSheet = "wolfmother",
-    .cue = "TheWolfCombat",
-    .stopMusic = false,
-    .healthName = "Wolf",
+    .opponent = "Wolf", .sheet = kSheet, .health = 3, .idle = &newIdle, .walkBack = &newWalkUp,
+    .phantoms = {"WolfPhantom"}, .lastWound = "murdered", .bloodSheet = "wolfmother", .cue = "TheWolfCombat",
 };
 
 // -------------------------------------------------------------------- idle
