@@ -282,6 +282,16 @@ void writeResult(Runtime& rt, const char* result);
 // The start of a death stage: the thread "DeathFade" plays
 // "fadeInDeathOverlay", every sound event stops, the music fades out.
 void deathFade(Runtime& rt);
+
+// Installs the rule as the stage's strike rule: it is called with the stage,
+// the arena, the opponent and the strike's direction.
+template <class A, class Rule>
+void installStrikeRule(MeleeStage& stage, A& arena, Rule rule) {
+    MeleeStage* s = &stage;
+    A* a = &arena;
+    stage.installed.opponentAttack = zorv::Fn<void(Combat_Combatant&, const std::string&)>(
+        [s, a, rule](Combat_Combatant& opponent, const std::string& direction) { rule(*s, *a, opponent, direction); });
+}
 }  // namespace melee
 
 // The death stage of a family whose duel ends with the hero's fall: the death

@@ -33,8 +33,6 @@ int attackPatternFor(int boorHealth) { return melee::attackPatternFor(boorHealth
 
 Arena::Arena(Runtime& rt) : MeleeFamilyArena(rt, kBoor) {}
 
-Arena::~Arena() = default;
-
 void Arena::start() {
     Runtime& rt = runtime();
     input->start();
@@ -83,19 +81,15 @@ void RezuzeCanAttack(MeleeStage& stage, Arena& arena) { melee::canAttack(stage, 
 void RezuzeCanDefend(MeleeStage& stage, Arena& arena) { melee::canDefend(stage, arena); }
 
 void BoorCanHitRezuze(MeleeStage& stage, Arena& arena) {
-    MeleeStage* s = &stage;
-    Arena* a = &arena;
-    stage.installed.opponentAttack =
-        zorv::Fn<void(Combat_Combatant&, const std::string&)>([s, a](Combat_Combatant& bear, const std::string& d) {
-            melee::StrikeHooks hooks;
-            hooks.onBlocked = zorv::Fn<void(const std::string&)>([s](const std::string& dir) { s->onAttackBlocked(dir); });
-            hooks.onDodgedCharge = zorv::Fn<void()>([s] { s->onDodgedChargeAttack(); });
-            Combat_Combatant* b = &bear;
-            hooks.onChargeLanded = zorv::Fn<void()>([b] {
-                if (auto* attack = stateAs<BoorAttackState>(*b, "attack")) attack->recover();
-            });
-            melee::strikeHero(a->runtime(), *a->Rezuze, *a->rules, *a->DefendIcon, d, hooks);
+    melee::installStrikeRule(stage, arena, [](MeleeStage& s, Arena& a, Combat_Combatant& bear, const std::string& d) {
+        melee::StrikeHooks hooks;
+        hooks.onBlocked = zorv::Fn<void(const std::string&)>([&s](const std::string& dir) { s.onAttackBlocked(dir); });
+        hooks.onDodgedCharge = zorv::Fn<void()>([&s] { s.onDodgedChargeAttack(); });
+        hooks.onChargeLanded = zorv::Fn<void()>([&bear] {
+            if (auto* attack = stateAs<BoorAttackState>(bear, "attack")) attack->recover();
         });
+        melee::strikeHero(a.runtime(), *a.Rezuze, *a.rules, *a.DefendIcon, d, hooks);
+    });
 }
 
 BearStage::BearStage(Arena& arena) : FamilyStage(arena) {

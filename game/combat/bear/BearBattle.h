@@ -65,10 +65,6 @@ class Arena : public MeleeFamilyArena<BattleCamera, AttackIcon, DefendIcon, Heal
               public SceneArena<Arena> {
 public:
     explicit Arena(Runtime& rt);
-    ~Arena() override;
-
-    // make(rt) / of(rt) (SceneArena): the scene's arena, made at the first
-    // call (the scene's battleStart); of(rt) alone finds it, nullptr before.
 
     void start();
     // The next stage of the cycle.

@@ -77,8 +77,6 @@ Arena::Arena(Runtime& rt, const zorv::Colour& colour)
         zorv::actionElement(cm.action(action), "c").params.set("colour", colourValue(colour));
 }
 
-Arena::~Arena() = default;
-
 // The hero is hooked before she starts: her opening wound is reported.
 void Arena::start(bool hit) {
     Runtime& rt = runtime();
@@ -170,32 +168,29 @@ void RezuzeCanAttack(MeleeStage& stage, Arena& arena) {
 void RezuzeCanDefend(MeleeStage& stage, Arena& arena) { melee::canDefend(stage, arena); }
 
 void BoneCanHitRezuze(MeleeStage& stage, Arena& arena) {
-    MeleeStage* s = &stage;
-    Arena* a = &arena;
-    stage.installed.opponentAttack =
-        zorv::Fn<void(Combat_Combatant&, const std::string&)>([s, a](Combat_Combatant& bone, const std::string& d) {
-            Runtime& rt = a->runtime();
-            Combat_Combatant& hero = *a->Rezuze;
-            const CombatStatePtr state = hero.state();
-            Combat_RezuzeDefendState* shield = melee::heroShield(hero);
-            if (shield && d != "T") {
-                shield->block(d);
-                state->nextState = NextState(a->rules->idleMaker());
-                a->DefendIcon->onClickUp();
-                s->onAttackBlocked(d);
-            } else if (d == "T") {
-                if (hero.stateName() == "dodge") {
-                    s->onDodgedChargeAttack();
-                } else if (!hero.invincible) {
-                    hero.changeState(std::make_shared<Combat_RezuzeHitRecoverState>(rt, hero.health));
-                    if (auto* attack = stateAs<BoneAttackState>(bone, "attack")) attack->recover();
-                }
+    melee::installStrikeRule(stage, arena, [](MeleeStage& s, Arena& a, Combat_Combatant& bone, const std::string& d) {
+        Runtime& rt = a.runtime();
+        Combat_Combatant& hero = *a.Rezuze;
+        const CombatStatePtr state = hero.state();
+        Combat_RezuzeDefendState* shield = melee::heroShield(hero);
+        if (shield && d != "T") {
+            shield->block(d);
+            state->nextState = NextState(a.rules->idleMaker());
+            a.DefendIcon->onClickUp();
+            s.onAttackBlocked(d);
+        } else if (d == "T") {
+            if (hero.stateName() == "dodge") {
+                s.onDodgedChargeAttack();
             } else if (!hero.invincible) {
                 hero.changeState(std::make_shared<Combat_RezuzeHitRecoverState>(rt, hero.health));
+                if (auto* attack = stateAs<BoneAttackState>(bone, "attack")) attack->recover();
             }
-            if (hero.stateName() != "dodge" && !hero.invincible)
-                burst(rt, hero.getPosition() + zorv::Vector3{2, 14, 0}, std::nullopt);
-        });
+        } else if (!hero.invincible) {
+            hero.changeState(std::make_shared<Combat_RezuzeHitRecoverState>(rt, hero.health));
+        }
+        if (hero.stateName() != "dodge" && !hero.invincible)
+            burst(rt, hero.getPosition() + zorv::Vector3{2, 14, 0}, std::nullopt);
+    });
 }
 
 BoneStage::BoneStage(Arena& arena) : FamilyStage(arena) {

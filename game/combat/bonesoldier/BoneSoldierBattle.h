@@ -76,10 +76,6 @@ class Arena : public MeleeFamilyArena<BattleCamera, AttackIcon, DefendIcon, Heal
               public SceneArena<Arena> {
 public:
     Arena(Runtime& rt, const zorv::Colour& colour = kDefaultColour);
-    ~Arena() override;
-
-    // make(rt[, colour]) / of(rt) (SceneArena): the scene's arena, made at
-    // the first call (battleStart); of(rt) alone finds it, nullptr before.
 
     // hit: the hero opens with a wound instead of her intro pose.
     void start(bool hit);

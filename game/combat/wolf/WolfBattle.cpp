@@ -43,8 +43,6 @@ int attackPatternFor(int wolfHealth) { return melee::attackPatternFor(wolfHealth
 
 Arena::Arena(Runtime& rt) : MeleeFamilyArena(rt, kWolf) {}
 
-Arena::~Arena() = default;
-
 void Arena::start() {
     input->start();
     Rezuze->start(std::make_shared<Combat_RezuzeIntroState>(runtime()));

@@ -63,10 +63,6 @@ class Arena : public MeleeFamilyArena<wolf::BattleCamera, wolf::AttackIcon, wolf
               public SceneArena<Arena> {
 public:
     explicit Arena(Runtime& rt);
-    ~Arena() override;
-
-    // make(rt) / of(rt) (SceneArena): the scene's arena, made at the first
-    // call; of(rt) finds it, nullptr before it is made.
 
     void start();
     // A fresh stage 1 (the wolf's walk backs never call it).
