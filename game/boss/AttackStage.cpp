@@ -34,9 +34,10 @@ std::size_t Delays::pending() const {
 
 AttackStage::AttackStage(Arena& a) : Stage(a) {
     makeManager();
-    installPressRules();
-    installHitRule();
-    installTriangleOnBeat();
+    RezuzeCanAttack(*this, arena);
+    RezuzeCanDefend(*this, arena);
+    TriangleCanHitRezuze(*this, arena);
+    TriangleOnBeat(*this, arena);
 }
 
 void AttackStage::stop() {

@@ -390,9 +390,10 @@ void TriangleMegaBeamState::stop() {
 
 BattleStage6::BattleStage6(Arena& a) : Stage(a) {
     makeManager();
-    installPressRules();
-    installHitRule();
-    installTriangleOnBeat();
+    RezuzeCanAttack(*this, arena);
+    RezuzeCanDefend(*this, arena);
+    TriangleCanHitRezuze(*this, arena);
+    TriangleOnBeat(*this, arena);
     preAttack_ = zorv::Fn<void()>([this] { onPreAttackNote(); });
     megaCamera_ = TimerRoutine([this] {
         arena.Camera->setZoomLevel(5);

@@ -68,24 +68,28 @@ CombatStateMaker Stage::armingNextState(std::string action, ActionDelay delay, s
     });
 }
 
-void Stage::installTriangleOnBeat() {
+void RezuzeCanAttack(Stage& stage, Arena&) { stage.attackRule_ = true; }
+void RezuzeCanDefend(Stage& stage, Arena&) { stage.defendRule_ = true; }
+void TriangleCanHitRezuze(Stage& stage, Arena&) { stage.hitRule_ = true; }
+
+void TriangleOnBeat(Stage& stage, Arena& arena) {
     Arena* a = &arena;
-    triangleBeat_ = zorv::Fn<void(int, int)>([a](int bar, int beat) {
+    stage.triangleBeat_ = zorv::Fn<void(int, int)>([a](int bar, int beat) {
         if (auto* s = dynamic_cast<TriangleState*>(a->Opponent->state().get())) s->onBeat(bar, beat);
     });
-    onBeat = hookFunction(onBeat, triangleBeat_);
+    stage.onBeat = hookFunction(stage.onBeat, stage.triangleBeat_);
 }
 
 void Stage::onUserStartAttack() {
-    if (pressRules_) arena.pressAttack();
+    if (attackRule_) arena.pressAttack();
 }
 
 void Stage::onUserStartDefend() {
-    if (pressRules_) arena.pressDefend();
+    if (defendRule_) arena.pressDefend();
 }
 
 void Stage::onUserStopDefend() {
-    if (pressRules_) arena.releaseDefend();
+    if (defendRule_) arena.releaseDefend();
 }
 
 std::optional<bool> Stage::onOpponentAttack(const std::string& direction) {
@@ -538,7 +542,8 @@ std::vector<StageMaker> stageOrderFor(const std::string& scene) {
 
 IntroStage::IntroStage(Arena& a) : Stage(a) {
     makeManager();
-    installPressRules();
+    RezuzeCanAttack(*this, arena);
+    RezuzeCanDefend(*this, arena);
 }
 
 void IntroStage::start() {

@@ -31,7 +31,7 @@
 // the arena's reaction (blood pulse off, shake for "T", the ambient light,
 // the dodge's hold let go 0.3 s or 1 s later, a 0.2 s flash, the dodge window
 // shut), then the stage's onOpponentAttack, whose result it returns: none
-// (missed), false (blocked) or true (hit). The hit rule (installHitRule):
+// (missed), false (blocked) or true (hit). The hit rule (TriangleCanHitRezuze):
 //   hero "dodge": missed; "defend" against "L"/"R": blocked, then idle;
 //   "Mega": all her hearts, and the death stage even when she still blinks
 //   from the last hit; otherwise hit unless invincible (result true anyway).
@@ -80,6 +80,17 @@ inline constexpr const char* kPackage = "goldmasterbattle";
 inline constexpr const char* kResultKey = "battleResult";
 
 class Arena;
+class Stage;
+
+// The stage rules, each installed by a stage on itself: the hero's attack
+// press (the arena's pressAttack), her shield's press and release
+// (pressDefend, releaseDefend), the hit rule above on the stage's
+// onOpponentAttack, and TriangleOnBeat: each beat of the stage passed to the
+// triangle's current state's onBeat, when it is a triangle state.
+void RezuzeCanAttack(Stage& stage, Arena& arena);
+void RezuzeCanDefend(Stage& stage, Arena& arena);
+void TriangleCanHitRezuze(Stage& stage, Arena& arena);
+void TriangleOnBeat(Stage& stage, Arena& arena);
 
 class Stage {
 public:
@@ -125,18 +136,19 @@ protected:
                                      CombatStateMaker then = {});
     // Expires with the stage (for routines that may outlive it).
     std::weak_ptr<bool> aliveToken() const { return alive_; }
-    // The rules a stage installs on itself.
-    void installPressRules() { pressRules_ = true; }
-    void installHitRule() { hitRule_ = true; }
-    void installTriangleOnBeat();
-
     Arena& arena;
 
 private:
+    friend void RezuzeCanAttack(Stage&, Arena&);
+    friend void RezuzeCanDefend(Stage&, Arena&);
+    friend void TriangleCanHitRezuze(Stage&, Arena&);
+    friend void TriangleOnBeat(Stage&, Arena&);
+
     std::unique_ptr<ActionManager> manager_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     zorv::Fn<void(int, int)> triangleBeat_;
-    bool pressRules_ = false;
+    bool attackRule_ = false;
+    bool defendRule_ = false;
     bool hitRule_ = false;
 };
 

@@ -33,7 +33,10 @@ void ripple(TriangleCombatant& t) {
 
 PingPongStage::PingPongStage(Arena& a, int stage) : Stage(a), probeStage(stage) {
     makeManager();
-    installPressRules();
+    RezuzeCanAttack(*this, arena);
+    RezuzeCanDefend(*this, arena);
+    ProbeCanHitRezuze(*this, arena);
+    TriangleCanDeflectProbe(*this, arena);
     // The rally's beats are its own: the manager hears none.
     onBeat = zorv::Slot<void(int, int)>(zorv::Fn<void(int, int)>([this](int bar, int beat) { onRallyBeat(bar, beat); }));
     synth_ = zorv::Fn<void(int)>([this](int index) { onSynth(index); });
@@ -169,29 +172,42 @@ void PingPongStage::onRezuzeAttack(const std::string&) {
     melee::smashSparks(arena.runtime(), arena.runtime().scene().position("RezuzeTarget"));
 }
 
+void TriangleCanDeflectProbe(PingPongStage& stage, Arena& arena) {
+    Arena* a = &arena;
+    stage.nearTriangle_ = zorv::Fn<void()>([a] {
+        ProbeCombatant& probe = *a->probe;
+        const std::string& s = probe.stateName();
+        if (probe.direction == "up" && (s == "travel" || s == "hittable"))
+            a->Opponent->changeState(TriangleAnticipateState());
+    });
+}
+
+void ProbeCanHitRezuze(PingPongStage& stage, Arena& arena) {
+    Arena* a = &arena;
+    stage.nearRezuze_ = zorv::Fn<void()>([a] {
+        ProbeCombatant& probe = *a->probe;
+        if (probe.direction == "down" && probe.stateName() == "travel") probe.changeState(ProbeHittableState());
+    });
+    stage.stoppedDown_ = zorv::Fn<void()>([a] {
+        Combat_Combatant& hero = *a->Rezuze;
+        if (!hero.invincible)
+            hero.changeState(std::make_shared<Combat_RezuzeHitRecoverState>(a->runtime(), hero.health));
+        a->probe->changeState(ProbeDissipateState());
+    });
+}
+
 void PingPongStage::onProbeNearTriangle() {
-    // TriangleCanDeflectProbe
-    ProbeCombatant& probe = *arena.probe;
-    const std::string& s = probe.stateName();
-    if (probe.direction == "up" && (s == "travel" || s == "hittable"))
-        arena.Opponent->changeState(TriangleAnticipateState());
+    if (nearTriangle_) nearTriangle_();
 }
 
 void PingPongStage::onProbeNearRezuze() {
-    // ProbeCanHitRezuze, on the way down
-    ProbeCombatant& probe = *arena.probe;
-    if (probe.direction == "down" && probe.stateName() == "travel") probe.changeState(ProbeHittableState());
+    if (nearRezuze_) nearRezuze_();
 }
 
 void PingPongStage::onProbeStopped() {
     ProbeCombatant& probe = *arena.probe;
     if (probe.direction == "down") {
-        // ProbeCanHitRezuze: it reached the bottom unreturned; a raised
-        // shield does not stop it.
-        Combat_Combatant& hero = *arena.Rezuze;
-        if (!hero.invincible)
-            hero.changeState(std::make_shared<Combat_RezuzeHitRecoverState>(arena.runtime(), hero.health));
-        probe.changeState(ProbeDissipateState());
+        if (stoppedDown_) stoppedDown_();
         return;
     }
     if (probe.direction != "up") return;

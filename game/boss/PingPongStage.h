@@ -25,9 +25,9 @@
 //
 // Rules it installs on itself: the hero's presses; ProbeCanHitRezuze (near
 // the hero a travelling probe going down becomes "hittable"; one reaching the
-// bottom hits her); TriangleCanDeflectProbe (a probe coming up near the
-// triangle makes it anticipate). A swing landing on a "hittable" probe
-// returns it.
+// bottom hits her, shield or not, and dissipates); TriangleCanDeflectProbe (a
+// probe coming up near the triangle, travelling or hittable, makes it
+// anticipate). A swing landing on a "hittable" probe returns it.
 #pragma once
 
 #include <memory>
@@ -37,6 +37,12 @@
 #include "game/boss/GoldMasterBattle.h"
 
 namespace lyrecast::goldmaster {
+
+class PingPongStage;
+
+// The probe rules (see the top of the file), installed by the rally on itself.
+void ProbeCanHitRezuze(PingPongStage& stage, Arena& arena);
+void TriangleCanDeflectProbe(PingPongStage& stage, Arena& arena);
 
 class PingPongStage : public Stage {
 public:
@@ -69,6 +75,12 @@ public:
     bool firstBeat = true;
 
 private:
+    friend void ProbeCanHitRezuze(PingPongStage&, Arena&);
+    friend void TriangleCanDeflectProbe(PingPongStage&, Arena&);
+    // The installed probe rules: a probe near the hero, one stopped on its
+    // way down, one near the triangle.
+    zorv::Fn<void()> nearRezuze_, stoppedDown_, nearTriangle_;
+
     void unhookSong();
 
     zorv::Fn<void(int)> synth_;

@@ -275,6 +275,8 @@ struct HealthHud : battlehud::HealthHud {
 };
 struct Phantom : battlehud::Phantom {
     Phantom(Runtime& rt, const std::string& entity, int initial) : battlehud::Phantom(rt, {entity}, initial, {}) {}
+    Phantom(Runtime& rt, std::vector<std::string> entities, int initial)
+        : battlehud::Phantom(rt, std::move(entities), initial, {}) {}
 };
 using CombatShadow = battlehud::CombatShadow;
 using BloodOverlay = battlehud::BloodOverlay;

@@ -213,12 +213,16 @@ void Combat_UserInput::bind(const std::string& area, zorv::Slot<void()> Combat_U
     zorv::Entity& e = runtime_.scene().get(area);
     e.onClick = zorv::Fn<void()>([this, press] { (this->*press)(); });
     e.onClickUp = zorv::Fn<void()>([this, release] { (this->*release)(); });
+    e.onMultiTouch = zorv::Fn<void(int)>([this, press](int) { (this->*press)(); });
+    e.onMultiTouchUp = zorv::Fn<void(int)>([this, release](int) { (this->*release)(); });
 }
 
 void Combat_UserInput::unbind(const std::string& area) {
     if (zorv::Entity* e = runtime_.scene().find(area)) {
         e->onClick.clear();
         e->onClickUp.clear();
+        e->onMultiTouch.clear();
+        e->onMultiTouchUp.clear();
     }
 }
 

@@ -57,7 +57,9 @@
 //
 // Touch input (Combat_UserInput): a press on the sword's area raises
 // onStartAttack, its release onStopAttack; the shield's area onStartDefend and
-// onStopDefend. With two hands on the device the areas are
+// onStopDefend, whichever finger it is (the first finger's click or another
+// finger's multi-touch: the two-handed layout holds the shield with one hand
+// while the other swings). With two hands on the device the areas are
 // "Combat_AttackArea2" and "Combat_DefenseArea2", else (one hand, or a PC's
 // none) "Combat_AttackArea" and "Combat_DefenseArea". Only presses and
 // releases exist; a release without a press raises the release slot all the

@@ -1,6 +1,11 @@
 #include "game/combat/MeleeArena.h"
 
+#include "engine/Audio.h"
 #include "engine/Camera.h"
+#include "engine/Cutscene.h"
+#include "engine/Engine.h"
+#include "engine/Errors.h"
+#include "engine/Persistence.h"
 #include "engine/Entity.h"
 #include "engine/Scene.h"
 #include "game/combat/BattleHud.h"
@@ -65,6 +70,18 @@ void MeleeArena::useIcons(battlehud::AttackIcon& attack, battlehud::DefendIcon& 
     attackIcon_ = &attack;
     defendIcon_ = &defend;
 }
+
+void MeleeArena::setAttackPattern(const MeleeFamily& family) {
+    rt_.engine().audio().setMusicParam("attackPattern", melee::attackPatternFor(Opponent->health, family.opponent));
+}
+
+void MeleeArena::beginFamilyMusic(const MeleeFamily& family) {
+    setAttackPattern(family);
+    if (family.stopMusic) rt_.engine().audio().stopMusic();
+    rt_.engine().audio().beginMusicCue(family.cue);
+}
+
+void MeleeArena::placeButtons() { Combat_ButtonPositions(rt_).start(); }
 
 void MeleeArena::onButton(Button button) {
     if (!attackIcon_ || !defendIcon_) return;
@@ -145,5 +162,22 @@ void MeleeArena::unwire() {
     Rezuze->onAttack.clear();
     Opponent->onAttack.clear();
 }
+
+namespace melee {
+
+int attackPatternFor(int health, const char* name) {
+    if (health < 0 || health > 5) throw zorv::GameError(std::string("Invalid ") + name + " health");
+    return 6 - health;
+}
+
+void writeResult(Runtime& rt, const char* result) { rt.engine().persistence().root().set("battleResult", result); }
+
+void deathFade(Runtime& rt) {
+    rt.scene().cutscenes().createThread("DeathFade").setCurrent("fadeInDeathOverlay");
+    rt.engine().audio().stopAllEvents();
+    rt.engine().audio().fadeOutMusic();
+}
+
+}  // namespace melee
 
 }  // namespace lyrecast

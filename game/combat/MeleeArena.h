@@ -26,9 +26,15 @@
 // of a later stage reaches the fallen hero.
 //
 // The family's shared pieces, kept here: the hero's hearts (startHeroHearts,
-// woundHero), the opponent's wound and blood marks, and the two buttons, whose presses move their icons
-// (useIcons; the default button reaction). SceneArena<A> gives a family's
-// arena its make/of: the scene's one arena of that type.
+// woundHero), the opponent's wound and blood marks, and the two buttons, whose
+// presses move their icons (useIcons; the default button reaction).
+// MeleeFamilyArena builds a family's HUD and starts it by the family's table
+// (MeleeStates.h); SceneArena<A> gives a family's arena its make/of: the
+// scene's one arena of that type. FamilyStage<A> is a stage of the family's
+// arena; the shared rules a family's rule functions install on it are
+// melee::canAttack and melee::canDefend (the press rules of MeleeRules.h with
+// the arena's dodge window); melee::deathFade is the fade every death stage
+// begins with.
 //
 // Listening: start() of a family hooks both combatants' setState
 // (hookCombatants) after it has started them, so their first states are not
@@ -38,22 +44,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Callback.h"
+#include "game/combat/BattleHud.h"
 #include "game/combat/Combat.h"
+#include "game/combat/MeleeRules.h"
 #include "game/combat/MeleeStage.h"
+#include "game/combat/MeleeStates.h"
 #include "game/runtime/Runtime.h"
 
 namespace lyrecast {
 
 class RezuzeHealth;
-
-namespace battlehud {
-class AttackIcon;
-class DefendIcon;
-class HealthHud;
-class Phantom;
-}  // namespace battlehud
 
 class MeleeArena {
 public:
@@ -102,6 +105,13 @@ protected:
     void bloodMark(const char* sheet);
     // The icons the default button reaction clicks and releases.
     void useIcons(battlehud::AttackIcon& attack, battlehud::DefendIcon& defend);
+    // "attackPattern" by the opponent's health (melee::attackPatternFor).
+    void setAttackPattern(const MeleeFamily& family);
+    // The music parameter, the playing music stopped where the table says,
+    // the family's cue.
+    void beginFamilyMusic(const MeleeFamily& family);
+    // The buttons' places (Combat_ButtonPositions).
+    void placeButtons();
 
     // The family's departures. Each runs before the stage's own handler
     // (button, strike) or after the new state has started (states).
@@ -147,5 +157,186 @@ struct SceneArena {
     // The arena once made, else nullptr.
     static A* of(Runtime& rt) { return rt.hasSceneObject<A>() ? make(rt).get() : nullptr; }
 };
+
+// A family's arena over its table (MeleeStates.h) and its HUD types: the
+// pieces every duel shows, built, started and answered the same way; the
+// family's Arena keeps what is its own (its pieces, its order of stages, its
+// departures). Built: both combatants, the camera, the buttons, the blood
+// overlay "BloodOverlay", the hero's press rules. The start steps, called by
+// the family in its own order: startOpponent (its hearts, its first state,
+// "up", its stars and phantom), startHero (her hearts, "RezuzePhantom"),
+// startPieces (the shadows "CombatShadow<opponent>" / "Shadow<opponent>" and
+// the hero's, the hooks, the camera, the buttons' places), startMusic.
+template <class Camera_, class AttackIcon_, class DefendIcon_, class HealthHud_, class Phantom_>
+class MeleeFamilyArena : public MeleeArena {
+public:
+    MeleeFamilyArena(Runtime& rt, const MeleeFamily& family)
+        : MeleeArena(rt, "Rezuze", family.opponent),
+          Camera(std::make_unique<Camera_>(rt)),
+          AttackIcon(std::make_unique<AttackIcon_>(rt)),
+          DefendIcon(std::make_unique<DefendIcon_>(rt)),
+          BloodOverlay(std::make_unique<battlehud::BloodOverlay>(rt, "BloodOverlay", "BloodOverlay")),
+          rules(std::make_unique<melee::HeroPressRules>(rt, *Rezuze)),
+          family_(family) {
+        useIcons(*AttackIcon, *DefendIcon);
+    }
+
+    const MeleeFamily& family() const { return family_; }
+    bool canDodge() const { return DefendIcon->canDodge; }
+    void updateMusicParam() { setAttackPattern(family_); }
+
+    std::unique_ptr<Camera_> Camera;
+    std::unique_ptr<AttackIcon_> AttackIcon;
+    std::unique_ptr<DefendIcon_> DefendIcon;
+    std::unique_ptr<battlehud::BloodOverlay> BloodOverlay;
+    // The opponent's pieces.
+    std::unique_ptr<HealthHud_> healthHud;
+    std::unique_ptr<Phantom_> phantom;
+    std::unique_ptr<battlehud::CombatShadow> shadow;
+    // The hero's pieces; her hearts are the saved RezuzeHealth (rezuzeHealth).
+    std::unique_ptr<Phantom_> rezuzePhantom;
+    std::unique_ptr<battlehud::CombatShadow> rezuzeShadow;
+
+    std::unique_ptr<melee::HeroPressRules> rules;
+
+protected:
+    void startOpponent(const CombatStatePtr& idle) {
+        Opponent->health = family_.health;
+        Opponent->start(idle);
+        if (family_.positionField) setPositionOf(family_, *Opponent, "up");
+        healthHud = std::make_unique<HealthHud_>(runtime(), family_.opponent, family_.health);
+        phantom = std::make_unique<Phantom_>(runtime(), family_.phantoms, family_.health);
+    }
+    void startHero() {
+        startHeroHearts();
+        rezuzePhantom = std::make_unique<Phantom_>(runtime(), std::vector<std::string>{"RezuzePhantom"}, Rezuze->health);
+    }
+    void startPieces() {
+        const std::string opponent = family_.opponent;
+        shadow = std::make_unique<battlehud::CombatShadow>(runtime(), "CombatShadow" + opponent, "Shadow" + opponent);
+        rezuzeShadow = std::make_unique<battlehud::CombatShadow>(runtime(), "CombatShadowRezuze", "ShadowRezuze");
+        hookCombatants();
+        Camera->start();
+        placeButtons();
+    }
+    void startMusic() { beginFamilyMusic(family_); }
+
+    // The family's death stage (RezuzeDeathStage), set once her last heart
+    // is gone.
+    virtual std::shared_ptr<MeleeStage> deathStage() = 0;
+    // The hero's reactions (reactToHero); her last heart sets the death stage.
+    void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) override {
+        (void)hero;
+        if (reactToHero(state, rezuzePhantom.get())) setState(deathStage());
+    }
+
+    // Her shadow and shield button hide while she dodges, else show; her hit
+    // reaction ("recover") is a wound. True when it took her last heart.
+    bool reactToHero(const CombatStatePtr& state, battlehud::Phantom* heroPhantom) {
+        if (state->name == "dodge") {
+            rezuzeShadow->hide();
+            DefendIcon->hide();
+        } else {
+            rezuzeShadow->show();
+            DefendIcon->show();
+        }
+        return state->name == "recover" && woundHero(heroPhantom);
+    }
+    // Its strikes pulse the blood overlay, other states stop it; its wounds
+    // ("minorRecover", the last wound) cost a heart and leave a blood mark
+    // where the table has them; its shadow hides while it is hit.
+    void reactToOpponent(const std::string& name) {
+        if (name == "attack" || name == "attackLR")
+            BloodOverlay->pulse();
+        else
+            BloodOverlay->stopPulse();
+        if (name == "minorRecover" || name == family_.lastWound) {
+            woundOpponent(*healthHud, *phantom);
+            if (family_.bloodSheet) bloodMark(family_.bloodSheet);
+        }
+        if (name == "minorRecover")
+            shadow->hide();
+        else
+            shadow->show();
+    }
+
+private:
+    const MeleeFamily& family_;
+};
+
+// A stage of the family's arena A.
+template <class A>
+class FamilyStage : public MeleeStage {
+public:
+    explicit FamilyStage(A& arena) : MeleeStage(arena.runtime().timer()), arena_(arena) {}
+
+protected:
+    Combat_Combatant& hero() const { return *arena_.Rezuze; }
+    Combat_Combatant& opponent() const { return *arena_.Opponent; }
+    A& arena_;
+};
+
+namespace melee {
+// battleResult in the scene's own save branch.
+void writeResult(Runtime& rt, const char* result);
+// The start of a death stage: the thread "DeathFade" plays
+// "fadeInDeathOverlay", every sound event stops, the music fades out.
+void deathFade(Runtime& rt);
+
+// Installs the rule as the stage's strike rule: it is called with the stage,
+// the arena, the opponent and the strike's direction.
+template <class A, class Rule>
+void installStrikeRule(MeleeStage& stage, A& arena, Rule rule) {
+    MeleeStage* s = &stage;
+    A* a = &arena;
+    stage.installed.opponentAttack = zorv::Fn<void(Combat_Combatant&, const std::string&)>(
+        [s, a, rule](Combat_Combatant& opponent, const std::string& direction) { rule(*s, *a, opponent, direction); });
+}
+}  // namespace melee
+
+// The death stage of a family whose duel ends with the hero's fall: the death
+// fade (melee::deathFade), and kSwitchAfter seconds later battleResult "won"
+// and the arena's leaveAfterFall() (its switch out of the scene).
+template <class A>
+class MeleeDeathStage : public FamilyStage<A> {
+public:
+    static constexpr double kSwitchAfter = 5.0;
+    explicit MeleeDeathStage(A& arena) : FamilyStage<A>(arena) {}
+    bool isFinal() const override { return true; }
+
+protected:
+    void start() override {
+        melee::deathFade(this->arena_.runtime());
+        A* a = &this->arena_;
+        this->stageTimeout(TimerRoutine([a] {
+                               melee::writeResult(a->runtime(), "won");
+                               a->leaveAfterFall();
+                           }),
+                           kSwitchAfter);
+    }
+};
+
+namespace melee {
+
+// "attackPattern" for an opponent's health of 5 to 0 (5 gives 1 ... 0 gives
+// 6); zorv::GameError "Invalid <name> health" for any other.
+int attackPatternFor(int health, const char* name);
+
+// The attack press of the press rules, installed on the stage.
+template <class A>
+void canAttack(MeleeStage& stage, A& arena) {
+    HeroPressRules* rules = arena.rules.get();
+    stage.installed.startAttack = zorv::Fn<void()>([rules] { rules->attackPress(); });
+}
+
+// The shield's press (with the arena's dodge window) and release.
+template <class A>
+void canDefend(MeleeStage& stage, A& arena) {
+    A* a = &arena;
+    stage.installed.startDefend = zorv::Fn<void()>([a] { a->rules->defendPress(a->canDodge()); });
+    stage.installed.stopDefend = zorv::Fn<void()>([a] { a->rules->defendRelease(); });
+}
+
+}  // namespace melee
 
 }  // namespace lyrecast

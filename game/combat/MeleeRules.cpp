@@ -45,6 +45,10 @@ bool isOneOf(const std::string& name, std::initializer_list<const char*> names) 
 
 }  // namespace
 
+Combat_RezuzeDefendState* heroShield(Combat_Combatant& hero) {
+    return dynamic_cast<Combat_RezuzeDefendState*>(hero.state().get());
+}
+
 Buffered bufferedPress(const std::string& heroState, Press press, bool dodgeWindowOpen) {
     for (const auto& row : bufferRows()) {
         if (row.press != press || !windowMatches(row.window, dodgeWindowOpen)) continue;
@@ -89,10 +93,10 @@ void HeroPressRules::defendPress(bool dodgeWindowOpen) {
 }
 
 void HeroPressRules::defendRelease() {
-    if (hero_.stateName() == "defend") {
+    if (Combat_RezuzeDefendState* shield = heroShield(hero_)) {
         const CombatStatePtr keep = hero_.state();
-        keep->nextState = NextState(idle_);
-        static_cast<Combat_RezuzeDefendState&>(*keep).unblock();
+        shield->nextState = NextState(idle_);
+        shield->unblock();
     }
     if (shieldBuffered()) hero_.state()->nextState = NextState();
 }
@@ -130,8 +134,9 @@ void strikeHero(Runtime& rt, Combat_Combatant& hero, const HeroPressRules& rules
     const CombatStatePtr state = hero.state();
     const std::string name = state ? state->name : std::string();
     const zorv::Vector3 sparksAt = hero.getPosition() + zorv::Vector3{2, 15, 0};
-    if (name == "defend" && direction != "T") {
-        static_cast<Combat_RezuzeDefendState&>(*state).block(direction);
+    Combat_RezuzeDefendState* raised = heroShield(hero);
+    if (raised && direction != "T") {
+        raised->block(direction);
         smashSparks(rt, sparksAt);
         state->nextState = NextState(rules.idleMaker());
         shield.onClickUp();

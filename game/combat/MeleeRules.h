@@ -12,7 +12,7 @@
 //   hero "idle", "attack" or "defend": with the dodge window open a sidestep
 //   held until the strike lands, else a new shield; a swing in progress is cut
 //   off at once; otherwise buffered.
-// Shield release (defendRelease): in "defend" her next state becomes the idle
+// Shield release (defendRelease): with her shield up (heroShield) her next state becomes the idle
 // and she unblocks; then a buffered shield is dropped, so a shield pressed
 // and released while she could not raise it is not raised afterwards.
 //
@@ -48,6 +48,7 @@
 namespace lyrecast {
 
 class Runtime;
+class Combat_RezuzeDefendState;
 
 namespace battlehud {
 class DefendIcon;
@@ -56,6 +57,10 @@ class DefendIcon;
 namespace melee {
 
 enum class Press { Attack, Shield };
+
+// The hero's raised shield: her current state when it is the shield state
+// (Combat_RezuzeDefendState), else nullptr.
+Combat_RezuzeDefendState* heroShield(Combat_Combatant& hero);
 
 // What a press the rules cannot carry out at once leaves as the next state.
 enum class Buffered { Nothing, WindUpSwingLeft, SwingRight, Shield, SidestepLeft };

@@ -41,6 +41,21 @@ MeleeStage::~MeleeStage() {
     for (const auto& t : timeouts_) timer_.clearTimer(t.call);
 }
 
+namespace {
+void run(const zorv::Fn<void()>& rule) {
+    if (rule) rule();
+}
+}  // namespace
+
+void MeleeStage::onUserStartAttack() { run(installed.startAttack); }
+void MeleeStage::onUserStopAttack() { run(installed.stopAttack); }
+void MeleeStage::onUserStartDefend() { run(installed.startDefend); }
+void MeleeStage::onUserStopDefend() { run(installed.stopDefend); }
+
+void MeleeStage::onOpponentAttack(Combat_Combatant& opponent, const std::string& direction) {
+    if (installed.opponentAttack) installed.opponentAttack(opponent, direction);
+}
+
 void MeleeStage::end() {
     if (ended_) return;
     ended_ = true;

@@ -16,6 +16,11 @@
 // had still to run, nor one of a stage already destroyed). A routine handed to stageTimeout() keeps
 // its identity as a timer key: setting it again replaces its pending call.
 //
+// Installed rules: a family's rule functions (RezuzeCanAttack,
+// RezuzeCanDefend, BoorCanHitRezuze, ...) install themselves on a stage
+// (`installed`); the press and strike handlers a stage does not override run
+// what is installed, and do nothing where nothing is.
+//
 // ActionManager: one named action pending at a time. setNextAction(name, s)
 // replaces the pending action and its time (a delay of 0 runs at the next
 // timer pass); when the time has come, the stage's doAction gets the name.
@@ -83,10 +88,10 @@ public:
     bool ended() const { return ended_; }
 
     // The presses, each delivered after the arena's button reaction.
-    virtual void onUserStartAttack() {}
-    virtual void onUserStopAttack() {}
-    virtual void onUserStartDefend() {}
-    virtual void onUserStopDefend() {}
+    virtual void onUserStartAttack();
+    virtual void onUserStopAttack();
+    virtual void onUserStartDefend();
+    virtual void onUserStopDefend();
     // The hero's swing connects (her combatant and "L" or "R"); her charged
     // top strike is released; the opponent's strike connects ("L", "R", "T").
     virtual void onRezuzeAttack(Combat_Combatant& hero, const std::string& direction) {
@@ -94,10 +99,7 @@ public:
         (void)direction;
     }
     virtual void onRezuzeChargeAttack() {}
-    virtual void onOpponentAttack(Combat_Combatant& opponent, const std::string& direction) {
-        (void)opponent;
-        (void)direction;
-    }
+    virtual void onOpponentAttack(Combat_Combatant& opponent, const std::string& direction);
     // A family's strike rule reports how the opponent's strike ended for the
     // hero: she blocked a side strike ("L" or "R"), or she dodged a charged
     // strike.
@@ -120,6 +122,13 @@ public:
     virtual bool isFinal() const { return false; }
 
     ActionManager actions;
+
+    // The rules installed on the stage (see the top of the file).
+    struct Installed {
+        zorv::Fn<void()> startAttack, stopAttack, startDefend, stopDefend;
+        zorv::Fn<void(Combat_Combatant&, const std::string&)> opponentAttack;
+    };
+    Installed installed;
 
 protected:
     virtual void start() {}

@@ -7,6 +7,12 @@
 
 namespace lyrecast {
 
+namespace {
+
+zorv::CutsceneManager& cutscenes(Combat_Combatant& c) { return c.runtime().scene().cutscenes(); }
+
+}  // namespace
+
 std::vector<AnimEntry> sheetEntries(const char* sheet, const std::vector<std::string>& animations) {
     std::vector<AnimEntry> out;
     out.reserve(animations.size());
@@ -14,11 +20,19 @@ std::vector<AnimEntry> sheetEntries(const char* sheet, const std::vector<std::st
     return out;
 }
 
+std::string positionOf(const MeleeFamily& family, const Combat_Combatant& opponent) {
+    return opponent.fields.get(family.positionField).stringOr("up");
+}
+
+void setPositionOf(const MeleeFamily& family, Combat_Combatant& opponent, const std::string& position) {
+    opponent.fields.set(family.positionField, position);
+}
+
 // ----------------------------------------------------------- queued states
 
-MeleeQueuedState::MeleeQueuedState(std::string stateName, const char* sheet,
-                                   const std::vector<std::string>& animations, IdleMaker idle)
-    : Combat_QueuedAnimController(std::move(stateName), sheetEntries(sheet, animations)), idle_(idle) {}
+MeleeQueuedState::MeleeQueuedState(const MeleeFamily& family, std::string stateName,
+                                   const std::vector<std::string>& animations)
+    : Combat_QueuedAnimController(std::move(stateName), sheetEntries(family.sheet, animations)), family_(family) {}
 
 void MeleeQueuedState::goOn() {
     if (!isCurrent()) return;
@@ -30,23 +44,88 @@ void MeleeQueuedState::goOn() {
     parent->changeState(next);
 }
 
-// ---------------------------------------------------------- charged strike
+// ------------------------------------------------------------------- walks
 
-MeleeChargedStrike::MeleeChargedStrike(const ChargedStrikeLook& look, IdleMaker idle)
-    : MeleeQueuedState("attack", look.sheet,
-                       {"gotochargeT", "chargingT", "chargeAttackTB", "chargeattackTBvulnerable",
-                        "chargeAttackTBrecover"},
-                       idle),
-      look_(look) {}
+MeleeWalkDown::MeleeWalkDown(const MeleeFamily& family) : MeleeQueuedState(family, "walkDown", {family.walkDown}) {}
 
-void MeleeChargedStrike::start() {
-    zorv::CutsceneManager& cm = parent->runtime().scene().cutscenes();
-    cm.destroyThread(look_.moveThread);
-    cm.createThread(look_.moveThread).setCurrent(look_.stepBack);
+void MeleeWalkDown::start() {
+    setPositionOf(family(), *parent, "down");
+    cutscenes(*parent).createThread(family().walkThread).setCurrent(family().moveDown);
     onAnimationDone();
 }
 
-void MeleeChargedStrike::stop() { parent->runtime().scene().cutscenes().destroyThread(look_.moveThread); }
+void MeleeWalkDown::stop() { cutscenes(*parent).destroyThread(family().walkThread); }
+
+MeleeWalkUp::MeleeWalkUp(const MeleeFamily& family, bool instant)
+    : MeleeQueuedState(family, "walkUp", {"reversewalkNE"}), instant_(instant) {}
+
+void MeleeWalkUp::start() {
+    Combat_Combatant& opponent = *parent;
+    const MeleeFamily& f = family();
+    if (!instant_) {
+        setPositionOf(f, opponent, "up");
+        cutscenes(opponent).createThread(f.walkThread).setCurrent(f.moveUp);
+        onAnimationDone();
+        return;
+    }
+    if (!f.upAfterHandOver) setPositionOf(f, opponent, "up");
+    opponent.setPosition(opponent.runtime().scene().position(f.upSpot));
+    // The next state starts from here, so the arena hears it before it hears
+    // this walk-up.
+    goOn();
+    if (f.upAfterHandOver) setPositionOf(f, opponent, "up");
+}
+
+void MeleeWalkUp::stop() {
+    if (!instant_) cutscenes(*parent).destroyThread(family().walkThread);
+}
+
+// ------------------------------------------------------------- side strike
+
+MeleeSideStrike::MeleeSideStrike(const MeleeFamily& family)
+    : MeleeQueuedState(family, "attackLR", {"gotochargeL", "chargingL", "attackLR", "attackLRrecover"}) {}
+
+void MeleeSideStrike::attack(bool) { attackAsked_ = true; }
+
+void MeleeSideStrike::shouldBounce(bool bounce) {
+    animations_[3] = AnimEntry::pair(family().sheet, bounce ? "attackLRrecoverknocked" : "attackLRrecover");
+}
+
+int MeleeSideStrike::queueAnimationHook(int index) {
+    if (index == 3) {
+        if (!attackAsked_) return 2;  // charging until the strike is asked for
+        Combat_Combatant& opponent = *parent;
+        const auto keep = shared_from_this();
+        safeCall(opponent.onAttack, opponent, std::string("L"));
+        return isCurrent() ? 3 : 5;  // a strike reaction that replaced the state ends this one
+    }
+    if (index == 4 && earlyExit && nextState && !exited_) {
+        exited_ = true;
+        const std::weak_ptr<Combat_CombatantState> self = weak_from_this();
+        runtime().timer().setTimeout(TimerRoutine([self] {
+                                         const auto s = self.lock();
+                                         if (s) static_cast<MeleeSideStrike&>(*s).goOn();
+                                     }),
+                                     0);
+    }
+    return index;
+}
+
+// ---------------------------------------------------------- charged strike
+
+MeleeChargedStrike::MeleeChargedStrike(const MeleeFamily& family)
+    : MeleeQueuedState(family, "attack",
+                       {"gotochargeT", "chargingT", "chargeAttackTB", "chargeattackTBvulnerable",
+                        "chargeAttackTBrecover"}) {}
+
+void MeleeChargedStrike::start() {
+    zorv::CutsceneManager& cm = cutscenes(*parent);
+    cm.destroyThread(family().strikeThread);
+    cm.createThread(family().strikeThread).setCurrent(family().moveUp);
+    onAnimationDone();
+}
+
+void MeleeChargedStrike::stop() { cutscenes(*parent).destroyThread(family().strikeThread); }
 
 void MeleeChargedStrike::attack(bool recoverImmediate) {
     attackAsked_ = true;
@@ -63,14 +142,19 @@ int MeleeChargedStrike::queueAnimationHook(int index) {
         if (!attackAsked_) return 2;  // charging until the strike is asked for
         Combat_Combatant& who = *parent;
         const auto keep = shared_from_this();
-        who.fields.set(look_.positionField, std::string("down"));
-        if (zorv::CutsceneThread* move = who.runtime().scene().cutscenes().thread(look_.moveThread))
-            move->setCurrent(look_.lunge);
+        setPositionOf(family(), who, "down");
+        if (zorv::CutsceneThread* move = cutscenes(who).thread(family().strikeThread))
+            move->setCurrent(family().moveDownFast);
         safeCall(who.onAttack, who, std::string("T"));
         return isCurrent() ? 3 : 6;  // a strike reaction that replaced the state ends this one
     }
     if (index == 5 && !recoverAsked_) return 4;  // open until the recovery is asked for
     return index;
 }
+
+// ------------------------------------------------------------------- wound
+
+MeleeRecoverHit::MeleeRecoverHit(const MeleeFamily& family, const std::vector<std::string>& animations)
+    : MeleeQueuedState(family, "minorRecover", animations) {}
 
 }  // namespace lyrecast

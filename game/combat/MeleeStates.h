@@ -1,7 +1,7 @@
-// The opponent states every duel family shares (the bear, the bone soldier,
-// the wolf): the queued state that goes on to its next state, and the
-// charged overhead strike of the bear and the bone soldier; stateAs, a
-// combatant's state by its name.
+// One duel family's table of names and numbers (MeleeFamily) and the opponent
+// states every family (the bear, the bone soldier, the wolf) builds on it:
+// FamilyState<State, table> is the shared State over a family's table, so a
+// fourth foe is a fourth table. stateAs: a combatant's state by its name.
 //
 // Queued state (MeleeQueuedState): start() plays the first animation of its
 // list; the end of the last goes on: to the next state when one is set (a
@@ -9,20 +9,40 @@
 // itself, nothing more happens), else to the family's default (a new idle).
 // Nothing happens when the state is no longer the combatant's current one.
 //
+// Walks ("walkDown", "walkUp"): the family's walk animation ("reversewalkNE"
+// up) while its walk thread plays its move down or up; the position field
+// becomes "down" or "up". An instant walk up places the opponent at the
+// family's upper spot and goes on from its start: the next state is told
+// before the field becomes "up" when the family says so (the bear's star
+// learns the next state while the bear is still "down"), else after. A walk
+// up whose endPattern is set ends the stage's pattern (the arena's reaction).
+//
+// Side strike ("attackLR"): "gotochargeL", "chargingL" again and again until
+// attack(); at the next end the combatant's onAttack is raised with "L" (a
+// reaction that replaces the state ends it) and "attackLR" plays, then
+// "attackLRrecover" ("attackLRrecoverknocked" after shouldBounce(true)).
+// doEarlyExit(): with a next state set, it goes on one timer pass after
+// "attackLR" has begun, without its recovery.
+//
 // Charged strike ("attack", MeleeChargedStrike), with the family's sheet, its
-// position field and its move thread and actions:
+// position field and its strike thread:
 //   "gotochargeT", then "chargingT" again and again until attack(); at the
 //   first end of "chargingT" after it: the position field becomes "down", the
-//   move thread plays the lunge, the combatant's onAttack is raised with "T"
-//   (a reaction that replaces the state ends it) and "chargeAttackTB" plays;
-//   then "chargeattackTBvulnerable" again and again until recover() (or once,
-//   after attack(true)); then "chargeAttackTBrecover", and it goes on.
+//   strike thread plays the fast move down, the combatant's onAttack is raised
+//   with "T" (a reaction that replaces the state ends it) and "chargeAttackTB"
+//   plays; then "chargeattackTBvulnerable" again and again until recover() (or
+//   once, after attack(true)); then "chargeAttackTBrecover", and it goes on.
 //   isVulnerable() from the start of "chargeAttackTB" until the recovery
-//   starts. start() makes the move thread anew and plays the step back on it;
+//   starts. start() makes the strike thread anew and plays the move up on it;
 //   stop() destroys it.
+//
+// Wound ("minorRecover", MeleeRecoverHit): its animations once; without a
+// next state the family's walk back follows.
 #pragma once
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "game/combat/Combat.h"
@@ -39,38 +59,116 @@ State* stateAs(Combat_Combatant& c, const char* name) {
 // The entries of the animations, each of the sheet.
 std::vector<AnimEntry> sheetEntries(const char* sheet, const std::vector<std::string>& animations);
 
+// A duel family's names and numbers; what a family has no use for stays
+// empty (the wolf walks and leaps in states of its own).
+//   opponent        its entity and thread, its HUD owner name, the name in
+//                   the error of a health without an attack pattern
+//   positionField   "up" or "down" (none when nullptr)
+//   walkDown ...    the walk down's animation, the walk thread and its moves,
+//   upSpot          the spot of an instant walk up; upAfterHandOver above
+//   strikeThread    the charged strike's thread and its lunge (its step back
+//                   is moveUp)
+//   idle, walkBack  the new idle, and the walk back a wound goes on to
+//   phantoms ...    what the arena shows and plays (MeleeArena.h): the
+//                   phantom entities, the last wound's state, the sheet of
+//                   the blood marks (none when nullptr), the cue (the music
+//                   playing stopped first when stopMusic)
+struct MeleeFamily {
+    using Maker = CombatStatePtr (*)();
+    const char* opponent;
+    const char* sheet;
+    int health;
+    const char* positionField = nullptr;
+    const char *walkDown = nullptr, *walkThread = nullptr, *moveDown = nullptr, *moveUp = nullptr;
+    const char* upSpot = nullptr;
+    bool upAfterHandOver = false;
+    const char *strikeThread = nullptr, *moveDownFast = nullptr;
+    Maker idle = nullptr, walkBack = nullptr;
+    std::vector<std::string> phantoms;
+    const char* lastWound = "collapse";
+    const char* bloodSheet = nullptr;
+    const char* cue = nullptr;
+    bool stopMusic = false;
+};
+
+// "up" or "down" in the family's position field; "up" when never set.
+std::string positionOf(const MeleeFamily& family, const Combat_Combatant& opponent);
+void setPositionOf(const MeleeFamily& family, Combat_Combatant& opponent, const std::string& position);
+
+// The shared State over the family F: FamilyState<MeleeWalkUp, kBoor>(true)
+// is the bear's instant walk up.
+template <class State, const MeleeFamily& F>
+class FamilyState : public State {
+public:
+    template <class... Args>
+    explicit FamilyState(Args&&... args) : State(F, std::forward<Args>(args)...) {}
+    // A queued state's name and animations, the list written in braces.
+    FamilyState(std::string name, const std::vector<std::string>& animations)
+        requires std::is_constructible_v<State, const MeleeFamily&, std::string, const std::vector<std::string>&>
+        : State(F, std::move(name), animations) {}
+};
+
 class MeleeQueuedState : public Combat_QueuedAnimController {
 public:
-    // idle: the family's new idle, the state that follows without a next state.
-    using IdleMaker = CombatStatePtr (*)();
-    MeleeQueuedState(std::string stateName, const char* sheet, const std::vector<std::string>& animations,
-                     IdleMaker idle);
+    MeleeQueuedState(const MeleeFamily& family, std::string stateName, const std::vector<std::string>& animations);
     void start() override { onAnimationDone(); }
     bool hasAllAnimationsPlayed() const override { return true; }
     void onAllAnimationsPlayed() override { goOn(); }
 
 protected:
     // The state that follows without a next state: by default the new idle.
-    virtual CombatStatePtr defaultNext() const { return idle_(); }
+    virtual CombatStatePtr defaultNext() const { return family_.idle(); }
     void goOn();
     Runtime& runtime() const { return parent->runtime(); }
+    const MeleeFamily& family() const { return family_; }
 
 private:
-    IdleMaker idle_;
+    const MeleeFamily& family_;
 };
 
-// What a family's charged strike plays and where.
-struct ChargedStrikeLook {
-    const char* sheet;
-    const char* positionField;
-    const char* moveThread;
-    const char* stepBack;  // the move thread's action at the start
-    const char* lunge;     // its action at the strike
+class MeleeWalkDown : public MeleeQueuedState {
+public:
+    explicit MeleeWalkDown(const MeleeFamily& family);
+    void start() override;
+    void stop() override;
+};
+
+class MeleeWalkUp : public MeleeQueuedState {
+public:
+    explicit MeleeWalkUp(const MeleeFamily& family, bool instant = false);
+    void start() override;
+    void stop() override;
+    bool instant() const { return instant_; }
+
+    // True unless the stage says otherwise: the arena moves to the next stage
+    // when the opponent takes this walk.
+    bool endPattern = true;
+
+private:
+    bool instant_;
+};
+
+class MeleeSideStrike : public MeleeQueuedState {
+public:
+    explicit MeleeSideStrike(const MeleeFamily& family);
+    // Asks for the strike (the argument has no effect).
+    void attack(bool bounce = false);
+    // The recover animation: knocked back (true) or plain.
+    void shouldBounce(bool bounce);
+    void doEarlyExit() { earlyExit = true; }
+    bool isVulnerable() const { return false; }
+    int queueAnimationHook(int index) override;
+
+    bool earlyExit = false;
+
+private:
+    bool attackAsked_ = false;
+    bool exited_ = false;
 };
 
 class MeleeChargedStrike : public MeleeQueuedState {
 public:
-    MeleeChargedStrike(const ChargedStrikeLook& look, IdleMaker idle);
+    explicit MeleeChargedStrike(const MeleeFamily& family);
     void start() override;
     void stop() override;
     // Asks for the strike; with true also for the recovery.
@@ -81,9 +179,16 @@ public:
     int queueAnimationHook(int index) override;
 
 private:
-    ChargedStrikeLook look_;
     bool attackAsked_ = false;
     bool recoverAsked_ = false;
+};
+
+class MeleeRecoverHit : public MeleeQueuedState {
+public:
+    MeleeRecoverHit(const MeleeFamily& family, const std::vector<std::string>& animations);
+
+protected:
+    CombatStatePtr defaultNext() const override { return family().walkBack(); }
 };
 
 }  // namespace lyrecast

@@ -20,17 +20,18 @@ struct WolfScene {
     const char* victory;
     const char* defeat;
     bool upslope;  // alwaysLeave and the music hand-over flag; else neverLeave
+    bool leapAtOnce;
     const char* weather;
     zorv::Vector3 at, ray;
 };
 
 const std::array<WolfScene, 3>& wolfScenes() {
     static const std::array<WolfScene, 3> rows = {{
-        {"combatwolfmountain", "summithead", "switchback", false, "SnowFallWorldStorm", {-100, 150, -0.5},
+        {"combatwolfmountain", "summithead", "switchback", false, true, "SnowFallWorldStorm", {-100, 150, -0.5},
          {300, -130, 0}},
-        {"combatwolfupslope", "upslopewoods2", "upslopewoods2", true, "LeavesFallWorld", {-83, 226, -0.5},
+        {"combatwolfupslope", "upslopewoods2", "upslopewoods2", true, false, "LeavesFallWorld", {-83, 226, -0.5},
          {120, -30, 0}},
-        {"combatwolfupslope1", "upslopewoods1", "upslopewoods1", true, "LeavesFallWorld", {-83, 226, -0.5},
+        {"combatwolfupslope1", "upslopewoods1", "upslopewoods1", true, true, "LeavesFallWorld", {-83, 226, -0.5},
          {120, -30, 0}},
     }};
     return rows;
@@ -48,6 +49,7 @@ void start(Runtime& rt, const WolfScene& s) {
     auto arena = wolfbattle::WolfBattle_start(rt);
     arena->victoryScene = s.victory;
     arena->defeatScene = s.defeat;
+    arena->leapAtOnce = s.leapAtOnce;
     if (s.upslope)
         arena->alwaysLeave = true;
     else

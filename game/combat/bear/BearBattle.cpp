@@ -27,57 +27,23 @@ zorv::Camera& mainCamera(Runtime& rt) { return rt.scene().getAs<zorv::Camera>("M
 
 }  // namespace
 
-int attackPatternFor(int boorHealth) {
-    if (boorHealth < 0 || boorHealth > kBoorHealth) throw zorv::GameError("Invalid Boor health");
-    return kBoorHealth + 1 - boorHealth;
-}
+int attackPatternFor(int boorHealth) { return melee::attackPatternFor(boorHealth, "Boor"); }
 
 // ------------------------------------------------------------------- arena
 
-Arena::Arena(Runtime& rt)
-    : MeleeArena(rt, "Rezuze", "Boor"),
-      Camera(std::make_unique<bear::BattleCamera>(rt)),
-      AttackIcon(std::make_unique<bear::AttackIcon>(rt)),
-      DefendIcon(std::make_unique<bear::DefendIcon>(rt)),
-      BloodOverlay(std::make_unique<bear::BloodOverlay>(rt, "BloodOverlay", "BloodOverlay")),
-      rules(std::make_unique<melee::HeroPressRules>(rt, *Rezuze)) {
-    useIcons(*AttackIcon, *DefendIcon);
-}
-
-Arena::~Arena() = default;
+Arena::Arena(Runtime& rt) : MeleeFamilyArena(rt, kBoor) {}
 
 void Arena::start() {
     Runtime& rt = runtime();
     input->start();
     Rezuze->start(std::make_shared<Combat_RezuzeIntroState>(rt));
     // The bear's health is in place before its idle chooses its look.
-    Opponent->health = kBoorHealth;
-    Opponent->start(std::make_shared<BoorIdleState>());
-    setBoorPosition(*Opponent, "up");
-
+    startOpponent(std::make_shared<BoorIdleState>());
     star = std::make_unique<bear::BoorStatusIcon>(rt, "Star", "BoorStar");
     star->start();
-    healthHud = std::make_unique<bear::HealthHud>(rt, "Boor", kBoorHealth);
-    phantom = std::make_unique<bear::Phantom>(rt, "BoorPhantom", kBoorHealth);
-
-    startHeroHearts();
-    rezuzePhantom = std::make_unique<bear::Phantom>(rt, "RezuzePhantom", Rezuze->health);
-
-    shadow = std::make_unique<bear::CombatShadow>(rt, "CombatShadowBoor", "ShadowBoor");
-    rezuzeShadow = std::make_unique<bear::CombatShadow>(rt, "CombatShadowRezuze", "ShadowRezuze");
-
-    hookCombatants();
-
-    Camera->start();
-    Combat_ButtonPositions(rt).start();
-
-    updateMusicParam();
-    rt.engine().audio().stopMusic();
-    rt.engine().audio().beginMusicCue(kCue);
-}
-
-void Arena::updateMusicParam() {
-    runtime().engine().audio().setMusicParam("attackPattern", attackPatternFor(Opponent->health));
+    startHero();
+    startPieces();
+    startMusic();
 }
 
 void Arena::setNextState() {
@@ -87,17 +53,7 @@ void Arena::setNextState() {
     setState(makeStage("BattleStage" + std::to_string(stateIndex), *this));
 }
 
-void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
-    if (state->name == "dodge") {
-        rezuzeShadow->hide();
-        DefendIcon->hide();
-    } else {
-        rezuzeShadow->show();
-        DefendIcon->show();
-    }
-    if (state->name == "recover" && woundHero(rezuzePhantom.get()))
-        setState(std::make_shared<RezuzeDeathStage>(*this));
-}
+std::shared_ptr<MeleeStage> Arena::deathStage() { return std::make_shared<RezuzeDeathStage>(*this); }
 
 void Arena::onOpponentState(Combat_Combatant& bear, const CombatStatePtr& state) {
     const std::string& name = state->name;
@@ -108,15 +64,7 @@ void Arena::onOpponentState(Combat_Combatant& bear, const CombatStatePtr& state)
         setState(std::make_shared<BattleStage6>(*this));
     if (name == "walkDown") DefendIcon->show();
     if (name == "attack") DefendIcon->dodge();
-    if (name == "attack" || name == "attackLR")
-        BloodOverlay->pulse();
-    else
-        BloodOverlay->stopPulse();
-    if (name == "minorRecover" || name == "collapse") woundOpponent(*healthHud, *phantom);
-    if (name == "minorRecover")
-        shadow->hide();
-    else
-        shadow->show();
+    reactToOpponent(name);
 }
 
 void Arena::onOpponentStrike(Combat_Combatant&, const std::string& direction) {
@@ -129,27 +77,31 @@ void Arena::onOpponentStrike(Combat_Combatant&, const std::string& direction) {
 
 // ------------------------------------------------------------- stage rules
 
-BearStage::BearStage(Arena& arena) : MeleeStage(arena.runtime().timer()), arena_(arena) {}
+void RezuzeCanAttack(MeleeStage& stage, Arena& arena) { melee::canAttack(stage, arena); }
+void RezuzeCanDefend(MeleeStage& stage, Arena& arena) { melee::canDefend(stage, arena); }
 
-void BearStage::onUserStartAttack() { arena_.rules->attackPress(); }
-void BearStage::onUserStartDefend() { arena_.rules->defendPress(arena_.canDodge()); }
-void BearStage::onUserStopDefend() { arena_.rules->defendRelease(); }
-
-void BearStage::onOpponentAttack(Combat_Combatant&, const std::string& direction) {
-    Combat_Combatant* bearC = arena_.Opponent.get();
-    melee::StrikeHooks hooks;
-    hooks.onBlocked = zorv::Fn<void(const std::string&)>([this](const std::string& d) { onAttackBlocked(d); });
-    hooks.onDodgedCharge = zorv::Fn<void()>([this] { onDodgedChargeAttack(); });
-    hooks.onChargeLanded = zorv::Fn<void()>([bearC] {
-        if (auto* attack = stateAs<BoorAttackState>(*bearC, "attack")) attack->recover();
+void BoorCanHitRezuze(MeleeStage& stage, Arena& arena) {
+    melee::installStrikeRule(stage, arena, [](MeleeStage& s, Arena& a, Combat_Combatant& bear, const std::string& d) {
+        melee::StrikeHooks hooks;
+        hooks.onBlocked = zorv::Fn<void(const std::string&)>([&s](const std::string& dir) { s.onAttackBlocked(dir); });
+        hooks.onDodgedCharge = zorv::Fn<void()>([&s] { s.onDodgedChargeAttack(); });
+        hooks.onChargeLanded = zorv::Fn<void()>([&bear] {
+            if (auto* attack = stateAs<BoorAttackState>(bear, "attack")) attack->recover();
+        });
+        melee::strikeHero(a.runtime(), *a.Rezuze, *a.rules, *a.DefendIcon, d, hooks);
     });
-    melee::strikeHero(arena_.runtime(), *arena_.Rezuze, *arena_.rules, *arena_.DefendIcon, direction, hooks);
+}
+
+BearStage::BearStage(Arena& arena) : FamilyStage(arena) {
+    RezuzeCanAttack(*this, arena);
+    RezuzeCanDefend(*this, arena);
+    BoorCanHitRezuze(*this, arena);
 }
 
 void BearStage::onRezuzeAttack(Combat_Combatant&, const std::string& direction) { swingRule(direction); }
 
 bool BearStage::swingRule(const std::string& direction) {
-    Combat_Combatant& b = bear();
+    Combat_Combatant& b = opponent();
     if (!boorIsDown(b)) return false;
     if (didHitBoor(b, direction)) {
         actions.stop();
@@ -197,7 +149,7 @@ ChainAttackStage::ChainAttackStage(Arena& arena, int count) : BearStage(arena), 
 void ChainAttackStage::start() { actions.setNextAction("taunt", 0.8); }
 
 void ChainAttackStage::doAction(const std::string& action) {
-    Combat_Combatant& b = bear();
+    Combat_Combatant& b = opponent();
     if (action == "taunt") {
         actions.setNextAction("walkDown", 1.8);
         b.changeState(std::make_shared<BoorTaunt>(chainCount));
@@ -227,7 +179,7 @@ CombatStatePtr ChainAttackStage::walkBack() {
 }
 
 void ChainAttackStage::doAttack() {
-    Combat_Combatant& b = bear();
+    Combat_Combatant& b = opponent();
     if (auto* attack = stateAs<BoorLRAttackState>(b, "attackLR")) {
         attack->attack();
         attack->nextState = NextState(attackIndex < chainCount ? startAttackMaker_ : walkBackMaker_);
@@ -238,7 +190,7 @@ void ChainAttackStage::doAttack() {
 }
 
 void ChainAttackStage::onAttackBlocked(const std::string&) {
-    Combat_Combatant& b = bear();
+    Combat_Combatant& b = opponent();
     if (attackIndex - 1 == chainCount) {
         actions.setNextAction("recover", 1.0);
         if (b.state()) b.state()->nextState = NextState(CombatStatePtr(std::make_shared<BoorVulnerable>(true)));
@@ -247,7 +199,7 @@ void ChainAttackStage::onAttackBlocked(const std::string&) {
 }
 
 void ChainAttackStage::onRezuzeAttack(Combat_Combatant&, const std::string& direction) {
-    if (swingRule(direction) || !glances() || !boorIsDown(bear())) return;
+    if (swingRule(direction) || !glances() || !boorIsDown(opponent())) return;
     Runtime& rt = arena_.runtime();
     sceneEmitters(rt).setup("Sprite", {rt.scene().position("blockFX"), std::string(kSheet), std::string("blockedFX")});
 }
@@ -270,7 +222,7 @@ CombatStatePtr BattleStage4::walkUp() {
 }
 
 void BattleStage4::doAction(const std::string& action) {
-    Combat_Combatant& b = bear();
+    Combat_Combatant& b = opponent();
     if (action == "startChargedAttack") {
         actions.setNextAction("chargedAttack", 3.0);
         b.changeState(std::make_shared<BoorAttackState>());
@@ -297,7 +249,7 @@ void BattleStage4::onDodgedChargeAttack() { actions.setNextAction("recover", 4.0
 BattleStage5::BattleStage5(Arena& arena) : ChainAttackStage(arena, 2) {}
 
 void BattleStage5::doAction(const std::string& action) {
-    Combat_Combatant& b = bear();
+    Combat_Combatant& b = opponent();
     if (action == "chargedAttack") {
         if (auto* attack = stateAs<BoorAttackState>(b, "attack")) {
             attack->attack(false);
@@ -316,7 +268,7 @@ void BattleStage5::doAction(const std::string& action) {
 }
 
 void BattleStage5::onAttackBlocked(const std::string&) {
-    Combat_Combatant& b = bear();
+    Combat_Combatant& b = opponent();
     if (attackIndex - 1 == chainCount && b.state()) {
         auto up = std::make_shared<BoorWalkUp>();
         up->endPattern = false;
@@ -332,8 +284,6 @@ void BattleStage5::onAttackBlocked(const std::string&) {
 void BattleStage5::onDodgedChargeAttack() { actions.setNextAction("recover", 4.0); }
 
 // ---------------------------------------------------------- stage 6: kill
-
-BattleStage6::BattleStage6(Arena& arena) : MeleeStage(arena.runtime().timer()), arena_(arena) {}
 
 void BattleStage6::start() {
     Combat_Combatant& bear = *arena_.Opponent;
@@ -386,20 +336,9 @@ void BattleStage6::endScene() {
 
 // -------------------------------------------------------------- the fall
 
-RezuzeDeathStage::RezuzeDeathStage(Arena& arena) : MeleeStage(arena.runtime().timer()), arena_(arena) {}
-
-void RezuzeDeathStage::start() {
-    Runtime& rt = arena_.runtime();
-    rt.scene().cutscenes().createThread("DeathFade").setCurrent("fadeInDeathOverlay");
-    rt.engine().audio().stopAllEvents();
-    rt.engine().audio().fadeOutMusic();
-    Runtime* r = &rt;
-    stageTimeout(TimerRoutine([r] {
-                     r->engine().persistence().root().set(kResultKey, "won");
-                     r->engine().takeScreenshotForSave();
-                     r->engine().switchScene(kNextScene);
-                 }),
-                 kSwitchAfter);
+void Arena::leaveAfterFall() {
+    runtime().engine().takeScreenshotForSave();
+    runtime().engine().switchScene(kNextScene);
 }
 
 // ------------------------------------------------------------ constructors

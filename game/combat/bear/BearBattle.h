@@ -43,20 +43,15 @@
 #include "game/combat/BattleCamera.h"
 #include "game/combat/BattleHud.h"
 #include "game/combat/MeleeArena.h"
-#include "game/combat/MeleeRules.h"
 #include "game/combat/MeleeStage.h"
 
 namespace lyrecast {
-
-class RezuzeHealth;
 
 namespace bear {
 
 inline constexpr const char* kScene = "bearbattle";
 inline constexpr const char* kNextScene = "secret3_hollowtree";
 inline constexpr const char* kResultKey = "battleResult";
-inline constexpr const char* kCue = "TheBoorCombat";
-inline constexpr int kBoorHealth = 5;
 
 using ActionManager = lyrecast::ActionManager;
 
@@ -64,60 +59,45 @@ using ActionManager = lyrecast::ActionManager;
 // health" for any other.
 int attackPatternFor(int boorHealth);
 
-class Arena : public MeleeArena, public SceneArena<Arena> {
+// The bear's arena: the shared pieces of its table (MeleeFamilyArena) and the
+// bear's star.
+class Arena : public MeleeFamilyArena<BattleCamera, AttackIcon, DefendIcon, HealthHud, Phantom>,
+              public SceneArena<Arena> {
 public:
     explicit Arena(Runtime& rt);
-    ~Arena() override;
-
-    // make(rt) / of(rt) (SceneArena): the scene's arena, made at the first
-    // call (the scene's battleStart); of(rt) alone finds it, nullptr before.
 
     void start();
     // The next stage of the cycle.
     void setNextState();
-    void updateMusicParam();
-    bool canDodge() const { return DefendIcon->canDodge; }
+    // The switch out of the scene after the hero's fall (RezuzeDeathStage).
+    void leaveAfterFall();
 
-    std::unique_ptr<bear::BattleCamera> Camera;
-    std::unique_ptr<bear::AttackIcon> AttackIcon;
-    std::unique_ptr<bear::DefendIcon> DefendIcon;
-    std::unique_ptr<bear::BloodOverlay> BloodOverlay;
-    // The bear's pieces.
     std::unique_ptr<BoorStatusIcon> star;
-    std::unique_ptr<HealthHud> healthHud;
-    std::unique_ptr<Phantom> phantom;
-    std::unique_ptr<CombatShadow> shadow;
-    // The hero's pieces; her hearts are the saved RezuzeHealth (the
-    // arena's rezuzeHealth).
-    std::unique_ptr<Phantom> rezuzePhantom;
-    std::unique_ptr<CombatShadow> rezuzeShadow;
-
-    std::unique_ptr<melee::HeroPressRules> rules;
 
 protected:
-    void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) override;
+    std::shared_ptr<MeleeStage> deathStage() override;
     void onOpponentState(Combat_Combatant& bear, const CombatStatePtr& state) override;
     void onOpponentStrike(Combat_Combatant& bear, const std::string& direction) override;
 };
 
-// What every bear stage shares: the hero's press rules, the strike rules with
-// the stage's reactions to a blocked strike and to a dodged charged strike,
+// The rules a stage installs on itself: the hero's press rules (the attack
+// press; the shield's press and release), and the strike rules
+// (melee::strikeHero) with the stage's onAttackBlocked and
+// onDodgedChargeAttack, a charged strike that lands letting the bear recover.
+void RezuzeCanAttack(MeleeStage& stage, Arena& arena);
+void RezuzeCanDefend(MeleeStage& stage, Arena& arena);
+void BoorCanHitRezuze(MeleeStage& stage, Arena& arena);
+
+// What every bear stage of 1 to 5 shares: the three rules above, installed,
 // and the swing rule.
-class BearStage : public MeleeStage {
+class BearStage : public FamilyStage<Arena> {
 public:
     explicit BearStage(Arena& arena);
-
-    void onUserStartAttack() override;
-    void onUserStartDefend() override;
-    void onUserStopDefend() override;
-    void onOpponentAttack(Combat_Combatant& bear, const std::string& direction) override;
     void onRezuzeAttack(Combat_Combatant& hero, const std::string& direction) override;
 
 protected:
     // The swing rule: true when it acted (a wound or the bear's shield).
     bool swingRule(const std::string& direction);
-    Combat_Combatant& bear() const { return *arena_.Opponent; }
-    Arena& arena_;
 };
 
 // The chain pattern of stages 1 to 3 (and the start of stage 5).
@@ -167,9 +147,9 @@ protected:
     bool glances() const override { return false; }
 };
 
-class BattleStage6 : public MeleeStage {
+class BattleStage6 : public FamilyStage<Arena> {
 public:
-    explicit BattleStage6(Arena& arena);
+    explicit BattleStage6(Arena& arena) : FamilyStage(arena) {}
 
 protected:
     void start() override;
@@ -177,21 +157,11 @@ protected:
 private:
     void killWalk();
     void endScene();
-    Arena& arena_;
 };
 
-class RezuzeDeathStage : public MeleeStage {
-public:
-    static constexpr double kSwitchAfter = 5.0;
-    explicit RezuzeDeathStage(Arena& arena);
-    bool isFinal() const override { return true; }
-
-protected:
-    void start() override;
-
-private:
-    Arena& arena_;
-};
+// The fall: "won", then the save's screenshot and the switch to the hollow
+// tree (Arena::leaveAfterFall).
+using RezuzeDeathStage = MeleeDeathStage<Arena>;
 
 // Stages 1 to 3 are chains of that many strikes.
 std::shared_ptr<MeleeStage> BattleStage1(Arena& arena);

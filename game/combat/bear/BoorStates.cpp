@@ -1,39 +1,28 @@
 #include "game/combat/bear/BoorStates.h"
 
 #include "engine/Audio.h"
-#include "engine/Cutscene.h"
 #include "engine/Engine.h"
 #include "engine/Errors.h"
-#include "engine/Scene.h"
-#include "game/runtime/Callbacks.h"
 #include "game/runtime/Runtime.h"
 
 namespace lyrecast::bear {
 
 namespace {
-
-zorv::CutsceneManager& cutscenes(Combat_Combatant& c) { return c.runtime().scene().cutscenes(); }
-
-}  // namespace
-
-std::string boorPosition(const Combat_Combatant& bear) {
-    return bear.fields.get(kPositionField).stringOr("up");
-}
-
-void setBoorPosition(Combat_Combatant& bear, const std::string& position) {
-    bear.fields.set(kPositionField, position);
-}
-
-bool boorIsDown(const Combat_Combatant& bear) { return boorPosition(bear) == "down"; }
-
-// ----------------------------------------------------------- queued states
-
-namespace {
 CombatStatePtr newIdle() { return std::make_shared<BoorIdleState>(); }
+CombatStatePtr newWalkUp() { return std::make_shared<BoorWalkUp>(); }
 }  // namespace
 
-BoorQueuedState::BoorQueuedState(std::string stateName, const std::vector<std::string>& animations)
-    : MeleeQueuedState(std::move(stateName), kSheet, animations, &newIdle) {}
+const MeleeFamily kBoor{
+    .opponent = "Boor", .sheet = kSheet, .health = 5, .positionField = kPositionField,
+    .walkDown = "walkingSW", .walkThread = "boorMove", .moveDown = "BoorMoveDown", .moveUp = "BoorMoveUp",
+    .upSpot = "BoorCombatUp", .upAfterHandOver = true, .strikeThread = "BoorAttackMove",
+    .moveDownFast = "BoorMoveDownFast", .idle = &newIdle, .walkBack = &newWalkUp,
+    .phantoms = {"BoorPhantom"}, .cue = "TheBoorCombat", .stopMusic = true,
+};
+
+std::string boorPosition(const Combat_Combatant& bear) { return positionOf(kBoor, bear); }
+void setBoorPosition(Combat_Combatant& bear, const std::string& position) { setPositionOf(kBoor, bear, position); }
+bool boorIsDown(const Combat_Combatant& bear) { return boorPosition(bear) == "down"; }
 
 // -------------------------------------------------------------------- idle
 
@@ -62,68 +51,6 @@ std::vector<std::string> tauntAnimations(int times) {
 }  // namespace
 
 BoorTaunt::BoorTaunt(int times) : BoorQueuedState("taunt", tauntAnimations(times)) {}
-
-// ------------------------------------------------------------------- walks
-
-namespace {
-constexpr const char* kWalkThread = "boorMove";
-}
-
-BoorWalkDown::BoorWalkDown() : BoorQueuedState("walkDown", {"walkingSW"}) {}
-
-void BoorWalkDown::start() {
-    cutscenes(*parent).createThread(kWalkThread).setCurrent("BoorMoveDown");
-    onAnimationDone();
-    setBoorPosition(*parent, "down");
-}
-
-void BoorWalkDown::stop() { cutscenes(*parent).destroyThread(kWalkThread); }
-
-BoorWalkUp::BoorWalkUp(bool instant) : BoorQueuedState("walkUp", {"reversewalkNE"}), instant_(instant) {}
-
-void BoorWalkUp::start() {
-    if (instant_) {
-        Combat_Combatant& bear = *parent;
-        bear.setPosition(bear.runtime().scene().position("BoorCombatUp"));
-        // The hand-over comes first: the arena hears the next state while the
-        // bear is still "down", then this walk-up with the bear "up".
-        goOn();
-        setBoorPosition(bear, "up");
-        return;
-    }
-    cutscenes(*parent).createThread(kWalkThread).setCurrent("BoorMoveUp");
-    onAnimationDone();
-    setBoorPosition(*parent, "up");
-}
-
-void BoorWalkUp::stop() {
-    if (!instant_) cutscenes(*parent).destroyThread(kWalkThread);
-}
-
-// --------------------------------------------------------- sideways strike
-
-BoorLRAttackState::BoorLRAttackState()
-    : BoorQueuedState("attackLR", {"gotochargeL", "chargingL", "attackLR", "attackLRrecover"}) {}
-
-void BoorLRAttackState::attack(bool) { attackAsked_ = true; }
-
-void BoorLRAttackState::shouldBounce(bool bounce) {
-    animations_[3] = AnimEntry::pair(kSheet, bounce ? "attackLRrecoverknocked" : "attackLRrecover");
-}
-
-int BoorLRAttackState::queueAnimationHook(int index) {
-    if (index != 3) return index;
-    if (!attackAsked_) return 2;  // charging until the strike is asked for
-    Combat_Combatant& bear = *parent;
-    const auto keep = shared_from_this();
-    safeCall(bear.onAttack, bear, std::string("L"));
-    return isCurrent() ? 3 : 5;  // a strike reaction that replaced the state ends this one
-}
-
-// ---------------------------------------------------------- charged strike
-
-BoorAttackState::BoorAttackState()
-    : MeleeChargedStrike({kSheet, kPositionField, kMoveThread, "BoorMoveUp", "BoorMoveDownFast"}, &newIdle) {}
 
 // ------------------------------------------------------------------ shield
 
@@ -176,9 +103,7 @@ void BoorDefendState::goOn() {
 
 // ------------------------------------------------------------------ wounds
 
-BoorRecoverHitState::BoorRecoverHitState() : BoorQueuedState("minorRecover", {"downto2Hearts"}) {}
-
-CombatStatePtr BoorRecoverHitState::defaultNext() const { return std::make_shared<BoorWalkUp>(); }
+BoorRecoverHitState::BoorRecoverHitState() : FamilyState(std::vector<std::string>{"downto2Hearts"}) {}
 
 BoorCollapseFromHitState::BoorCollapseFromHitState() : BoorQueuedState("collapse", {"downto0Hearts"}) {}
 

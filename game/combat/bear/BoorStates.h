@@ -1,7 +1,9 @@
 // The bear's combat states: the opponent of the bear duel is a combatant
 // (game/combat/Combat.h) over the scene entity "Boor" with the thread "Boor",
-// animated from the sheet "Boor". The stages (BearStages.h) choose its states
-// and set their next states; the arena (BearArena.h) reacts to the names.
+// animated from the sheet "Boor". The stages (BearBattle.h) choose its states
+// and set their next states; the arena reacts to the names. The walks, the
+// strikes and the minor wound are the shared states (game/combat/MeleeStates.h)
+// over the bear's table kBoor.
 //
 //   name          animations                                   ends
 //   "idle"        loops "idle3Hearts" ("idle3hearts2" at 2 hearts or fewer)
@@ -9,13 +11,8 @@
 //   "walkDown"    "walkingSW" (thread "boorMove": "BoorMoveDown")  by itself
 //   "walkUp"      "reversewalkNE" ("boorMove": "BoorMoveUp"),     by itself
 //                 or instant: placed at "BoorCombatUp", goes on from its start
-//   "attackLR"    "gotochargeL", "chargingL" until attack(),     by itself
-//                 strike "L" and "attackLR", "attackLRrecover"
-//                 ("attackLRrecoverknocked" after shouldBounce(true))
-//   "attack"      "gotochargeT", "chargingT" until attack(),     by itself
-//                 strike "T" and "chargeAttackTB", the vulnerable
-//                 "chargeattackTBvulnerable" until recover(),
-//                 "chargeAttackTBrecover" (thread "BoorAttackMove")
+//   "attackLR"    the side strike                               by itself
+//   "attack"      the charged strike (thread "BoorAttackMove")  by itself
 //   "defend"      "gotoshieldM", "shieldreadyM" ... ,            with a next state:
 //                 blocks "shieldblockMLR/MRL/MTB"                "shieldMcancel"
 //   "minorRecover" "downto2Hearts"                               by itself, to a walk-up
@@ -45,17 +42,19 @@ namespace lyrecast::bear {
 inline constexpr const char* kSheet = "Boor";
 inline constexpr const char* kPositionField = "BoorPosition";
 
+// The bear's names and numbers.
+extern const MeleeFamily kBoor;
+
 // "up" or "down"; "up" when never set.
 std::string boorPosition(const Combat_Combatant& bear);
 void setBoorPosition(Combat_Combatant& bear, const std::string& position);
 bool boorIsDown(const Combat_Combatant& bear);
 
-// The bear's queued states (game/combat/MeleeStates.h) over its sheet; without
-// a next state a new idle follows.
-class BoorQueuedState : public MeleeQueuedState {
-public:
-    BoorQueuedState(std::string stateName, const std::vector<std::string>& animations);
-};
+using BoorQueuedState = FamilyState<MeleeQueuedState, kBoor>;
+using BoorWalkDown = FamilyState<MeleeWalkDown, kBoor>;
+using BoorWalkUp = FamilyState<MeleeWalkUp, kBoor>;
+using BoorLRAttackState = FamilyState<MeleeSideStrike, kBoor>;
+using BoorAttackState = FamilyState<MeleeChargedStrike, kBoor>;
 
 class BoorIdleState : public Combat_LoopAnimController {
 public:
@@ -68,49 +67,6 @@ public:
 class BoorTaunt : public BoorQueuedState {
 public:
     explicit BoorTaunt(int times);
-};
-
-class BoorWalkDown : public BoorQueuedState {
-public:
-    BoorWalkDown();
-    void start() override;
-    void stop() override;
-};
-
-class BoorWalkUp : public BoorQueuedState {
-public:
-    explicit BoorWalkUp(bool instant = false);
-    void start() override;
-    void stop() override;
-    bool instant() const { return instant_; }
-
-    // True unless the stage says otherwise: the arena moves to the next stage
-    // when the bear takes this walk.
-    bool endPattern = true;
-
-private:
-    bool instant_;
-};
-
-class BoorLRAttackState : public BoorQueuedState {
-public:
-    BoorLRAttackState();
-    // Asks for the strike (the argument has no effect).
-    void attack(bool bounce = false);
-    // The recover animation: knocked back (true) or plain.
-    void shouldBounce(bool bounce);
-    int queueAnimationHook(int index) override;
-
-private:
-    bool attackAsked_ = false;
-};
-
-// The charged strike (game/combat/MeleeStates.h) on the thread
-// "BoorAttackMove": "BoorMoveUp", then the lunge "BoorMoveDownFast".
-class BoorAttackState : public MeleeChargedStrike {
-public:
-    static constexpr const char* kMoveThread = "BoorAttackMove";
-    BoorAttackState();
 };
 
 class BoorDefendState : public Combat_CombatantState {
@@ -131,12 +87,9 @@ private:
     Stage stage_ = Stage::None;
 };
 
-class BoorRecoverHitState : public BoorQueuedState {
+class BoorRecoverHitState : public FamilyState<MeleeRecoverHit, kBoor> {
 public:
     BoorRecoverHitState();
-
-protected:
-    CombatStatePtr defaultNext() const override;
 };
 
 class BoorCollapseFromHitState : public BoorQueuedState {

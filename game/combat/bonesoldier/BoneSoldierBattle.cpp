@@ -50,10 +50,7 @@ void burst(Runtime& rt, const zorv::Vector3& at, std::optional<double> scale) {
 
 }  // namespace
 
-int attackPatternFor(int boneHealth) {
-    if (boneHealth < 0 || boneHealth > 5) throw zorv::GameError("Invalid Bone health");
-    return 6 - boneHealth;
-}
+int attackPatternFor(int boneHealth) { return melee::attackPatternFor(boneHealth, "Bone"); }
 
 // ------------------------------------------------------------------ sparks
 
@@ -71,15 +68,8 @@ void BlockFX::block() {
 // ------------------------------------------------------------------- arena
 
 Arena::Arena(Runtime& rt, const zorv::Colour& colour)
-    : MeleeArena(rt, "Rezuze", "Bone"),
-      Camera(std::make_unique<bone::BattleCamera>(rt)),
-      AttackIcon(std::make_unique<bone::AttackIcon>(rt)),
-      DefendIcon(std::make_unique<bone::DefendIcon>(rt)),
-      BloodOverlay(std::make_unique<bone::BloodOverlay>(rt, "BloodOverlay", "BloodOverlay")),
-      BlockFX(std::make_unique<bone::BlockFX>(rt)),
-      rules(std::make_unique<melee::HeroPressRules>(rt, *Rezuze)) {
+    : MeleeFamilyArena(rt, kBone), BlockFX(std::make_unique<bone::BlockFX>(rt)) {
     rules->holdDodge = false;
-    useIcons(*AttackIcon, *DefendIcon);
     Runtime* r = &rt;
     onBattleEnd = zorv::Fn<void()>([r] { fadeToScene(*r, kDefaultNextScene, "Black"); });
     zorv::CutsceneManager& cm = rt.scene().cutscenes();
@@ -87,47 +77,27 @@ Arena::Arena(Runtime& rt, const zorv::Colour& colour)
         zorv::actionElement(cm.action(action), "c").params.set("colour", colourValue(colour));
 }
 
-Arena::~Arena() = default;
-
+// The hero is hooked before she starts: her opening wound is reported.
 void Arena::start(bool hit) {
     Runtime& rt = runtime();
     input->start();
-
-    startHeroHearts();
-    rezuzePhantom = std::make_unique<bone::Phantom>(rt, std::vector<std::string>{"RezuzePhantom"}, Rezuze->health);
+    startHero();
 
     if (rt.engine().config().get("skeletonAnimation", false).boolOr(false)) {
         rt.scene().get("debugSkeleton").setAlpha(1);
         Opponent->debugAnimate = "debugSkeleton";
     }
 
-    Opponent->health = kBoneHealth;
-    Opponent->start(std::make_shared<BoneIdleState>());
-    setBonePosition(*Opponent, "up");
-    healthHud = std::make_unique<bone::HealthHud>(rt, "Bone", kBoneHealth);
-    phantom = std::make_unique<bone::Phantom>(rt, std::vector<std::string>{"BonePhantom1", "BonePhantom2"},
-                                              kBoneHealth);
+    startOpponent(std::make_shared<BoneIdleState>());
     rt.scene().getAs<zorv::Phantom>("BonePhantom1").setBloodSettings(0.4, 2.5, 1);
     rt.scene().getAs<zorv::Phantom>("BonePhantom2").setBloodSettings(0.4, 4.5, 0);
-
-    shadow = std::make_unique<bone::CombatShadow>(rt, "CombatShadowBone", "ShadowBone");
-    rezuzeShadow = std::make_unique<bone::CombatShadow>(rt, "CombatShadowRezuze", "ShadowRezuze");
-    hookCombatants();
-    Camera->start();
-    BlockFX->start();
-    Combat_ButtonPositions(rt).start();
+    startPieces();
 
     if (hit)
         Rezuze->start(std::make_shared<Combat_RezuzeHitRecoverState>(rt, 2));
     else
         Rezuze->start(std::make_shared<Combat_RezuzeIntroState>(rt));
-
-    updateMusicParam();
-    rt.engine().audio().beginMusicCue(kCue);
-}
-
-void Arena::updateMusicParam() {
-    runtime().engine().audio().setMusicParam("attackPattern", attackPatternFor(Opponent->health));
+    startMusic();
 }
 
 void Arena::startStage(int index) {
@@ -164,35 +134,15 @@ void Arena::setNextState() {
 // the final blow.
 void Arena::setRandomState() { startStage(runtime().random().randInt(1, 5)); }
 
-void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
-    if (state->name == "dodge") {
-        rezuzeShadow->hide();
-        DefendIcon->hide();
-    } else {
-        rezuzeShadow->show();
-        DefendIcon->show();
-    }
-    // Her phantom does nothing in this family: it is not told.
-    if (state->name == "recover" && woundHero(nullptr)) setState(std::make_shared<RezuzeDeathStage>(*this));
-}
+// Her phantom does nothing in this family (bone::Phantom shows nothing).
+std::shared_ptr<MeleeStage> Arena::deathStage() { return std::make_shared<RezuzeDeathStage>(*this); }
 
 void Arena::onOpponentState(Combat_Combatant&, const CombatStatePtr& state) {
     const std::string& name = state->name;
     if (name == "walkUp" && static_cast<BoneWalkUp&>(*state).endPattern) setNextState();
     if (name == "walkDown") DefendIcon->show();
-    if (name == "attack" || name == "attackLR")
-        BloodOverlay->pulse();
-    else
-        BloodOverlay->stopPulse();
-    if (name == "minorRecover" || name == "collapse") {
-        woundOpponent(*healthHud, *phantom);
-        bloodMark(kSheet);
-    }
     if (name == "attack") DefendIcon->dodge();
-    if (name == "minorRecover")
-        shadow->hide();
-    else
-        shadow->show();
+    reactToOpponent(name);
 }
 
 void Arena::onOpponentStrike(Combat_Combatant&, const std::string& direction) {
@@ -203,47 +153,54 @@ void Arena::onOpponentStrike(Combat_Combatant&, const std::string& direction) {
 
 // ------------------------------------------------------------- stage rules
 
-BoneStage::BoneStage(Arena& arena) : MeleeStage(arena.runtime().timer()), arena_(arena) {}
-
-void BoneStage::onUserStartAttack() {
-    Combat_Combatant& b = bone();
-    auto* attack = stateAs<BoneAttackState>(b, "attack");
-    if (attack && attack->isVulnerable()) {
-        arena_.Rezuze->changeState(std::make_shared<Combat_RezuzeAttackState>(arena_.runtime(), "R", false));
-        return;
-    }
-    arena_.rules->attackPress();
+void RezuzeCanAttack(MeleeStage& stage, Arena& arena) {
+    Arena* a = &arena;
+    stage.installed.startAttack = zorv::Fn<void()>([a] {
+        auto* attack = stateAs<BoneAttackState>(*a->Opponent, "attack");
+        if (attack && attack->isVulnerable()) {
+            a->Rezuze->changeState(std::make_shared<Combat_RezuzeAttackState>(a->runtime(), "R", false));
+            return;
+        }
+        a->rules->attackPress();
+    });
 }
 
-void BoneStage::onUserStartDefend() { arena_.rules->defendPress(arena_.canDodge()); }
-void BoneStage::onUserStopDefend() { arena_.rules->defendRelease(); }
+void RezuzeCanDefend(MeleeStage& stage, Arena& arena) { melee::canDefend(stage, arena); }
 
-void BoneStage::onOpponentAttack(Combat_Combatant&, const std::string& direction) {
-    Runtime& rt = arena_.runtime();
-    Combat_Combatant& hero = *arena_.Rezuze;
-    const CombatStatePtr state = hero.state();
-    const std::string name = state ? state->name : std::string();
-    if (name == "defend" && direction != "T") {
-        static_cast<Combat_RezuzeDefendState&>(*state).block(direction);
-        state->nextState = NextState(arena_.rules->idleMaker());
-        arena_.DefendIcon->onClickUp();
-        onAttackBlocked(direction);
-    } else if (direction == "T") {
-        if (name == "dodge") {
-            onDodgedChargeAttack();
+void BoneCanHitRezuze(MeleeStage& stage, Arena& arena) {
+    melee::installStrikeRule(stage, arena, [](MeleeStage& s, Arena& a, Combat_Combatant& bone, const std::string& d) {
+        Runtime& rt = a.runtime();
+        Combat_Combatant& hero = *a.Rezuze;
+        const CombatStatePtr state = hero.state();
+        Combat_RezuzeDefendState* shield = melee::heroShield(hero);
+        if (shield && d != "T") {
+            shield->block(d);
+            state->nextState = NextState(a.rules->idleMaker());
+            a.DefendIcon->onClickUp();
+            s.onAttackBlocked(d);
+        } else if (d == "T") {
+            if (hero.stateName() == "dodge") {
+                s.onDodgedChargeAttack();
+            } else if (!hero.invincible) {
+                hero.changeState(std::make_shared<Combat_RezuzeHitRecoverState>(rt, hero.health));
+                if (auto* attack = stateAs<BoneAttackState>(bone, "attack")) attack->recover();
+            }
         } else if (!hero.invincible) {
             hero.changeState(std::make_shared<Combat_RezuzeHitRecoverState>(rt, hero.health));
-            if (auto* attack = stateAs<BoneAttackState>(bone(), "attack")) attack->recover();
         }
-    } else if (!hero.invincible) {
-        hero.changeState(std::make_shared<Combat_RezuzeHitRecoverState>(rt, hero.health));
-    }
-    if (hero.stateName() != "dodge" && !hero.invincible)
-        burst(rt, hero.getPosition() + zorv::Vector3{2, 14, 0}, std::nullopt);
+        if (hero.stateName() != "dodge" && !hero.invincible)
+            burst(rt, hero.getPosition() + zorv::Vector3{2, 14, 0}, std::nullopt);
+    });
+}
+
+BoneStage::BoneStage(Arena& arena) : FamilyStage(arena) {
+    RezuzeCanAttack(*this, arena);
+    RezuzeCanDefend(*this, arena);
+    BoneCanHitRezuze(*this, arena);
 }
 
 void BoneStage::onRezuzeAttack(Combat_Combatant&, const std::string& direction) {
-    Combat_Combatant& b = bone();
+    Combat_Combatant& b = opponent();
     if (!boneIsDown(b)) return;
     if (didHitBone(b, direction)) {
         actions.stop();
@@ -260,7 +217,7 @@ CombatStatePtr BoneStage::walkBack(bool taunt) {
 }
 
 bool BoneStage::strikeAction(const std::string& action, const CombatStateMaker& back, bool taunt, bool dazed) {
-    Combat_Combatant& b = bone();
+    Combat_Combatant& b = opponent();
     auto* attack = stateAs<BoneAttackState>(b, "attack");
     if (action == "chargedAttack") {
         if (attack) {
@@ -319,7 +276,7 @@ ChainAttackStage::ChainAttackStage(Arena& arena, int count) : BoneStage(arena), 
 void ChainAttackStage::start() { actions.setNextAction("taunt", 0.8); }
 
 void ChainAttackStage::doAction(const std::string& action) {
-    Combat_Combatant& b = bone();
+    Combat_Combatant& b = opponent();
     if (action == "taunt") {
         actions.setNextAction("walkDown", tauntTime());
         b.changeState(std::make_shared<BoneTaunt>(chainCount));
@@ -344,7 +301,7 @@ CombatStatePtr ChainAttackStage::swing() {
 }
 
 void ChainAttackStage::release() {
-    if (auto* attack = stateAs<BoneLRAttackState>(bone(), "attackLR")) {
+    if (auto* attack = stateAs<BoneLRAttackState>(opponent(), "attackLR")) {
         attack->attack();
         attack->nextState = NextState(attackIndex < chainCount ? swingMaker_ : walkBackMaker_);
     }
@@ -352,7 +309,7 @@ void ChainAttackStage::release() {
 }
 
 void ChainAttackStage::onAttackBlocked(const std::string&) {
-    auto* attack = stateAs<BoneLRAttackState>(bone(), "attackLR");
+    auto* attack = stateAs<BoneLRAttackState>(opponent(), "attackLR");
     if (!attack) return;
     attack->shouldBounce(true);
     if (attackIndex - 1 == chainCount) {
@@ -375,7 +332,7 @@ BattleStage4::BattleStage4(Arena& arena) : BoneStage(arena) {
 void BattleStage4::start() { actions.setNextAction("startChargedAttack", 0.8); }
 
 void BattleStage4::doAction(const std::string& action) {
-    Combat_Combatant& b = bone();
+    Combat_Combatant& b = opponent();
     if (action == "startChargedAttack") {
         actions.setNextAction("chargedAttack", 3.0);
         b.changeState(std::make_shared<BoneAttackState>());
@@ -395,7 +352,7 @@ void BattleStage5::doAction(const std::string& action) {
 }
 
 void BattleStage5::onAttackBlocked(const std::string&) {
-    auto* attack = stateAs<BoneLRAttackState>(bone(), "attackLR");
+    auto* attack = stateAs<BoneLRAttackState>(opponent(), "attackLR");
     if (!attack) return;
     attack->shouldBounce(true);
     if (attackIndex - 1 != chainCount) return;
@@ -412,7 +369,7 @@ void BattleStage5::onDodgedChargeAttack() { actions.setNextAction("recover", 4.0
 
 // ------------------------------------------------------- stage 6: the kill
 
-BattleStage6::BattleStage6(Arena& arena) : MeleeStage(arena.runtime().timer()), arena_(arena) {}
+BattleStage6::BattleStage6(Arena& arena) : FamilyStage(arena) { RezuzeCanDefend(*this, arena); }
 
 void BattleStage6::start() { arena_.Opponent->changeState(std::make_shared<BoneFinalVulnerable>()); }
 
@@ -426,9 +383,6 @@ void BattleStage6::onUserStopAttack() {
     Combat_Combatant& hero = *arena_.Rezuze;
     if (hero.stateName() == "attackT") static_cast<Combat_RezuzeChargedAttackState&>(*hero.state()).attack();
 }
-
-void BattleStage6::onUserStartDefend() { arena_.rules->defendPress(arena_.canDodge()); }
-void BattleStage6::onUserStopDefend() { arena_.rules->defendRelease(); }
 
 void BattleStage6::onRezuzeChargeAttack() {
     if (struck_) return;
@@ -455,8 +409,6 @@ void BattleStage6::onRezuzeChargeAttack() {
 
 // -------------------------------------------------------------- the fall
 
-RezuzeDeathStage::RezuzeDeathStage(Arena& arena) : MeleeStage(arena.runtime().timer()), arena_(arena) {}
-
 void RezuzeDeathStage::start() {
     Combat_Combatant& bone = *arena_.Opponent;
     auto victory = std::make_shared<BoneVictoryState>();
@@ -472,10 +424,7 @@ void RezuzeDeathStage::start() {
 // One-shot: a switch that takes longer than the timer does not run the end
 // routine a second time.
 void RezuzeDeathStage::afterVictoryPose() {
-    Runtime& rt = arena_.runtime();
-    rt.scene().cutscenes().createThread("DeathFade").setCurrent("fadeInDeathOverlay");
-    rt.engine().audio().stopAllEvents();
-    rt.engine().audio().fadeOutMusic();
+    melee::deathFade(arena_.runtime());
     Arena* arena = &arena_;
     stageTimeout(TimerRoutine([arena] {
                      setResult(arena->runtime(), "defeat");
@@ -506,7 +455,9 @@ void battleStart(Runtime& rt, const BattleOptions& options) {
     camera.start();
     camera.stopUserControl();
     camera.stopRubberband();
-    rt.engine().persistence().commonVolatile().set("resetMusic", false);
+    // The music is carried over at the next switch (the flag in common, not
+    // the volatile one the other duels write).
+    rt.engine().persistence().common().set(zorv::kResetMusicKey, false);
     const zorv::Value hit = rt.engine().persistence().root().get(kInitiallyHitKey);
     auto arena = Arena::make(rt, options.colour);
     arena->stateDelay = options.stageDelay;

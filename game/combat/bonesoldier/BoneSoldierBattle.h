@@ -38,12 +38,9 @@
 #include "game/combat/BattleCamera.h"
 #include "game/combat/BattleHud.h"
 #include "game/combat/MeleeArena.h"
-#include "game/combat/MeleeRules.h"
 #include "game/combat/MeleeStage.h"
 
 namespace lyrecast {
-
-class RezuzeHealth;
 
 namespace bone {
 
@@ -51,8 +48,6 @@ inline constexpr const char* kScene = "bonesoldierbattle1";
 inline constexpr const char* kDefaultNextScene = "lowridgelineback";
 inline constexpr const char* kResultKey = "battleResult";
 inline constexpr const char* kInitiallyHitKey = "initiallyHit";
-inline constexpr const char* kCue = "TheBoneCombat";
-inline constexpr int kBoneHealth = 3;
 inline const zorv::Colour kDefaultColour{212, 150, 70, 255};
 
 using ActionManager = lyrecast::ActionManager;
@@ -75,13 +70,12 @@ private:
     std::string entity_;
 };
 
-class Arena : public MeleeArena, public SceneArena<Arena> {
+// The soldier's arena: the shared pieces of its table (MeleeFamilyArena), its
+// shield's sparks and its order of stages.
+class Arena : public MeleeFamilyArena<BattleCamera, AttackIcon, DefendIcon, HealthHud, Phantom>,
+              public SceneArena<Arena> {
 public:
     Arena(Runtime& rt, const zorv::Colour& colour = kDefaultColour);
-    ~Arena() override;
-
-    // make(rt[, colour]) / of(rt) (SceneArena): the scene's arena, made at
-    // the first call (battleStart); of(rt) alone finds it, nullptr before.
 
     // hit: the hero opens with a wound instead of her intro pose.
     void start(bool hit);
@@ -89,56 +83,42 @@ public:
     void setRandomState();
     // Starts the stage numbered 1 to 6.
     void startStage(int index);
-    void updateMusicParam();
-    bool canDodge() const { return DefendIcon->canDodge; }
 
-    std::unique_ptr<bone::BattleCamera> Camera;
-    std::unique_ptr<bone::AttackIcon> AttackIcon;
-    std::unique_ptr<bone::DefendIcon> DefendIcon;
-    std::unique_ptr<bone::BloodOverlay> BloodOverlay;
     std::unique_ptr<bone::BlockFX> BlockFX;
-    std::unique_ptr<HealthHud> healthHud;
-    std::unique_ptr<Phantom> phantom;
-    std::unique_ptr<CombatShadow> shadow;
-    std::unique_ptr<Phantom> rezuzePhantom;
-    std::unique_ptr<CombatShadow> rezuzeShadow;
-    std::unique_ptr<melee::HeroPressRules> rules;
 
     std::optional<bool> easyMode;
     std::optional<double> stateDelay;
     zorv::Fn<void()> onBattleEnd;
 
 protected:
-    void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) override;
+    std::shared_ptr<MeleeStage> deathStage() override;
     void onOpponentState(Combat_Combatant& bone, const CombatStatePtr& state) override;
     void onOpponentStrike(Combat_Combatant& bone, const std::string& direction) override;
 };
 
-// The shared stage rules: stages 1 to 5 take all three; stage 6 only the
-// defend rules.
-class BoneStage : public MeleeStage {
+// The shared stage rules a stage installs on itself: the hero's attack press
+// (a swing from the right at once while the soldier's charged strike is open,
+// else the press rules), her shield's press and release, and the resolution
+// of the soldier's strikes.
+void RezuzeCanAttack(MeleeStage& stage, Arena& arena);
+void RezuzeCanDefend(MeleeStage& stage, Arena& arena);
+void BoneCanHitRezuze(MeleeStage& stage, Arena& arena);
+
+// The stages 1 to 5: the three rules above, installed, and the swing rule.
+class BoneStage : public FamilyStage<Arena> {
 public:
     explicit BoneStage(Arena& arena);
 
-    // RezuzeCanAttack
-    void onUserStartAttack() override;
-    // RezuzeCanDefend
-    void onUserStartDefend() override;
-    void onUserStopDefend() override;
-    // BoneCanHitRezuze
-    void onOpponentAttack(Combat_Combatant& bone, const std::string& direction) override;
     // The hero's swing reaches the soldier.
     void onRezuzeAttack(Combat_Combatant& hero, const std::string& direction) override;
 
 protected:
-    Combat_Combatant& bone() const { return *arena_.Opponent; }
     // A walk back that ends the pattern; with taunt the action "taunt" after 1 s.
     CombatStatePtr walkBack(bool taunt);
     // The charged strike's actions: "chargedAttack" strikes, "recover" ends
     // the open pause (and, with dazed, a dazed state) into `back`; a soldier in
     // any other state walks back at once. False for any other action.
     bool strikeAction(const std::string& action, const CombatStateMaker& back, bool taunt, bool dazed);
-    Arena& arena_;
 };
 
 class ChainAttackStage : public BoneStage {
@@ -183,14 +163,13 @@ protected:
     double tauntTime() const override { return 3.0; }
 };
 
-class BattleStage6 : public MeleeStage {
+// The kill: RezuzeCanDefend installed, its own attack press and release.
+class BattleStage6 : public FamilyStage<Arena> {
 public:
     static constexpr double kEndAfter = 2.0;
     explicit BattleStage6(Arena& arena);
     void onUserStartAttack() override;
     void onUserStopAttack() override;
-    void onUserStartDefend() override;
-    void onUserStopDefend() override;
     void onRezuzeChargeAttack() override;
 
     bool killedBone = false;
@@ -199,14 +178,13 @@ protected:
     void start() override;
 
 private:
-    Arena& arena_;
     bool struck_ = false;
 };
 
-class RezuzeDeathStage : public MeleeStage {
+class RezuzeDeathStage : public FamilyStage<Arena> {
 public:
     static constexpr double kEndAfter = 3.0;
-    explicit RezuzeDeathStage(Arena& arena);
+    explicit RezuzeDeathStage(Arena& arena) : FamilyStage(arena) {}
     bool isFinal() const override { return true; }
 
 protected:
@@ -214,7 +192,6 @@ protected:
 
 private:
     void afterVictoryPose();
-    Arena& arena_;
 };
 
 std::shared_ptr<MeleeStage> BattleStage1(Arena& arena);

@@ -2,7 +2,8 @@
 // combatant (game/combat/Combat.h) over the scene entity "Bone" with the
 // thread "Bone", animated from the sheet "BonesAntlerShield". The stages
 // (BoneSoldierBattle.h) choose its states and set their next states; the arena
-// reacts to the names.
+// reacts to the names. The walks, the strikes and the minor wound are the
+// shared states (game/combat/MeleeStates.h) over the soldier's table kBone.
 //
 //   name            animations                                    ends
 //   "idle"          loops "idle3Hearts"; a next state is taken     at a loop's end
@@ -10,14 +11,8 @@
 //   "walkDown"      "walkSW" (thread "boneMove": "BoneMoveDown")   by itself
 //   "walkUp"        "reversewalkNE" ("boneMove": "BoneMoveUp"),    by itself
 //                   or instant: placed at "BoneCombatUp", goes on from its start
-//   "attackLR"      "gotochargeL", "chargingL" until attack(),     by itself
-//                   strike "L" and "attackLR", "attackLRrecover"
-//                   ("attackLRrecoverknocked" after shouldBounce(true));
-//                   doEarlyExit(): the next state one frame after "attackLR"
-//   "attack"        "gotochargeT", "chargingT" until attack(),     by itself
-//                   strike "T" and "chargeAttackTB", the open loop
-//                   "chargeattackTBvulnerable" until recover(),
-//                   "chargeAttackTBrecover" (thread "BoneAttackMove")
+//   "attackLR"      the side strike; doEarlyExit() is the soldier's by itself
+//   "attack"        the charged strike (thread "BoneAttackMove")   by itself
 //   "vulnerable"    "chargeLtovulnerable", "vulnerableShield"       by itself
 //                   until recover(), "vulnerableShieldWakeUp"
 //   "minorRecover"  one of three hit animations (a draw)           by itself, to a walk-up
@@ -44,6 +39,9 @@ namespace lyrecast::bone {
 inline constexpr const char* kSheet = "BonesAntlerShield";
 inline constexpr const char* kPositionField = "bonePosition";
 
+// The soldier's names and numbers.
+extern const MeleeFamily kBone;
+
 // "up" or "down"; "up" when never set.
 std::string bonePosition(const Combat_Combatant& bone);
 void setBonePosition(Combat_Combatant& bone, const std::string& position);
@@ -53,12 +51,11 @@ bool boneIsDown(const Combat_Combatant& bone);
 // above 0.33 the second, else the third.
 std::size_t pickOfThree(double r);
 
-// The soldier's queued states (game/combat/MeleeStates.h) over its sheet;
-// without a next state a new idle follows.
-class BoneQueuedState : public MeleeQueuedState {
-public:
-    BoneQueuedState(std::string stateName, const std::vector<std::string>& animations);
-};
+using BoneQueuedState = FamilyState<MeleeQueuedState, kBone>;
+using BoneWalkDown = FamilyState<MeleeWalkDown, kBone>;
+using BoneWalkUp = FamilyState<MeleeWalkUp, kBone>;
+using BoneLRAttackState = FamilyState<MeleeSideStrike, kBone>;
+using BoneAttackState = FamilyState<MeleeChargedStrike, kBone>;
 
 class BoneIdleState : public Combat_CombatantState {
 public:
@@ -72,50 +69,6 @@ public:
     explicit BoneTaunt(int times);
 };
 
-class BoneWalkDown : public BoneQueuedState {
-public:
-    BoneWalkDown();
-    void start() override;
-    void stop() override;
-};
-
-class BoneWalkUp : public BoneQueuedState {
-public:
-    explicit BoneWalkUp(bool instant = false);
-    void start() override;
-    void stop() override;
-    bool instant() const { return instant_; }
-    // The arena starts the next stage when the soldier takes this walk.
-    bool endPattern = true;
-
-private:
-    bool instant_;
-};
-
-class BoneLRAttackState : public BoneQueuedState {
-public:
-    BoneLRAttackState();
-    void attack() { attackAsked_ = true; }
-    void shouldBounce(bool bounce);
-    void doEarlyExit() { earlyExit = true; }
-    bool isVulnerable() const { return false; }
-    int queueAnimationHook(int index) override;
-
-    bool earlyExit = false;
-
-private:
-    bool attackAsked_ = false;
-    bool exited_ = false;
-};
-
-// The charged strike (game/combat/MeleeStates.h) on the thread
-// "BoneAttackMove": "BoneMoveUp", then the lunge "BoneMoveDownFast".
-class BoneAttackState : public MeleeChargedStrike {
-public:
-    static constexpr const char* kMoveThread = "BoneAttackMove";
-    BoneAttackState();
-};
-
 class BoneVulnerable : public BoneQueuedState {
 public:
     BoneVulnerable(bool setup = true, bool withShield = true);
@@ -127,13 +80,10 @@ private:
     bool recoverAsked_ = false;
 };
 
-class BoneRecoverHitState : public BoneQueuedState {
+class BoneRecoverHitState : public FamilyState<MeleeRecoverHit, kBone> {
 public:
     // r: the draw that picks the animation.
     explicit BoneRecoverHitState(double r);
-
-protected:
-    CombatStatePtr defaultNext() const override;
 };
 
 class BoneCollapseFromHitState : public BoneQueuedState {

@@ -37,52 +37,24 @@ WolfIdleState* idleWolf(Combat_Combatant& wolf) {
 
 }  // namespace
 
-int attackPatternFor(int wolfHealth) {
-    if (wolfHealth < 0 || wolfHealth > 5) throw zorv::GameError("Invalid Wolf health");
-    return 6 - wolfHealth;
-}
+int attackPatternFor(int wolfHealth) { return melee::attackPatternFor(wolfHealth, "Wolf"); }
 
 // ------------------------------------------------------------------- arena
 
-Arena::Arena(Runtime& rt)
-    : MeleeArena(rt, "Rezuze", "Wolf"),
-      Camera(std::make_unique<wolf::BattleCamera>(rt)),
-      AttackIcon(std::make_unique<wolf::AttackIcon>(rt)),
-      DefendIcon(std::make_unique<wolf::DefendIcon>(rt)),
-      BloodOverlay(std::make_unique<wolf::BloodOverlay>(rt, "BloodOverlay", "BloodOverlay")),
-      rules(std::make_unique<melee::HeroPressRules>(rt, *Rezuze)) {
-    useIcons(*AttackIcon, *DefendIcon);
-}
-
-Arena::~Arena() = default;
+Arena::Arena(Runtime& rt) : MeleeFamilyArena(rt, kWolf) {}
 
 void Arena::start() {
-    Runtime& rt = runtime();
     input->start();
-    Rezuze->start(std::make_shared<Combat_RezuzeIntroState>(rt));
-    Opponent->start(std::make_shared<WolfIdleState>());
-
-    Opponent->health = kWolfHealth;
-    healthHud = std::make_unique<wolf::HealthHud>(rt, "Wolf", kWolfHealth);
-    phantom = std::make_unique<wolf::Phantom>(rt, "WolfPhantom", kWolfHealth);
-    startHeroHearts();
-    rezuzePhantom = std::make_unique<wolf::Phantom>(rt, "RezuzePhantom", Rezuze->health);
-    shadow = std::make_unique<wolf::CombatShadow>(rt, "CombatShadowWolf", "ShadowWolf");
-    rezuzeShadow = std::make_unique<wolf::CombatShadow>(rt, "CombatShadowRezuze", "ShadowRezuze");
-
-    hookCombatants();
-    Camera->start();
-    Combat_ButtonPositions(rt).start();
-
-    updateMusicParam();
-    rt.engine().audio().beginMusicCue(kCue);
-}
-
-void Arena::updateMusicParam() {
-    runtime().engine().audio().setMusicParam("attackPattern", attackPatternFor(Opponent->health));
+    Rezuze->start(std::make_shared<Combat_RezuzeIntroState>(runtime()));
+    startOpponent(std::make_shared<WolfIdleState>());
+    startHero();
+    startPieces();
+    startMusic();
 }
 
 void Arena::setNextState() { setState(std::make_shared<BattleStage1>(*this)); }
+
+std::shared_ptr<MeleeStage> Arena::deathStage() { return std::make_shared<RezuzeDeathStage>(*this); }
 
 void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
     rezuzeShadow->show();
@@ -106,29 +78,43 @@ void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
 // final and is started once.
 void Arena::onMaulCycle() {
     if (finalStageSet()) return;
-    if (woundHero(rezuzePhantom.get())) setState(std::make_shared<RezuzeDeathStage>(*this));
+    if (woundHero(rezuzePhantom.get())) setState(deathStage());
 }
 
 void Arena::onOpponentState(Combat_Combatant&, const CombatStatePtr& state) {
     const std::string& name = state->name;
-    if (name == "attack")
-        BloodOverlay->pulse();
-    else
-        BloodOverlay->stopPulse();
-    if (name == "minorRecover" || name == "murdered") {
-        woundOpponent(*healthHud, *phantom);
-        bloodMark("wolfmother");
-    }
+    reactToOpponent(name);
     if (name == "attackBlocked" || name == "minorRecover") mainCamera(runtime()).doIncreasedShake(4, 0.5);
-    if (name == "minorRecover")
-        shadow->hide();
-    else
-        shadow->show();
 }
 
 // ------------------------------------------------------------------- stage
 
-BattleStage1::BattleStage1(Arena& arena) : MeleeStage(arena.runtime().timer()), arena_(arena) {
+void RezuzeCanAttack(BattleStage1& stage, Arena& arena) {
+    BattleStage1* s = &stage;
+    Arena* a = &arena;
+    stage.installed.startAttack = zorv::Fn<void()>([s, a] {
+        if (a->Rezuze->stateName() == "mauled") {
+            s->onActionWhileMauled("attack");
+            return;
+        }
+        a->rules->attackPress();
+    });
+}
+
+void RezuzeCanDefend(BattleStage1& stage, Arena& arena) {
+    melee::canDefend(stage, arena);
+    BattleStage1* s = &stage;
+    Arena* a = &arena;
+    zorv::Fn<void()> press = stage.installed.startDefend;
+    stage.installed.startDefend = zorv::Fn<void()>([s, a, press] {
+        press();
+        if (a->Rezuze->stateName() == "mauled") s->onActionWhileMauled("defend");
+    });
+}
+
+BattleStage1::BattleStage1(Arena& arena) : FamilyStage(arena) {
+    RezuzeCanAttack(*this, arena);
+    RezuzeCanDefend(*this, arena);
     wound_ = TimerRoutine([this] { wolfGetHurt(); });
     Runtime* r = &arena.runtime();
     leapSound_ = TimerRoutine([r] { r->engine().audio().playEvent("QOV/RezuzeCombat/dodgebuttonAppears"); });
@@ -136,31 +122,14 @@ BattleStage1::BattleStage1(Arena& arena) : MeleeStage(arena.runtime().timer()), 
 
 void BattleStage1::start() { actions.setNextAction("idle", 0); }
 
-void BattleStage1::onUserStartAttack() {
-    if (hero().stateName() == "mauled") {
-        onActionWhileMauled("attack");
-        return;
-    }
-    arena_.rules->attackPress();
-}
-
-void BattleStage1::onUserStartDefend() {
-    arena_.rules->defendPress(arena_.canDodge());
-    if (hero().stateName() == "mauled") onActionWhileMauled("defend");
-}
-
-void BattleStage1::onUserStopDefend() { arena_.rules->defendRelease(); }
-
 void BattleStage1::doAction(const std::string& action) {
     Runtime& rt = arena_.runtime();
     if (action == "idle" || action == "idleQuick") {
-        if (wolf().stateName() != "idle") wolf().changeState(std::make_shared<WolfIdleState>());
+        if (opponent().stateName() != "idle") opponent().changeState(std::make_shared<WolfIdleState>());
         idleTauntCount = 0;
         double pause;
         if (action == "idle") {
-            const std::string& scene = rt.engine().sceneName();
-            pause = scene == "combatwolfupslope1" || scene == "combatwolfmountain" ? 0.0
-                                                                                   : 2.0 + 4.0 * rt.random().unit();
+            pause = arena_.leapAtOnce ? 0.0 : 2.0 + 4.0 * rt.random().unit();
         } else {
             pause = 2.0 + 2.0 * rt.random().unit();
         }
@@ -168,17 +137,17 @@ void BattleStage1::doAction(const std::string& action) {
     } else if (action == "attack") {
         if (hero().stateName() != "attack") {
             wolfAttack(true);
-        } else if (WolfIdleState* idle = idleWolf(wolf())) {
+        } else if (WolfIdleState* idle = idleWolf(opponent())) {
             idle->getReadyToAttack();
         }
     } else if (action == "leave") {
-        wolf().changeState(std::make_shared<WolfLeaveState>(arena_.victoryScene));
+        opponent().changeState(std::make_shared<WolfLeaveState>(arena_.victoryScene));
         rt.engine().platform().unlockAchievement(kAchievement);
     }
 }
 
 void BattleStage1::onRezuzeSetState(const CombatStatePtr& state) {
-    WolfIdleState* idle = idleWolf(wolf());
+    WolfIdleState* idle = idleWolf(opponent());
     if (idle && idle->isReadyToAttack() && isOneOf(state->name, {"idle", "defend", "exhausted"})) wolfAttack(false);
 }
 
@@ -190,7 +159,7 @@ void BattleStage1::wolfAttack(bool setup) {
         if (life.lock() && !ended()) return leapEnded();
         return std::make_shared<WolfIdleState>();
     }));
-    wolf().changeState(leap);
+    opponent().changeState(leap);
     if (setup)
         stageTimeout(leapSound_, 0.4);
     else
@@ -201,9 +170,8 @@ CombatStatePtr BattleStage1::leapEnded() {
     Runtime& rt = arena_.runtime();
     Combat_Combatant& h = hero();
     const std::string name = h.stateName();
-    if (name == "defend") {
-        const CombatStatePtr shield = h.state();
-        static_cast<Combat_RezuzeDefendState&>(*shield).block("T");
+    if (Combat_RezuzeDefendState* shield = melee::heroShield(h)) {
+        shield->block("T");
         shield->nextState = NextState(arena_.rules->idleMaker());
         arena_.DefendIcon->onClickUp();
         ++blockCount;
@@ -232,7 +200,7 @@ void BattleStage1::sparks() {
 
 void BattleStage1::wolfGetHurt() {
     actions.clearNextAction();
-    Combat_Combatant& w = wolf();
+    Combat_Combatant& w = opponent();
     auto hitThen = [this](const char* action, double after) {
         auto hit = std::make_shared<WolfRecoverHitState>();
         std::string next = action;
@@ -251,9 +219,9 @@ void BattleStage1::wolfGetHurt() {
 }
 
 void BattleStage1::onRezuzeAttack(Combat_Combatant&, const std::string&) {
-    WolfIdleState* idle = idleWolf(wolf());
+    WolfIdleState* idle = idleWolf(opponent());
     if (idle && !idle->isReadyToAttack()) {
-        wolf().getEntity().setAnimation(kSheet, "growlSW");
+        opponent().getEntity().setAnimation(kSheet, "growlSW");
         if (++idleTauntCount >= 2) actions.setNextAction("attack", 0);
     }
     if (++attackCount == 1) arena_.runtime().engine().audio().setMusicParam("songState", 1.5);
@@ -266,7 +234,7 @@ void BattleStage1::onActionWhileMauled(const std::string&) {
     Runtime* r = &rt;
     recover->nextState = NextState(CombatStateMaker([this, life = lifeToken(), r]() -> CombatStatePtr {
         if (life.lock() && !ended()) {
-            wolf().changeState(std::make_shared<WolfWalkUp>());
+            opponent().changeState(std::make_shared<WolfWalkUp>());
             actions.setNextAction("idle", 3.0);
         }
         return std::make_shared<Combat_RezuzeIdleState>(*r);
@@ -276,22 +244,9 @@ void BattleStage1::onActionWhileMauled(const std::string&) {
 
 // -------------------------------------------------------------- the fall
 
-RezuzeDeathStage::RezuzeDeathStage(Arena& arena) : MeleeStage(arena.runtime().timer()), arena_(arena) {}
-
-// One-shot: the switch comes once, 5 s after the first death.
-void RezuzeDeathStage::start() {
-    Runtime& rt = arena_.runtime();
-    rt.scene().cutscenes().createThread("DeathFade").setCurrent("fadeInDeathOverlay");
-    rt.engine().audio().stopAllEvents();
-    rt.engine().audio().fadeOutMusic();
-    Runtime* r = &rt;
-    Arena* a = &arena_;
-    stageTimeout(TimerRoutine([r, a] {
-                     r->engine().persistence().root().set(kResultKey, "won");
-                     fadeToScene(*r, a->defeatScene, "Black");
-                 }),
-                 kSwitchAfter);
-}
+// One-shot: the death stage is final and set once, so the switch comes once,
+// 5 s after the first death.
+void Arena::leaveAfterFall() { fadeToScene(runtime(), defeatScene, "Black"); }
 
 // ------------------------------------------------------------------ set-up
 

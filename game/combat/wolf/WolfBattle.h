@@ -21,9 +21,9 @@
 // follows, once: it is final, so later cycles cost nothing more. Every press
 // of either button while mauled counts; the seventh frees her ("maulRecover",
 // then the wolf walks back, "idle" 3 s later, the hero idles).
-// The stage's pause before a leap ("idle"): none in "combatwolfupslope1" and
-// "combatwolfmountain", a uniform draw from 2 to 6 s elsewhere; "idleQuick" 2
-// to 4 s. Two swings at an idle wolf that is not crouched provoke its leap; a
+// The stage's pause before a leap ("idle"): none when the arena's leapAtOnce
+// is set (the scenes "combatwolfupslope1" and "combatwolfmountain" set it), a
+// uniform draw from 2 to 6 s otherwise; "idleQuick" 2 to 4 s. Two swings at an idle wolf that is not crouched provoke its leap; a
 // swinging hero makes it crouch instead and it leaps, without its wind-up, as
 // soon as she is "idle", "defend" or "exhausted". The first swing sets the
 // music's "songState" to 1.5.
@@ -41,19 +41,14 @@
 #include "game/combat/BattleCamera.h"
 #include "game/combat/BattleHud.h"
 #include "game/combat/MeleeArena.h"
-#include "game/combat/MeleeRules.h"
 #include "game/combat/MeleeStage.h"
 
 namespace lyrecast {
 
-class RezuzeHealth;
-
 namespace wolfbattle {
 
 inline constexpr const char* kPackage = "wolfbattle";
-inline constexpr const char* kCue = "TheWolfCombat";
 inline constexpr const char* kAchievement = "ACHIEVEMENT_WOLF_BATTLE";
-inline constexpr int kWolfHealth = 3;
 
 using ActionManager = lyrecast::ActionManager;
 
@@ -61,40 +56,30 @@ using ActionManager = lyrecast::ActionManager;
 // "Invalid Wolf health" for any other.
 int attackPatternFor(int wolfHealth);
 
-class Arena : public MeleeArena, public SceneArena<Arena> {
+// The wolf's arena: the shared pieces of its table (MeleeFamilyArena); the
+// hero cannot dodge.
+class Arena : public MeleeFamilyArena<wolf::BattleCamera, wolf::AttackIcon, wolf::DefendIcon, wolf::HealthHud,
+                                      wolf::Phantom>,
+              public SceneArena<Arena> {
 public:
     explicit Arena(Runtime& rt);
-    ~Arena() override;
-
-    // make(rt) / of(rt) (SceneArena): the scene's arena, made at the first
-    // call; of(rt) finds it, nullptr before it is made.
 
     void start();
     // A fresh stage 1 (the wolf's walk backs never call it).
     void setNextState();
-    void updateMusicParam();
+    // The switch out of the scene after the hero's fall (RezuzeDeathStage).
+    void leaveAfterFall();
     bool canDodge() const { return false; }
 
-    std::unique_ptr<wolf::BattleCamera> Camera;
-    std::unique_ptr<wolf::AttackIcon> AttackIcon;
-    std::unique_ptr<wolf::DefendIcon> DefendIcon;
-    std::unique_ptr<wolf::BloodOverlay> BloodOverlay;
     bool alwaysLeave = false;
     bool neverLeave = false;
+    // The pause before a leap at the action "idle": none when set (the
+    // scene's starter sets it), else a uniform draw from 2 to 6 s.
+    bool leapAtOnce = false;
     std::string victoryScene, defeatScene;
 
-    // The wolf's pieces.
-    std::unique_ptr<wolf::HealthHud> healthHud;
-    std::unique_ptr<wolf::Phantom> phantom;
-    std::unique_ptr<wolf::CombatShadow> shadow;
-    // The hero's pieces; her hearts are the saved RezuzeHealth (the
-    // arena's rezuzeHealth).
-    std::unique_ptr<wolf::Phantom> rezuzePhantom;
-    std::unique_ptr<wolf::CombatShadow> rezuzeShadow;
-
-    std::unique_ptr<melee::HeroPressRules> rules;
-
 protected:
+    std::shared_ptr<MeleeStage> deathStage() override;
     void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) override;
     void onOpponentState(Combat_Combatant& wolf, const CombatStatePtr& state) override;
 
@@ -102,15 +87,19 @@ private:
     void onMaulCycle();
 };
 
+class BattleStage1;
+
+// The hero's button rules the stage installs on itself: the attack press (a
+// mauled hero's press is counted instead) and the shield's press (counted
+// too while she is mauled) and release. The hero cannot dodge.
+void RezuzeCanAttack(BattleStage1& stage, Arena& arena);
+void RezuzeCanDefend(BattleStage1& stage, Arena& arena);
+
 // The whole fight (see the top of this file).
-class BattleStage1 : public MeleeStage {
+class BattleStage1 : public FamilyStage<Arena> {
 public:
     explicit BattleStage1(Arena& arena);
 
-    // The hero's button rules (RezuzeCanAttack, RezuzeCanDefend).
-    void onUserStartAttack() override;
-    void onUserStartDefend() override;
-    void onUserStopDefend() override;
     void onRezuzeAttack(Combat_Combatant& hero, const std::string& direction) override;
     void doAction(const std::string& action) override;
 
@@ -133,25 +122,13 @@ private:
     CombatStatePtr leapEnded();
     void wolfGetHurt();
     void sparks();
-    Combat_Combatant& wolf() const { return *arena_.Opponent; }
-    Combat_Combatant& hero() const { return *arena_.Rezuze; }
 
-    Arena& arena_;
     TimerRoutine wound_, leapSound_;
 };
 
-class RezuzeDeathStage : public MeleeStage {
-public:
-    static constexpr double kSwitchAfter = 5.0;
-    explicit RezuzeDeathStage(Arena& arena);
-    bool isFinal() const override { return true; }
-
-protected:
-    void start() override;
-
-private:
-    Arena& arena_;
-};
+// The fall: "won", then the fade to black into the defeat scene
+// (Arena::leaveAfterFall).
+using RezuzeDeathStage = MeleeDeathStage<Arena>;
 
 // The scene's set-up: the packages "Combat" and "Fades", the touch shadow as
 // the fingerShadow, the arena with both scenes set to the current one,

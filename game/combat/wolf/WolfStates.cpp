@@ -32,14 +32,15 @@ void endOutcome(Runtime& rt, const char* result, const std::string& scene, doubl
 
 }  // namespace
 
-// ----------------------------------------------------------- queued states
-
 namespace {
 CombatStatePtr newIdle() { return std::make_shared<WolfIdleState>(); }
+CombatStatePtr newWalkUp() { return std::make_shared<WolfWalkUp>(); }
 }  // namespace
 
-WolfQueuedState::WolfQueuedState(std::string stateName, const std::vector<std::string>& animations)
-    : MeleeQueuedState(std::move(stateName), kSheet, animations, &newIdle) {}
+const MeleeFamily kWolf{
+    .opponent = "Wolf", .sheet = kSheet, .health = 3, .idle = &newIdle, .walkBack = &newWalkUp,
+    .phantoms = {"WolfPhantom"}, .lastWound = "murdered", .bloodSheet = "wolfmother", .cue = "TheWolfCombat",
+};
 
 // -------------------------------------------------------------------- idle
 
@@ -93,9 +94,7 @@ CombatStatePtr WolfAttackState::defaultNext() const { return std::make_shared<Wo
 
 WolfAttackBlockedState::WolfAttackBlockedState() : WolfQueuedState("attackBlocked", {"attackTBblocked"}) {}
 
-WolfRecoverHitState::WolfRecoverHitState() : WolfQueuedState("minorRecover", {"downto2Hearts"}) {}
-
-CombatStatePtr WolfRecoverHitState::defaultNext() const { return std::make_shared<WolfWalkUp>(); }
+WolfRecoverHitState::WolfRecoverHitState() : FamilyState(std::vector<std::string>{"downto2Hearts"}) {}
 
 // --------------------------------------------------------------- walk back
 

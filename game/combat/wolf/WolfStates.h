@@ -2,7 +2,8 @@
 // combatant (game/combat/Combat.h) over the scene entity "Wolf" with the
 // thread "Wolf", animated from the sheet "Wolfmother". The stage
 // (WolfBattle.h) chooses its states and their next states; the arena reacts to
-// the names.
+// the names. Its queued states and its minor wound are the shared states
+// (game/combat/MeleeStates.h) over the wolf's table kWolf.
 //
 //   name            animations and course
 //   "idle"          loops "idle3Hearts"; once made ready (getReadyToAttack),
@@ -42,12 +43,10 @@ namespace lyrecast::wolfbattle {
 inline constexpr const char* kSheet = "Wolfmother";
 inline constexpr const char* kResultKey = "battleResult";
 
-// The wolf's queued states (game/combat/MeleeStates.h) over its sheet;
-// without a next state a new idle follows.
-class WolfQueuedState : public MeleeQueuedState {
-public:
-    WolfQueuedState(std::string stateName, const std::vector<std::string>& animations);
-};
+// The wolf's names and numbers (it walks and leaps in states of its own).
+extern const MeleeFamily kWolf;
+
+using WolfQueuedState = FamilyState<MeleeQueuedState, kWolf>;
 
 class WolfIdleState : public Combat_CombatantState {
 public:
@@ -88,12 +87,9 @@ public:
     WolfAttackBlockedState();
 };
 
-class WolfRecoverHitState : public WolfQueuedState {
+class WolfRecoverHitState : public FamilyState<MeleeRecoverHit, kWolf> {
 public:
     WolfRecoverHitState();
-
-protected:
-    CombatStatePtr defaultNext() const override;
 };
 
 class WolfWalkUp : public Combat_CombatantState {

@@ -28,9 +28,10 @@ class TestStage : public gm::Stage {
 public:
     explicit TestStage(gm::Arena& a) : Stage(a) {
         makeManager();
-        installPressRules();
-        installHitRule();
-        installTriangleOnBeat();
+        RezuzeCanAttack(*this, arena);
+        RezuzeCanDefend(*this, arena);
+        TriangleCanHitRezuze(*this, arena);
+        TriangleOnBeat(*this, arena);
     }
     void start() override { ++starts; }
     void doAction(const std::string& action) override {

@@ -13,7 +13,7 @@
 #include "engine/InputScript.h"
 #include <cstdio>
 #include "game/combat/Combat_RezuzeStates.h"
-#include "tests/game/combat/BearRig.h"
+#include "tests/game/combat/DuelRig.h"
 #include "tests/game/combat/CarefulPlayer.h"
 
 namespace {
@@ -26,7 +26,7 @@ struct BearBattle : beartest::BearRig {
     void quiet() { arena().setState(nullptr); }
     template <class S>
     std::shared_ptr<S> bearTakes(std::shared_ptr<S> s) {
-        boor().changeState(s);
+        foe().changeState(s);
         return s;
     }
     std::vector<std::string> boorAnimations;  // animations begun on "Boor", in order
@@ -65,22 +65,22 @@ TEST_F(BearBattle, DidHitBoorByStateAndPosition) {
     };
     for (const auto& c : cases) {
         auto s = c.make();
-        boor().changeState(s);
-        setBoorPosition(boor(), c.down ? "down" : "up");
+        foe().changeState(s);
+        setBoorPosition(foe(), c.down ? "down" : "up");
         run(c.after);
-        EXPECT_EQ(didHitBoor(boor(), "R"), c.hurts) << c.label;
+        EXPECT_EQ(didHitBoor(foe(), "R"), c.hurts) << c.label;
     }
     // The charged strike is open from "chargeAttackTB" until its recovery.
     auto charge = bearTakes(std::make_shared<BoorAttackState>());
     charge->attack(false);
     ASSERT_TRUE(runUntil([&] { return charge->isVulnerable(); }, 5));
-    setBoorPosition(boor(), "down");
-    EXPECT_TRUE(didHitBoor(boor(), "L"));
+    setBoorPosition(foe(), "down");
+    EXPECT_TRUE(didHitBoor(foe(), "L"));
     // Testing a raised shield plays its block.
     auto shield = bearTakes(std::make_shared<BoorDefendState>(false));
-    setBoorPosition(boor(), "down");
+    setBoorPosition(foe(), "down");
     run(0.1);
-    EXPECT_FALSE(didHitBoor(boor(), "L"));
+    EXPECT_FALSE(didHitBoor(foe(), "L"));
     engine->frame();
     EXPECT_EQ(scene().get("Boor").getAnimation(), "shieldblockMLR");
 }
@@ -109,13 +109,13 @@ TEST_F(BearBattle, TheSwingRuleWoundsRaisesTheShieldOrGlances) {
                                                          : std::shared_ptr<MeleeStage>(
                                                                std::make_shared<BattleStage4>(arena()));
         arena().setState(stage);
-        boor().health = 5;
-        boor().changeState(c.make());
-        setBoorPosition(boor(), c.down ? "down" : "up");
+        foe().health = 5;
+        foe().changeState(c.make());
+        setBoorPosition(foe(), c.down ? "down" : "up");
         const std::size_t particles = scene().particles().liveCount();
         stage->onRezuzeAttack(hero(), "R");
         engine->frame();
-        EXPECT_EQ(boorState(), c.bearAfter) << c.label;
+        EXPECT_EQ(foeState(), c.bearAfter) << c.label;
         EXPECT_EQ(scene().particles().liveCount() > particles, c.glances || std::string(c.bearAfter) == "minorRecover")
             << c.label;
     }
@@ -160,10 +160,10 @@ TEST_F(BearBattle, TheCycleRepeatsForOneSeed) {
 TEST_F(BearBattle, StageOneTauntsStrikesOnceAndWalksBackIntoStageTwo) {
     loadBattle();
     const auto stage1 = arena().state();
-    ASSERT_TRUE(runUntilBoor("taunt", 2));
-    ASSERT_TRUE(runUntilBoor("walkDown", 3));
-    ASSERT_TRUE(runUntilBoor("attackLR", 3));
-    ASSERT_TRUE(runUntilBoor("walkUp", 5));
+    ASSERT_TRUE(runUntilFoe("taunt", 2));
+    ASSERT_TRUE(runUntilFoe("walkDown", 3));
+    ASSERT_TRUE(runUntilFoe("attackLR", 3));
+    ASSERT_TRUE(runUntilFoe("walkUp", 5));
     EXPECT_NE(arena().state(), stage1);
     EXPECT_EQ(arena().stateIndex, 2);
     EXPECT_EQ(heroState(), "recover") << "the unblocked strike hurt her";
@@ -174,7 +174,7 @@ TEST_F(BearBattle, ABlockedLastStrikeDazesTheBearAndASwingWoundsIt) {
     loadBattle();
     const auto stage2 = BattleStage2(arena());
     arena().setState(stage2);
-    ASSERT_TRUE(runUntilBoor("attackLR", 5));
+    ASSERT_TRUE(runUntilFoe("attackLR", 5));
     int blocks = 0;
     // Hold the shield through both strikes.
     pressDefend();
@@ -185,7 +185,7 @@ TEST_F(BearBattle, ABlockedLastStrikeDazesTheBearAndASwingWoundsIt) {
                 pressDefend();
             }
             if (scene().get("Rezuze").getAnimation().rfind("block", 0) == 0) ++blocks;
-            return boorState() == "vulnerable";
+            return foeState() == "vulnerable";
         },
         8);
     releaseDefend();
@@ -195,13 +195,13 @@ TEST_F(BearBattle, ABlockedLastStrikeDazesTheBearAndASwingWoundsIt) {
     ASSERT_TRUE(runUntil([&] { return heroState() == "idle"; }, 3));
     pressAttack();
     releaseAttack();
-    ASSERT_TRUE(runUntilBoor("minorRecover", 2));
-    EXPECT_EQ(boor().health, 4);
+    ASSERT_TRUE(runUntilFoe("minorRecover", 2));
+    EXPECT_EQ(foe().health, 4);
     EXPECT_FALSE(arena().state()->actions.pending()) << "the pending recovery is cancelled";
     // The instant walk-up puts it back up and ends the stage.
     ASSERT_TRUE(runUntil([&] { return arena().state() != stage2; }, 3));
-    EXPECT_EQ(boorPosition(boor()), "up");
-    EXPECT_EQ(boorState(), "idle");
+    EXPECT_EQ(boorPosition(foe()), "up");
+    EXPECT_EQ(foeState(), "idle");
 }
 
 TEST_F(BearBattle, StageFiveWithItsSecondStrikeBlockedChargesFromAbove) {
@@ -209,22 +209,22 @@ TEST_F(BearBattle, StageFiveWithItsSecondStrikeBlockedChargesFromAbove) {
     arena().stateIndex = 5;
     auto stage5 = std::make_shared<BattleStage5>(arena());
     arena().setState(stage5);
-    ASSERT_TRUE(runUntilBoor("attackLR", 5));
+    ASSERT_TRUE(runUntilFoe("attackLR", 5));
     // Let the first strike land, block the second.
     ASSERT_TRUE(runUntil([&] { return stage5->attackIndex == 3; }, 5));
     ASSERT_TRUE(runUntil([&] { return heroState() == "idle" || heroState() == "recover"; }, 5));
     ASSERT_TRUE(runUntil([&] { return heroState() == "idle"; }, 5));
     pressDefend();
-    ASSERT_TRUE(runUntilBoor("walkUp", 5));
+    ASSERT_TRUE(runUntilFoe("walkUp", 5));
     releaseDefend();
     EXPECT_EQ(arena().state(), stage5) << "the walk-up without endPattern keeps the stage";
-    ASSERT_TRUE(runUntilBoor("attack", 3));
+    ASSERT_TRUE(runUntilFoe("attack", 3));
     const double charged = now();
     // The charged strike comes 3 s after the walk-up has ended; it hurts her.
     const int healthBefore = hero().health;
     ASSERT_TRUE(runUntil([&] { return hero().health < healthBefore; }, 6));
     EXPECT_GE(now() - charged, 3.0 - 1e-6);
-    ASSERT_TRUE(runUntilBoor("walkUp", 5));
+    ASSERT_TRUE(runUntilFoe("walkUp", 5));
     EXPECT_EQ(arena().stateIndex, 1);
 }
 
@@ -269,16 +269,16 @@ TEST_F(BearBattle, FromTheBattleMarkerToTheKillAndBackToTheHollowTree) {
     meleetest::CarefulPlayer player(*this, {
                                                .running = [&] { return Arena::of(rt()) != nullptr; },
                                                .heroState = [&] { return heroState(); },
-                                               .foeState = [&] { return boorState(); },
-                                               .foeDown = [&] { return boorIsDown(boor()); },
+                                               .foeState = [&] { return foeState(); },
+                                               .foeDown = [&] { return boorIsDown(foe()); },
                                                .canDodge = [&] { return arena().canDodge(); },
                                                .foeOpen =
                                                    [&] {
-                                                       const std::string b = boorState();
-                                                       return boorIsDown(boor()) &&
+                                                       const std::string b = foeState();
+                                                       return boorIsDown(foe()) &&
                                                               (b == "vulnerable" ||
                                                                (b == "attack" &&
-                                                                static_cast<BoorAttackState&>(*boor().state())
+                                                                static_cast<BoorAttackState&>(*foe().state())
                                                                     .isVulnerable()));
                                                    },
                                            });
@@ -291,7 +291,7 @@ TEST_F(BearBattle, FromTheBattleMarkerToTheKillAndBackToTheHollowTree) {
         [&] {
             if (engine->sceneName() != kScene) return true;
             player.step();
-            const std::string b = boorState();
+            const std::string b = foeState();
             if (b != last && (b == "minorRecover" || b == "collapse")) {
                 ++wounds;
                 patterns.push_back(static_cast<int>(engine->audio().getParameter("attackPattern")));
@@ -333,18 +333,18 @@ TEST_F(BearBattle, ADodgedChargedStrikeLetsTheBearRecoverFourSecondsLater) {
     arena().stateIndex = 4;
     const auto stage4 = std::make_shared<BattleStage4>(arena());
     arena().setState(stage4);
-    ASSERT_TRUE(runUntilBoor("attack", 2));
+    ASSERT_TRUE(runUntilFoe("attack", 2));
     ASSERT_TRUE(runUntil([&] { return arena().canDodge(); }, 2));
     pressDefend();
     releaseDefend();
     EXPECT_EQ(heroState(), "dodge");
-    ASSERT_TRUE(runUntil([&] { return boorIsDown(boor()); }, 5));  // the strike lands
+    ASSERT_TRUE(runUntil([&] { return boorIsDown(foe()); }, 5));  // the strike lands
     const double landed = now();
     EXPECT_FALSE(arena().canDodge());
     ASSERT_TRUE(runUntil([&] { return arena().state() != stage4; }, 8));
     EXPECT_GE(now() - landed, 4.0);
     EXPECT_EQ(arena().stateIndex, 5);
-    EXPECT_EQ(boor().health, 5);
+    EXPECT_EQ(foe().health, 5);
     EXPECT_EQ(hero().health, 5);
 }
 
@@ -372,9 +372,9 @@ TEST_F(BearBattle, TheBearsStatesPlayTheirAnimations) {
          {"downto0Hearts", "onkneesGrovel"}},
     };
     for (const auto& c : cases) {
-        boor().health = c.health;
+        foe().health = c.health;
         boorAnimations.clear();
-        boor().changeState(c.make());
+        foe().changeState(c.make());
         watchBoor(c.seconds);
         ASSERT_GE(boorAnimations.size(), c.expected.size()) << c.label;
         EXPECT_EQ(std::vector<std::string>(boorAnimations.begin(), boorAnimations.begin() + c.expected.size()),
@@ -391,22 +391,22 @@ TEST_F(BearBattle, AChargedStrikeAskedForDuringTheWindUpLandsAfterTheFirstCharge
     quiet();
     auto charge = std::make_shared<BoorAttackState>();
     int strikes = 0;
-    boor().onAttack = zorv::Fn<void(Combat_Combatant&, const std::string&)>(
+    foe().onAttack = zorv::Fn<void(Combat_Combatant&, const std::string&)>(
         [&](Combat_Combatant&, const std::string& d) { strikes += d == "T"; });
-    boor().changeState(charge);
+    foe().changeState(charge);
     charge->attack(false);
     watchBoor(2.5);
     ASSERT_GE(boorAnimations.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(boorAnimations.begin(), boorAnimations.begin() + 4),
               (std::vector<std::string>{"gotochargeT", "chargingT", "chargeAttackTB", "chargeattackTBvulnerable"}));
     EXPECT_EQ(strikes, 1);
-    EXPECT_EQ(boorPosition(boor()), "down");
+    EXPECT_EQ(boorPosition(foe()), "down");
     // Without a recovery request the open pause never ends.
-    EXPECT_EQ(boorState(), "attack");
+    EXPECT_EQ(foeState(), "attack");
     EXPECT_TRUE(charge->isVulnerable());
     charge->recover();
     watchBoor(1.5);
-    EXPECT_EQ(boorState(), "idle");
+    EXPECT_EQ(foeState(), "idle");
 }
 
 }  // namespace

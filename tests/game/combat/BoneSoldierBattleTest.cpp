@@ -21,13 +21,13 @@
 #include "game/combat/bonesoldier/BoneStates.h"
 #include "game/hero/RezuzeKiller.h"
 #include "tests/game/combat/CarefulPlayer.h"
-#include "tests/game/combat/MeleeRig.h"
+#include "tests/game/combat/DuelRig.h"
 
 namespace {
 
 using namespace lyrecast;
 
-struct BoneWorld : meleetest::MeleeWorld {
+struct BoneWorld : meleetest::DuelWorld<bone::Arena> {
     // The hero caught in `capture` with her hearts; runs until the arena is
     // built (2 s of black first).
     void loadBone(int hearts, const std::string& capture, std::uint64_t seed = 1) {
@@ -38,34 +38,24 @@ struct BoneWorld : meleetest::MeleeWorld {
         engine->loadScene(bone::kScene);
         ASSERT_TRUE(runUntil([this] { return bone::Arena::of(rt()) != nullptr; }, 3));
     }
-    bone::Arena& bArena() { return *bone::Arena::of(rt()); }
-    Combat_Combatant& soldier() { return *bArena().Opponent; }
-    Combat_Combatant& hero() { return *bArena().Rezuze; }
-    std::string heroState() { return hero().stateName(); }
-    std::string soldierState() { return soldier().stateName(); }
-    bool runUntilSoldier(const std::string& state, double seconds = 30) {
-        return runUntil([&] { return soldierState() == state; }, seconds);
-    }
-    std::string result() {
-        return engine->persistence().sceneBranch(bone::kScene).get(bone::kResultKey).stringOr("");
-    }
+    std::string result() { return DuelWorld::result(bone::kScene); }
     std::string sceneName() { return engine->scene()->name(); }
     bool inBattle() { return engine->sceneName() == bone::kScene && bone::Arena::of(rt()) != nullptr; }
     meleetest::DuelView duel() {
         return {
             .running = [this] { return inBattle(); },
             .heroState = [this] { return heroState(); },
-            .foeState = [this] { return soldierState(); },
-            .foeDown = [this] { return bone::boneIsDown(soldier()); },
-            .canDodge = [this] { return bArena().canDodge() && strikeComing(); },
-            .foeOpen = [this] { return bone::didHitBone(soldier(), "R") || soldierState() == "finalVulnerable"; },
+            .foeState = [this] { return foeState(); },
+            .foeDown = [this] { return bone::boneIsDown(foe()); },
+            .canDodge = [this] { return arena().canDodge() && strikeComing(); },
+            .foeOpen = [this] { return bone::didHitBone(foe(), "R") || foeState() == "finalVulnerable"; },
         };
     }
     // The charging soldier has been told to strike: the blow comes at the end
     // of its charging loop. Her sidestep does not hold, so she takes it now.
     bool strikeComing() {
-        const MeleeStage* stage = bArena().state().get();
-        return soldierState() == "attack" && stage && stage->actions.nextAction() == "chargedAttack" &&
+        const MeleeStage* stage = arena().state().get();
+        return foeState() == "attack" && stage && stage->actions.nextAction() == "chargedAttack" &&
                !stage->actions.pending();
     }
     // The fresh smash sparks ("SmashSparks": 15 at a blow) within `radius`
@@ -81,8 +71,8 @@ struct BoneWorld : meleetest::MeleeWorld {
     // The arena with a stage that does nothing by itself: the shared stage
     // rules without a pattern.
     std::shared_ptr<bone::BoneStage> quietStage() {
-        auto stage = std::make_shared<bone::BoneStage>(bArena());
-        bArena().setState(stage);
+        auto stage = std::make_shared<bone::BoneStage>(arena());
+        arena().setState(stage);
         return stage;
     }
     zorv::Vector3 heroAt(double dx, double dy) { return hero().getPosition() + zorv::Vector3{dx, dy, 0}; }
@@ -118,15 +108,15 @@ TEST_F(BoneBattle, OpensBlackWithTheIntroAndTheCombatCueAtPatternThree) {
     EXPECT_EQ(heroState(), "intro");
     EXPECT_EQ(engine->audio().currentCue(), "TheBoneCombat");
     EXPECT_EQ(engine->audio().getParameter("attackPattern"), 3);
-    EXPECT_EQ(soldier().health, 3);
+    EXPECT_EQ(foe().health, 3);
     EXPECT_FALSE(engine->persistence().sceneBranch(bone::kScene).get(bone::kInitiallyHitKey).boolOr(true));
-    EXPECT_FALSE(engine->persistence().commonVolatile().get("resetMusic").boolOr(true));
+    EXPECT_FALSE(engine->persistence().common().get("resetMusic").boolOr(true));
 }
 
 TEST_F(BoneBattle, DidHitBoneByStateAndPosition) {
     loadBone(5, "fixturecapture");
-    Combat_Combatant& b = soldier();
-    bArena().setState(nullptr);
+    Combat_Combatant& b = foe();
+    arena().setState(nullptr);
     struct Row {
         const char* position;
         CombatStatePtr state;
@@ -149,10 +139,10 @@ TEST_F(BoneBattle, DidHitBoneByStateAndPosition) {
 
 TEST_F(BoneBattle, EasyModeAlternatesStagesOneAndTwo) {
     loadBone(5, RezuzeKiller::kNoCabinScene);
-    std::vector<int> seen{bArena().stateIndex};
+    std::vector<int> seen{arena().stateIndex};
     for (int i = 0; i < 5; ++i) {
-        bArena().setNextState();
-        seen.push_back(bArena().stateIndex);
+        arena().setNextState();
+        seen.push_back(arena().stateIndex);
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 1, 2, 1, 2}));
 }
@@ -163,8 +153,8 @@ TEST_F(BoneBattle, SeededRandomOrderNeverGivesTheFinalStage) {
         BoneWorld w;
         w.loadBone(5, "fixturecapture", seed);
         for (int i = 0; i < 60; ++i) {
-            w.bArena().setRandomState();
-            seen.insert(w.bArena().stateIndex);
+            w.arena().setRandomState();
+            seen.insert(w.arena().stateIndex);
         }
     }
     EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5}));
@@ -175,9 +165,9 @@ TEST_F(BoneBattle, SeededRandomOrderNeverGivesTheFinalStage) {
 TEST_F(BoneBattle, ABlockedLastSwingDazesTheSoldierAndASwingWoundsIt) {
     loadBone(5, RezuzeKiller::kNoCabinScene);
     ASSERT_TRUE(runUntil([&] { return heroState() == "idle"; }, 5));
-    ASSERT_TRUE(runUntilSoldier("attackLR", 10));
+    ASSERT_TRUE(runUntilFoe("attackLR", 10));
     pressDefend();
-    ASSERT_TRUE(runUntilSoldier("vulnerable", 5));
+    ASSERT_TRUE(runUntilFoe("vulnerable", 5));
     EXPECT_EQ(heroState(), "defend");
     const double dazedAt = now();
     releaseDefend();
@@ -185,23 +175,23 @@ TEST_F(BoneBattle, ABlockedLastSwingDazesTheSoldierAndASwingWoundsIt) {
     run(0.5);
     pressAttack();
     releaseAttack();
-    ASSERT_TRUE(runUntilSoldier("minorRecover", 3));
+    ASSERT_TRUE(runUntilFoe("minorRecover", 3));
     EXPECT_LT(now() - dazedAt, 3.0);
-    EXPECT_EQ(soldier().health, 2);
-    EXPECT_EQ(bArena().bloodIndex, 2);
+    EXPECT_EQ(foe().health, 2);
+    EXPECT_EQ(arena().bloodIndex, 2);
     EXPECT_EQ(scene().get("BloodFX1").getAnimation(), "bloodHit1");
     // The instant walk back hands over to the next stage from its own start.
-    ASSERT_TRUE(runUntil([&] { return bArena().stateIndex == 2; }, 3));
-    EXPECT_TRUE(bone::bonePosition(soldier()) == "up");
+    ASSERT_TRUE(runUntil([&] { return arena().stateIndex == 2; }, 3));
+    EXPECT_TRUE(bone::bonePosition(foe()) == "up");
 }
 
 TEST_F(BoneBattle, AnUnansweredDazeEndsAfterThreeSeconds) {
     loadBone(5, RezuzeKiller::kNoCabinScene);
-    ASSERT_TRUE(runUntilSoldier("attackLR", 10));
+    ASSERT_TRUE(runUntilFoe("attackLR", 10));
     pressDefend();
-    ASSERT_TRUE(runUntilSoldier("vulnerable", 5));
+    ASSERT_TRUE(runUntilFoe("vulnerable", 5));
     const double dazedAt = now();
-    ASSERT_TRUE(runUntil([&] { return bArena().stateIndex == 2; }, 8));
+    ASSERT_TRUE(runUntil([&] { return arena().stateIndex == 2; }, 8));
     // The recovery 3 s after the block, then the dazed loop's end and the wake-up.
     EXPECT_GE(now() - dazedAt, 3.0);
     EXPECT_LE(now() - dazedAt, 3.0 + 0.5 + 0.6 + 0.1);
@@ -215,16 +205,16 @@ TEST(BoneSoldierFinalBlow, TheChargedFinalBlowCountsTwiceAndWins) {
         SCOPED_TRACE(capture);
         BoneWorld w;
         w.loadBone(5, capture);
-        w.soldier().health = 1;
-        w.bArena().startStage(6);
-        ASSERT_TRUE(w.runUntilSoldier("finalVulnerable", 1));
+        w.foe().health = 1;
+        w.arena().startStage(6);
+        ASSERT_TRUE(w.runUntilFoe("finalVulnerable", 1));
         ASSERT_TRUE(w.runUntil([&] { return w.heroState() == "idle"; }, 5));
         w.pressAttack();
         w.run(0.1);
         EXPECT_EQ(w.heroState(), "attackT");
         w.releaseAttack();
-        ASSERT_TRUE(w.runUntilSoldier("collapse", 5));
-        ASSERT_TRUE(w.runUntil([&] { return w.soldier().health == -1; }, 5));
+        ASSERT_TRUE(w.runUntilFoe("collapse", 5));
+        ASSERT_TRUE(w.runUntil([&] { return w.foe().health == -1; }, 5));
         const double collapsedAt = w.now();
         w.pressAttack();  // after the kill: nothing
         w.releaseAttack();
@@ -239,9 +229,9 @@ TEST(BoneSoldierFinalBlow, TheChargedFinalBlowCountsTwiceAndWins) {
 // poses, and 3 s later the one switch to the cabin follows.
 TEST_F(BoneBattle, AtOneHeartTheFallLeadsOnceToTheCabin) {
     loadBone(1, "fixturecapture");
-    ASSERT_TRUE(runUntil([&] { return bArena().finalStageSet(); }, 40));
+    ASSERT_TRUE(runUntil([&] { return arena().finalStageSet(); }, 40));
     EXPECT_EQ(heroState(), "recover");
-    ASSERT_TRUE(runUntilSoldier("victory", 10));
+    ASSERT_TRUE(runUntilFoe("victory", 10));
     const double posedAt = now() + 1.5;
     ASSERT_TRUE(runUntil([&] { return result() == "defeat"; }, 10));
     EXPECT_NEAR(now() - posedAt, 3.0, 0.2);
@@ -266,9 +256,9 @@ TEST_F(BoneBattle, CaughtInTheLowRidgeLineADefeatGoesBackThere) {
 
 TEST_F(BoneBattle, TheShieldNeverStopsTheChargedStrike) {
     loadBone(5, "fixturecapture");
-    bArena().startStage(4);
+    arena().startStage(4);
     ASSERT_TRUE(runUntil([&] { return heroState() == "idle"; }, 5));
-    ASSERT_TRUE(runUntilSoldier("attack", 3));
+    ASSERT_TRUE(runUntilFoe("attack", 3));
     run(0.1);
     pressDefend();  // before the dodge window: the shield
     run(0.1);
@@ -277,7 +267,7 @@ TEST_F(BoneBattle, TheShieldNeverStopsTheChargedStrike) {
     EXPECT_EQ(hero().health, 4);
     EXPECT_TRUE(hero().invincible);
     releaseDefend();
-    ASSERT_TRUE(runUntil([&] { return bArena().stateIndex != 4 || soldierState() == "walkUp"; }, 5));
+    ASSERT_TRUE(runUntil([&] { return arena().stateIndex != 4 || foeState() == "walkUp"; }, 5));
 }
 
 // The attack and defend buttons under the shared stage rules, from the
@@ -323,12 +313,12 @@ TEST_F(BoneBattle, TheButtonsSwingBlockDodgeOrBufferByTheHerosState) {
         hero().health = 5;
         hero().invincible = false;
         hero().changeState(std::make_shared<Combat_RezuzeIdleState>(rt()));
-        soldier().changeState(std::make_shared<bone::BoneIdleState>());
-        bone::setBonePosition(soldier(), "up");
-        bArena().DefendIcon->setDodge(false);
+        foe().changeState(std::make_shared<bone::BoneIdleState>());
+        bone::setBonePosition(foe(), "up");
+        arena().DefendIcon->setDodge(false);
         if (row.openSoldier) {
             auto strike = std::make_shared<bone::BoneAttackState>();
-            soldier().changeState(strike);
+            foe().changeState(strike);
             strike->attack(false);
             ASSERT_TRUE(runUntil([&] { return strike->isVulnerable(); }, 6));
             ASSERT_EQ(heroState(), "recover") << "the strike has hit her";
@@ -341,7 +331,7 @@ TEST_F(BoneBattle, TheButtonsSwingBlockDodgeOrBufferByTheHerosState) {
             hero().changeState(std::make_shared<Combat_RezuzeDefendState>(rt()));
             run(0.3);
         }
-        bArena().DefendIcon->setDodge(row.window);
+        arena().DefendIcon->setDodge(row.window);
         const CombatStatePtr before = hero().state();
         switch (row.press) {
             case Press::Attack: stage->onUserStartAttack(); break;
@@ -354,7 +344,7 @@ TEST_F(BoneBattle, TheButtonsSwingBlockDodgeOrBufferByTheHerosState) {
             engine->frame();
             EXPECT_EQ(scene().get("Rezuze").getAnimation(), row.animation);
         }
-        EXPECT_EQ(bArena().rules->shieldBuffered(), row.shieldBuffered);
+        EXPECT_EQ(arena().rules->shieldBuffered(), row.shieldBuffered);
         if (*row.then) {
             const CombatStatePtr now = hero().state();
             ASSERT_TRUE(runUntil([&] { return hero().state() != now; }, 4));
@@ -391,8 +381,8 @@ TEST(BoneSoldierStrikes, TheShieldStopsSideSwingsAndSparksFollowOnlyWhenSheIsNot
         BoneWorld w;
         w.loadBone(row.hearts, "fixturecapture");
         ASSERT_TRUE(w.runUntil([&] { return w.heroState() == "idle"; }, 5));
-        auto stage = std::make_shared<bone::BattleStage4>(w.bArena());
-        w.bArena().setState(stage);
+        auto stage = std::make_shared<bone::BattleStage4>(w.arena());
+        w.arena().setState(stage);
         stage->actions.stop();
         if (row.hero == Hero::Shield) {
             w.hero().changeState(std::make_shared<Combat_RezuzeDefendState>(w.rt()));
@@ -403,14 +393,14 @@ TEST(BoneSoldierStrikes, TheShieldStopsSideSwingsAndSparksFollowOnlyWhenSheIsNot
             w.hero().invincible = true;
         }
         const zorv::Vector3 sparkAt = w.heroAt(2, 14);
-        w.soldier().onAttack(w.soldier(), row.direction);
+        w.foe().onAttack(w.foe(), row.direction);
         EXPECT_EQ(w.heroState(), row.heroAfter);
         EXPECT_EQ(w.hero().health, row.heartsAfter);
         w.engine->frame();
         EXPECT_EQ(w.sparksAt(sparkAt) > 0, row.sparks) << w.sparksAt(sparkAt);
         EXPECT_EQ(w.scene().getAs<zorv::Camera>("MainCamera").increasedShakeIntensity() > 0, row.shake);
         EXPECT_EQ(stage->actions.nextAction() == "recover" && stage->actions.pending(), row.soldierOpenFor4s);
-        EXPECT_EQ(w.bArena().finalStageSet(), row.fallen);
+        EXPECT_EQ(w.arena().finalStageSet(), row.fallen);
     }
 }
 
@@ -442,15 +432,15 @@ TEST_F(BoneBattle, TheHerosSwingWoundsStrikesTheShieldOrMissesTheSoldier) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         auto stage = quietStage();
-        soldier().health = 3;
-        soldier().changeState(row.make());
-        bone::setBonePosition(soldier(), row.down ? "down" : "up");
+        foe().health = 3;
+        foe().changeState(row.make());
+        bone::setBonePosition(foe(), row.down ? "down" : "up");
         const zorv::Vector3 blockAt = scene().get("BlockFX").getPosition() + zorv::Vector3{-3.5, 15, 0};
         const zorv::Vector3 smashAt = heroAt(8, 18);
         stage->onRezuzeAttack(hero(), "R");
         engine->frame();
-        EXPECT_EQ(soldierState(), row.soldierAfter);
-        EXPECT_EQ(soldier().health, row.wound ? 2 : 3);
+        EXPECT_EQ(foeState(), row.soldierAfter);
+        EXPECT_EQ(foe().health, row.wound ? 2 : 3);
         EXPECT_EQ(sparksAt(smashAt) > 0, row.wound);
         EXPECT_EQ(sparksAt(blockAt, 5) > 0, row.shieldSparks);
         run(1.0);  // the sparks die out
@@ -466,8 +456,8 @@ TEST(BoneSoldierStageFive, ABlockedSecondSwingIsFollowedByTheChargeAnUnblockedOn
         BoneWorld w;
         w.loadBone(5, "fixturecapture");
         ASSERT_TRUE(w.runUntil([&] { return w.heroState() == "idle"; }, 5));
-        w.bArena().startStage(5);
-        const std::shared_ptr<MeleeStage> stage = w.bArena().state();
+        w.arena().startStage(5);
+        const std::shared_ptr<MeleeStage> stage = w.arena().state();
         auto& stage5 = dynamic_cast<bone::BattleStage5&>(*stage);
         meleetest::DuelView view = w.duel();
         view.canDodge = [] { return false; };
@@ -477,29 +467,29 @@ TEST(BoneSoldierStageFive, ABlockedSecondSwingIsFollowedByTheChargeAnUnblockedOn
         ASSERT_TRUE(w.runUntil(
             [&] {
                 if (block) blocker.step();
-                charged = charged || w.soldierState() == "attack";
-                return w.soldierState() == "walkUp";
+                charged = charged || w.foeState() == "attack";
+                return w.foeState() == "walkUp";
             },
             15));
         EXPECT_EQ(stage5.attackIndex, 3);
-        const bool endsPattern = static_cast<bone::BoneWalkUp&>(*w.soldier().state()).endPattern;
+        const bool endsPattern = static_cast<bone::BoneWalkUp&>(*w.foe().state()).endPattern;
         if (!block) {
             EXPECT_TRUE(endsPattern);
-            EXPECT_NE(w.bArena().state(), stage);
+            EXPECT_NE(w.arena().state(), stage);
             EXPECT_FALSE(charged);
             continue;
         }
         EXPECT_FALSE(endsPattern) << "the withdrawal keeps the stage";
-        EXPECT_EQ(w.bArena().state(), stage);
+        EXPECT_EQ(w.arena().state(), stage);
         if (blocker.shieldHeld) w.releaseDefend();
-        ASSERT_TRUE(w.runUntilSoldier("attack", 3));
+        ASSERT_TRUE(w.runUntilFoe("attack", 3));
         const double chargeAt = w.now();
         EXPECT_EQ(stage5.actions.nextAction(), "chargedAttack");
         // Not dodged: the strike hits her, the soldier recovers and walks back.
         ASSERT_TRUE(w.runUntil([&] { return w.heroState() == "recover"; }, 6));
         EXPECT_GE(w.now() - chargeAt, 3.0 - 1e-6);
         EXPECT_EQ(w.hero().health, 4);
-        ASSERT_TRUE(w.runUntil([&] { return w.bArena().state() != stage; }, 6));
+        ASSERT_TRUE(w.runUntil([&] { return w.arena().state() != stage; }, 6));
     }
 }
 
@@ -515,28 +505,28 @@ TEST(BoneSoldierDodge, ASidestepLandingInTheBlowLeavesTheSoldierOpenForFourSecon
         BoneWorld w;
         w.loadBone(5, "fixturecapture");
         ASSERT_TRUE(w.runUntil([&] { return w.heroState() == "idle"; }, 5));
-        w.bArena().startStage(4);
-        const std::shared_ptr<MeleeStage> stage = w.bArena().state();
-        ASSERT_TRUE(w.runUntilSoldier("attack", 3));
-        EXPECT_FALSE(w.bArena().canDodge());
-        ASSERT_TRUE(w.runUntil([&] { return w.bArena().canDodge() && (!late || w.strikeComing()); }, 5));
+        w.arena().startStage(4);
+        const std::shared_ptr<MeleeStage> stage = w.arena().state();
+        ASSERT_TRUE(w.runUntilFoe("attack", 3));
+        EXPECT_FALSE(w.arena().canDodge());
+        ASSERT_TRUE(w.runUntil([&] { return w.arena().canDodge() && (!late || w.strikeComing()); }, 5));
         w.pressDefend();
         w.engine->frame();
         w.releaseDefend();
         EXPECT_EQ(w.heroState(), "dodge");
-        auto& strike = static_cast<bone::BoneAttackState&>(*w.soldier().state());
+        auto& strike = static_cast<bone::BoneAttackState&>(*w.foe().state());
         ASSERT_TRUE(w.runUntil([&] { return strike.isVulnerable(); }, 5));
         const double landedAt = w.now();
-        EXPECT_FALSE(w.bArena().canDodge()) << "the dodge sign is withdrawn after the strike";
+        EXPECT_FALSE(w.arena().canDodge()) << "the dodge sign is withdrawn after the strike";
         EXPECT_EQ(w.hero().health, late ? 5 : 4);
         EXPECT_EQ(stage->actions.nextAction() == "recover" && stage->actions.pending(), late);
-        EXPECT_TRUE(bone::didHitBone(w.soldier(), "R"));
-        ASSERT_TRUE(w.runUntil([&] { return w.bArena().state() != stage; }, 8));
+        EXPECT_TRUE(bone::didHitBone(w.foe(), "R"));
+        ASSERT_TRUE(w.runUntil([&] { return w.arena().state() != stage; }, 8));
         if (late)
             EXPECT_GE(w.now() - landedAt, 4.0);
         else
             EXPECT_LT(w.now() - landedAt, 2.0);
-        EXPECT_EQ(w.soldier().health, 3);
+        EXPECT_EQ(w.foe().health, 3);
     }
 }
 
@@ -571,20 +561,20 @@ struct CaptureRoad : BoneWorld {
             bool bloodMark, starEmptied;
         };
         std::vector<Wound> wounds;
-        std::vector<int> stages{bArena().stateIndex};
-        const MeleeStage* lastStage = bArena().state().get();
+        std::vector<int> stages{arena().stateIndex};
+        const MeleeStage* lastStage = arena().state().get();
         bool openAfterDodge = false;
         double collapsedAt = -1, wonAt = -1;
-        int soldierHealth = soldier().health;
+        int soldierHealth = foe().health;
         std::string last;
         const bool done = runUntil(
             [&] {
                 if (!inBattle()) return true;
                 player.step();
-                const std::string b = soldierState();
-                const MeleeStage* stage = bArena().state().get();
+                const std::string b = foeState();
+                const MeleeStage* stage = arena().state().get();
                 if (stage != lastStage) {
-                    stages.push_back(bArena().stateIndex);
+                    stages.push_back(arena().stateIndex);
                     lastStage = stage;
                 }
                 // A blocked last swing: dazed, with the recovery pending (3 s).
@@ -597,18 +587,18 @@ struct CaptureRoad : BoneWorld {
                 const bool open = b == "attack" && stage->actions.nextAction() == "recover" && stage->actions.pending();
                 if (open && !openAfterDodge) ++dodgedDazes;
                 openAfterDodge = open;
-                for (; soldierHealth > soldier().health; --soldierHealth) {
-                    const int n = bArena().bloodIndex - 1;
+                for (; soldierHealth > foe().health; --soldierHealth) {
+                    const int n = arena().bloodIndex - 1;
                     int empty = 0;
                     for (int k = 1; k <= 3; ++k)
                         empty += scene().get("BoneHealth" + std::to_string(k)).getAnimation() == "healthStarEmpty";
                     const zorv::Entity* mark = scene().find("BloodFX" + std::to_string(n));
-                    wounds.push_back({soldier().health,
+                    wounds.push_back({foe().health,
                                       mark && mark->getAnimation() == "bloodHit" + std::to_string(n),
-                                      empty == 3 - std::max(soldier().health, 0)});
+                                      empty == 3 - std::max(foe().health, 0)});
                 }
                 if (b == "collapse" && collapsedAt < 0) collapsedAt = -2;  // the collapse animation runs
-                if (collapsedAt == -2 && soldier().health == -1) collapsedAt = now();
+                if (collapsedAt == -2 && foe().health == -1) collapsedAt = now();
                 if (wonAt < 0 && result() == "victory") {
                     wonAt = now();
                     // She sheathes the sword (the device laid flat), or she would

@@ -85,6 +85,38 @@ TEST_F(InputLayout, AreasAndPlacesByHands) {
     }
 }
 
+// The two-handed layout puts the buttons at opposite edges: a second finger
+// presses and releases the button it is on, alone or while the first holds
+// the other one.
+TEST_F(InputLayout, EveryFingerPressesAndReleasesTheButtonItIsOn) {
+    load();
+    engine->input().setHands(2);
+    auto input = makeInput();
+    input->start();
+    zorv::InputDriver& touch = engine->input();
+    const zorv::Vector3 sword{900, 400, 0}, shield{100, 400, 0};
+    touch.press(1, sword);
+    touch.release(1, sword);
+    EXPECT_EQ(events, (std::vector<std::string>{"startAttack", "stopAttack"}));
+    events.clear();
+
+    touch.press(0, shield);
+    touch.press(1, sword);
+    touch.release(1, sword);
+    touch.press(2, sword);
+    touch.release(0, shield);
+    touch.release(2, sword);
+    EXPECT_EQ(events, (std::vector<std::string>{"startDefend", "startAttack", "stopAttack", "startAttack",
+                                                "stopDefend", "stopAttack"}));
+    events.clear();
+
+    // Unbound, no finger reaches the slots.
+    input->stop();
+    touch.press(1, shield);
+    touch.release(1, shield);
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(InputLayout, AReleaseWithoutAPressCallsTheReleaseSlot) {
     load();
     auto input = makeInput();

@@ -1,5 +1,6 @@
 // The shared melee protocol: press buffering, the strike rules, the stage
-// switch inside a press, the stage's own timers and the final stage.
+// switch inside a press, the stage's own timers and the final stage, a second
+// finger on the buttons, and each duel's music hand-over at its switch.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Audio.h"
 #include "game/combat/Combat_RezuzeStates.h"
 #include "game/combat/MeleeRules.h"
-#include "tests/game/combat/BearRig.h"
+#include "game/hero/RezuzeKiller.h"
+#include "tests/game/combat/DuelRig.h"
 
 namespace {
 
@@ -119,13 +122,13 @@ TEST_F(MeleeProtocol, AStagesTimersAndPendingActionEndWithIt) {
 // fires leaves the next stage's bear alone.
 TEST_F(MeleeProtocol, AChainStrikeTimerDoesNotActOnTheNextStage) {
     loadBattle();
-    ASSERT_TRUE(runUntilBoor("attackLR", 10));  // stage 1's strike is wound up; its timer runs
+    ASSERT_TRUE(runUntilFoe("attackLR", 10));  // stage 1's strike is wound up; its timer runs
     auto stage4 = std::make_shared<lyrecast::bear::BattleStage4>(arena());
     arena().setState(stage4);
-    lyrecast::bear::setBoorPosition(boor(), "down");
+    lyrecast::bear::setBoorPosition(foe(), "down");
     run(1.0);
     EXPECT_EQ(arena().state(), stage4);
-    EXPECT_NE(boorState(), "walkUp");
+    EXPECT_NE(foeState(), "walkUp");
 }
 
 TEST_F(MeleeProtocol, StrikeRulesByHeroStateAndDirection) {
@@ -204,6 +207,71 @@ TEST_F(MeleeProtocol, AShieldPressedDuringTheHitReactionAndHeldIsRaisedAfterIt) 
     pressDefend();
     ASSERT_TRUE(runUntil([&] { return heroState() != "recover"; }, 5));
     EXPECT_EQ(heroState(), "defend");
+}
+
+// A swing pressed with a second finger while the first holds the shield is
+// buffered, and starts at the end of the shield's current animation though
+// the shield is still held.
+TEST_F(MeleeProtocol, ASwingPressedWithASecondFingerDuringTheHeldShieldStartsAfterItsAnimation) {
+    loadBattle();
+    engine->input().setHands(2);
+    arena().setState(std::make_shared<lyrecast::bear::BattleStage4>(arena()));
+    ASSERT_TRUE(runUntil([&] { return heroState() == "idle"; }, 5));
+    pressDefend(0);
+    engine->frame();
+    ASSERT_EQ(heroState(), "defend");
+    const lyrecast::CombatStatePtr shield = hero().state();
+    pressAttack(1);
+    ASSERT_TRUE(shield->nextState) << "the second finger's swing is buffered";
+    releaseAttack(1);
+    ASSERT_TRUE(runUntil([&] { return heroState() != "defend"; }, 3));
+    EXPECT_EQ(heroState(), "attack");
+    EXPECT_EQ(static_cast<lyrecast::Combat_RezuzeAttackState&>(*hero().state()).direction, "R");
+    releaseDefend(0);
+}
+
+// Each duel leaves the music hand-over flag its scene names, in the branch it
+// names: the bear's and the upslope wolves' in common.volatile, the bone
+// soldier's in common, the mountain wolf none. At the switch out the battle's
+// cue carries on where the flag is false; without a flag the next scene's own
+// cue begins.
+TEST(MeleeMusicHandOver, EachDuelCarriesOrStopsItsCueAtItsSwitchAsItsSceneSays) {
+    struct Row {
+        const char* scene;
+        const char* cue;
+        const char* branch;  // where the flag false is, nullptr for none
+    };
+    const std::vector<Row> rows = {
+        {"bearbattle", "TheBoorCombat", "common.volatile"},
+        {"bonesoldierbattle1", "TheBoneCombat", "common"},
+        {"combatwolfupslope", "TheWolfCombat", "common.volatile"},
+        {"combatwolfupslope1", "TheWolfCombat", "common.volatile"},
+        {"combatwolfmountain", "TheWolfCombat", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.scene);
+        meleetest::MeleeWorld w;
+        w.makeEngine();
+        zorv::Persistence& save = w.engine->persistence();
+        save.common().set(lyrecast::RezuzeHealth::kHealthKey, 5);
+        save.common().set(lyrecast::RezuzeKiller::kAdventureSceneKey, "fixturecapture");
+        save.common().set(lyrecast::RezuzeKiller::kNodeKey, 4);
+        w.engine->loadScene(row.scene);
+        ASSERT_TRUE(w.runUntil([&] { return w.engine->audio().isCueActive(row.cue); }, 3));
+        w.run(0.5);
+        const zorv::Value inCommon = save.common().get("resetMusic");
+        const zorv::Value inVolatile = save.commonVolatile().get("resetMusic");
+        const std::string branch = row.branch ? row.branch : "";
+        EXPECT_EQ(inCommon.isBool() && !inCommon.asBool(), branch == "common");
+        EXPECT_EQ(inCommon.isNil(), branch != "common");
+        EXPECT_EQ(inVolatile.isBool() && !inVolatile.asBool(), branch == "common.volatile");
+        EXPECT_EQ(inVolatile.isNil(), branch != "common.volatile");
+
+        w.engine->loadScene("fixturewell");
+        EXPECT_EQ(w.engine->audio().currentCue(), row.branch ? row.cue : "FixtureDrone");
+        EXPECT_TRUE(save.common().get("resetMusic").isNil()) << "read and cleared at the load";
+        EXPECT_TRUE(save.commonVolatile().get("resetMusic").isNil());
+    }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The melee duels on the game's data: an engine with every registration of
 // the game, presses on the two touch areas, and runs of frames until a
-// condition holds. Each family's rig (BearRig.h, WolfRig.h, the bone
-// soldier's world) adds its scene and its arena.
+// condition holds. The duel rig (DuelRig.h) adds a family's scene and arena.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -52,21 +51,21 @@ struct MeleeWorld {
     zorv::Scene& scene() { return *engine->scene(); }
 
     // The two buttons: the sword on the right half of the screen, the shield
-    // on the left (both pressed with finger 0).
+    // on the left (pressed with finger 0 unless another is named).
     zorv::Vector3 screenPoint(double dx) {
         const zorv::Platform& p = engine->platform();
         return {p.screenWidth() / 2.0 + dx, p.screenHeight() / 2.0, 0};
     }
-    void pressAttack() { engine->input().press(0, screenPoint(200)); }
-    void releaseAttack() { engine->input().release(0, screenPoint(200)); }
+    void pressAttack(int finger = 0) { engine->input().press(finger, screenPoint(200)); }
+    void releaseAttack(int finger = 0) { engine->input().release(finger, screenPoint(200)); }
     void tapAttack() {
         pressAttack();
         engine->frame();
         releaseAttack();
         engine->frame();
     }
-    void pressDefend() { engine->input().press(0, screenPoint(-200)); }
-    void releaseDefend() { engine->input().release(0, screenPoint(-200)); }
+    void pressDefend(int finger = 0) { engine->input().press(finger, screenPoint(-200)); }
+    void releaseDefend(int finger = 0) { engine->input().release(finger, screenPoint(-200)); }
     void tapDefend() {
         pressDefend();
         engine->frame();

@@ -13,7 +13,7 @@
 #include "engine/Errors.h"
 #include "engine/InputScript.h"
 #include "engine/Time.h"
-#include "tests/game/combat/WolfRig.h"
+#include "tests/game/combat/DuelRig.h"
 
 namespace {
 
@@ -22,13 +22,13 @@ using namespace lyrecast::wolfbattle;
 using wolftest::WolfRig;
 
 // The leap's move has begun (its thread plays "WolfMoveDown").
-bool leapMoving(WolfRig& w) { return w.wolfState() == "attack" && w.scene().cutscenes().thread("wolfAttack"); }
+bool leapMoving(WolfRig& w) { return w.foeState() == "attack" && w.scene().cutscenes().thread("wolfAttack"); }
 
 // Holds the shield from the start of the next leap until it is blocked.
 void blockNextLeap(WolfRig& w) {
     ASSERT_TRUE(w.runUntil([&] { return leapMoving(w) && w.heroState() != "intro"; }, 10));
     w.pressDefend();
-    ASSERT_TRUE(w.runUntilWolf("attackBlocked", 5));
+    ASSERT_TRUE(w.runUntilFoe("attackBlocked", 5));
     w.releaseDefend();
 }
 
@@ -42,13 +42,13 @@ TEST_F(WolfRig, InTheQuickScenesTheFirstLeapBeginsTwoFramesAfterTheStartWithItsW
     for (const char* name : {"combatwolfupslope1", "combatwolfmountain"}) {
         SCOPED_TRACE(name);
         loadBattle(name);
-        EXPECT_EQ(wolfState(), "idle");
+        EXPECT_EQ(foeState(), "idle");
         engine->frame();
-        EXPECT_EQ(wolfState(), "idle") << "the idle step waits one frame";
+        EXPECT_EQ(foeState(), "idle") << "the idle step waits one frame";
         engine->frame();
-        ASSERT_EQ(wolfState(), "attack") << "its pause of 0 s another";
-        EXPECT_TRUE(static_cast<WolfAttackState&>(*wolf().state()).setup());
-        EXPECT_EQ(wolf().getEntity().getAnimation(), "gotoattackTB");
+        ASSERT_EQ(foeState(), "attack") << "its pause of 0 s another";
+        EXPECT_TRUE(static_cast<WolfAttackState&>(*foe().state()).setup());
+        EXPECT_EQ(foe().getEntity().getAnimation(), "gotoattackTB");
         EXPECT_TRUE(engine->log().contains("music", "begin TheWolfCombat"));
         EXPECT_TRUE(engine->log().contains("music", "param attackPattern 3"));
     }
@@ -60,7 +60,7 @@ TEST_F(WolfRig, InTheGuidedUpslopeSceneTheFirstLeapComesAfterTwoToSixSeconds) {
         engine.reset();
         loadBattle("combatwolfupslope", 5, seed);
         const double t0 = now();
-        ASSERT_TRUE(runUntilWolf("attack", 8));
+        ASSERT_TRUE(runUntilFoe("attack", 8));
         const double waited = now() - t0;
         EXPECT_GE(waited, 2.0);
         EXPECT_LE(waited, 6.1);
@@ -72,14 +72,14 @@ TEST_F(WolfRig, InTheGuidedUpslopeSceneTheFirstLeapComesAfterTwoToSixSeconds) {
 TEST_F(WolfRig, ALeapWhoseMoveOutlastsItsAnimationsIsDecidedWhenTheMoveEnds) {
     loadBattle("combatwolfmountain");
     ASSERT_TRUE(runUntil([&] { return leapMoving(*this); }, 3));
-    ASSERT_TRUE(runUntil([&] { return wolf().getEntity().getAnimation() == "attackTBvulnerable"; }, 2));
+    ASSERT_TRUE(runUntil([&] { return foe().getEntity().getAnimation() == "attackTBvulnerable"; }, 2));
     // The animations end 0.2 s before the move; the hero raises her shield
     // in that gap and the leap is blocked, not a maul.
-    ASSERT_TRUE(runUntil([&] { return !wolf().thread().isPlaying(); }, 2));
-    EXPECT_EQ(wolfState(), "attack");
+    ASSERT_TRUE(runUntil([&] { return !foe().thread().isPlaying(); }, 2));
+    EXPECT_EQ(foeState(), "attack");
     pressDefend();
-    ASSERT_TRUE(runUntil([&] { return wolfState() != "attack"; }, 2));
-    EXPECT_EQ(wolfState(), "attackBlocked");
+    ASSERT_TRUE(runUntil([&] { return foeState() != "attack"; }, 2));
+    EXPECT_EQ(foeState(), "attackBlocked");
 }
 
 TEST_F(WolfRig, ABlockedLeapBringsSparksTheWalkBackAndAQuickIdle) {
@@ -91,29 +91,29 @@ TEST_F(WolfRig, ABlockedLeapBringsSparksTheWalkBackAndAQuickIdle) {
     EXPECT_EQ(stage().actions.nextAction(), "idleQuick");
     // She lowers the shield though the button was held until the block.
     ASSERT_TRUE(runUntil([&] { return heroState() == "idle"; }, 2));
-    ASSERT_TRUE(runUntilWolf("walkUp", 2));
-    ASSERT_TRUE(runUntilWolf("idle", 3));
+    ASSERT_TRUE(runUntilFoe("walkUp", 2));
+    ASSERT_TRUE(runUntilFoe("idle", 3));
     const double idleAt = now();
-    ASSERT_TRUE(runUntilWolf("attack", 6));
+    ASSERT_TRUE(runUntilFoe("attack", 6));
     EXPECT_GE(now() - idleAt, 1.0);  // 1.5 s after the block, then 2 to 4 s
 }
 
 TEST_F(WolfRig, ASwingMeetingALeapWoundsTheWolfWhichWalksBackAndIdlesTwoSeconds) {
     loadBattle("combatwolfmountain");
     meetNextLeap(*this);
-    ASSERT_TRUE(runUntil([&] { return wolfState() != "attack"; }, 3));
-    EXPECT_EQ(wolfState(), "idle") << "the wound waits for a zero-second timeout";
-    EXPECT_EQ(wolf().health, 3);
+    ASSERT_TRUE(runUntil([&] { return foeState() != "attack"; }, 3));
+    EXPECT_EQ(foeState(), "idle") << "the wound waits for a zero-second timeout";
+    EXPECT_EQ(foe().health, 3);
     engine->frame();
-    EXPECT_EQ(wolfState(), "minorRecover");
-    EXPECT_EQ(wolf().health, 2);
+    EXPECT_EQ(foeState(), "minorRecover");
+    EXPECT_EQ(foe().health, 2);
     EXPECT_EQ(arena().bloodIndex, 2);
     EXPECT_EQ(scene().get("BloodFX1").getAnimation(), "bloodHit1");
-    ASSERT_TRUE(runUntilWolf("walkUp", 2));
+    ASSERT_TRUE(runUntilFoe("walkUp", 2));
     const double backAt = now();
     EXPECT_EQ(stage().actions.nextAction(), "idle");
-    ASSERT_TRUE(runUntilWolf("idle", 3));
-    ASSERT_TRUE(runUntilWolf("attack", 5));
+    ASSERT_TRUE(runUntilFoe("idle", 3));
+    ASSERT_TRUE(runUntilFoe("attack", 5));
     EXPECT_NEAR(now() - backAt, 2.0, 0.1) << "the idle step 2 s after the hit, its leap at once";
 }
 
@@ -122,9 +122,9 @@ TEST_F(WolfRig, OnTheMountainTheThirdWoundKillsTheWolfAndTheSceneFadesToTheSummi
     for (int wound = 1; wound <= 3; ++wound) {
         SCOPED_TRACE(wound);
         meetNextLeap(*this);
-        ASSERT_TRUE(runUntil([&] { return wolf().health == 3 - wound; }, 3));
+        ASSERT_TRUE(runUntil([&] { return foe().health == 3 - wound; }, 3));
     }
-    EXPECT_EQ(wolfState(), "murdered");
+    EXPECT_EQ(foeState(), "murdered");
     EXPECT_EQ(arena().bloodIndex, 4);
     ASSERT_TRUE(runUntil([&] { return result("combatwolfmountain") == "murdered"; }, 3));
     const double died = now();
@@ -137,8 +137,8 @@ TEST_F(WolfRig, OnTheMountainTheThirdWoundKillsTheWolfAndTheSceneFadesToTheSummi
 TEST_F(WolfRig, AnIdleHeroIsPinnedAndTheSeventhPressOfEitherButtonFreesHer) {
     loadBattle("combatwolfmountain");
     ASSERT_TRUE(runUntil([&] { return heroState() == "mauled"; }, 3));
-    EXPECT_EQ(wolfState(), "maul");
-    EXPECT_EQ(wolf().getEntity().getAlpha(), 0.0);
+    EXPECT_EQ(foeState(), "maul");
+    EXPECT_EQ(foe().getEntity().getAlpha(), 0.0);
     EXPECT_TRUE(arena().Camera->isMauling);
     EXPECT_TRUE(arena().AttackIcon->isFlashing());
     // The first cycle costs a heart.
@@ -154,12 +154,12 @@ TEST_F(WolfRig, AnIdleHeroIsPinnedAndTheSeventhPressOfEitherButtonFreesHer) {
     EXPECT_FALSE(arena().Camera->isMauling);
     EXPECT_FALSE(arena().AttackIcon->isFlashing());
     ASSERT_TRUE(runUntil([&] { return heroState() == "idle"; }, 2));
-    EXPECT_EQ(wolfState(), "walkUp");
-    EXPECT_EQ(wolf().getEntity().getAlpha(), 1.0);
+    EXPECT_EQ(foeState(), "walkUp");
+    EXPECT_EQ(foe().getEntity().getAlpha(), 1.0);
     EXPECT_EQ(stage().actions.nextAction(), "idle");
-    ASSERT_TRUE(runUntilWolf("idle", 3));
+    ASSERT_TRUE(runUntilFoe("idle", 3));
     const double idleAt = now();
-    ASSERT_TRUE(runUntilWolf("attack", 5));
+    ASSERT_TRUE(runUntilFoe("attack", 5));
     EXPECT_NEAR(now() - idleAt, 2.0, 0.1) << "3 s after the escape, and the walk back took 1 s";
 }
 
@@ -189,10 +189,10 @@ TEST_F(WolfRig, APinnedHeroFallsOnceAndTheSceneFadesToTheDefeatSceneFiveSecondsL
 TEST_F(WolfRig, TwoSwingsAtAnIdleWolfProvokeItsLeapWhichWaitsForTheSwingsToEnd) {
     loadBattle("combatwolfupslope");
     run(1.2);  // her intro is over
-    ASSERT_EQ(wolfState(), "idle");
+    ASSERT_EQ(foeState(), "idle");
     tapAttack();
     ASSERT_TRUE(runUntil([&] { return stage().attackCount == 1; }, 1));
-    EXPECT_EQ(wolf().getEntity().getAnimation(), "growlSW");
+    EXPECT_EQ(foe().getEntity().getAnimation(), "growlSW");
     EXPECT_EQ(stage().idleTauntCount, 1);
     EXPECT_TRUE(engine->log().contains("music", "param songState 1.5"));
     tapAttack();  // the follow-up
@@ -203,8 +203,8 @@ TEST_F(WolfRig, TwoSwingsAtAnIdleWolfProvokeItsLeapWhichWaitsForTheSwingsToEnd) 
     // The crouched wolf leaps without its wind-up as soon as she stops.
     ASSERT_TRUE(runUntil([&] { return heroState() != "attack"; }, 3));
     EXPECT_EQ(heroState(), "idle");
-    ASSERT_EQ(wolfState(), "attack");
-    EXPECT_FALSE(static_cast<WolfAttackState&>(*wolf().state()).setup());
+    ASSERT_EQ(foeState(), "attack");
+    EXPECT_FALSE(static_cast<WolfAttackState&>(*foe().state()).setup());
     EXPECT_EQ(stage().attackCount, 2);
 }
 
@@ -218,8 +218,8 @@ TEST_F(WolfRig, RaisingTheShieldWhileTheWolfCrouchesMakesItLeapAtOnce) {
     pressDefend();
     engine->frame();
     EXPECT_EQ(heroState(), "defend") << "the shield cuts her swing off; never a dodge here";
-    ASSERT_EQ(wolfState(), "attack");
-    EXPECT_FALSE(static_cast<WolfAttackState&>(*wolf().state()).setup());
+    ASSERT_EQ(foeState(), "attack");
+    EXPECT_FALSE(static_cast<WolfAttackState&>(*foe().state()).setup());
 }
 
 // From the sixth block on each block sends the wolf away half the time,
@@ -267,21 +267,21 @@ TEST_F(WolfRig, FromTheFixtureTheWolfIsBlockedWoundedTwiceAndFleesToTheWoods) {
 
     engine->frame();
     engine->frame();
-    ASSERT_EQ(wolfState(), "attack") << "two frames after the start";
-    EXPECT_TRUE(static_cast<WolfAttackState&>(*wolf().state()).setup());
+    ASSERT_EQ(foeState(), "attack") << "two frames after the start";
+    EXPECT_TRUE(static_cast<WolfAttackState&>(*foe().state()).setup());
 
     // The block.
     ASSERT_TRUE(runUntil([&] { return leapMoving(*this) && heroState() != "intro"; }, 3));
     note("press", 312);
     pressDefend();
-    ASSERT_TRUE(runUntilWolf("attackBlocked", 3));
+    ASSERT_TRUE(runUntilFoe("attackBlocked", 3));
     note("release", 312);
     releaseDefend();
     EXPECT_EQ(stage().blockCount, 1);
     EXPECT_EQ(stage().actions.nextAction(), "idleQuick");
-    ASSERT_TRUE(runUntilWolf("idle", 5));
+    ASSERT_TRUE(runUntilFoe("idle", 5));
     const double quickAt = now();
-    ASSERT_TRUE(runUntilWolf("attack", 6));
+    ASSERT_TRUE(runUntilFoe("attack", 6));
     EXPECT_GE(now() - quickAt, 2.0 - 0.5 - 1.0);  // 2 to 4 s after the block's 1.5 s
 
     // Two swings meeting leaps.
@@ -293,16 +293,16 @@ TEST_F(WolfRig, FromTheFixtureTheWolfIsBlockedWoundedTwiceAndFleesToTheWoods) {
         engine->frame();
         note("release", 712);
         releaseAttack();
-        ASSERT_TRUE(runUntil([&] { return wolf().health == 3 - wound; }, 3));
-        EXPECT_EQ(wolfState(), "minorRecover");
+        ASSERT_TRUE(runUntil([&] { return foe().health == 3 - wound; }, 3));
+        EXPECT_EQ(foeState(), "minorRecover");
         if (wound == 1) {
-            ASSERT_TRUE(runUntilWolf("walkUp", 4));
+            ASSERT_TRUE(runUntilFoe("walkUp", 4));
             const double backAt = now();
-            ASSERT_TRUE(runUntilWolf("attack", 4));
+            ASSERT_TRUE(runUntilFoe("attack", 4));
             EXPECT_NEAR(now() - backAt, 2.0, 0.1);
         }
     }
-    ASSERT_TRUE(runUntilWolf("leave", 4));
+    ASSERT_TRUE(runUntilFoe("leave", 4));
     EXPECT_TRUE(engine->platform().isAchievementUnlocked(kAchievement));
     EXPECT_EQ(result("combatwolfupslope1"), "") << "not before the flight has ended";
     ASSERT_TRUE(runUntil([&] { return result("combatwolfupslope1") == "leave"; }, 4));
