@@ -77,8 +77,9 @@ std::vector<std::string> gadgetTypes() {
 // ---------------------------------------------------------------- GravityGroup
 
 GravityGroup::GravityGroup(Scene& scene, const EntityData& data) : Entity(scene, data) {
-    inputTilt_ = scene.engine().input().getTilt();
-    if (inputTilt_ != 0) deviceTilted(inputTilt_);
+    const InputDriver& input = scene.engine().input();
+    tiltsTaken_ = input.tiltCount();
+    if (tiltsTaken_ != 0) deviceTilted(input.getTilt());
 }
 
 void GravityGroup::deviceTilted(double degrees) {
@@ -91,10 +92,10 @@ void GravityGroup::deviceTilted(double degrees) {
 
 void GravityGroup::update(double dt) {
     Entity::update(dt);
-    const double reading = scene_.engine().input().getTilt();
-    if (reading != inputTilt_) {
-        inputTilt_ = reading;
-        deviceTilted(reading);
+    const InputDriver& input = scene_.engine().input();
+    if (input.tiltCount() != tiltsTaken_) {
+        tiltsTaken_ = input.tiltCount();
+        deviceTilted(input.getTilt());
     }
     if (!follow_ || !tilt_ || isDeleted()) return;
     if (rotationFollower_) setRotation(*tilt_);

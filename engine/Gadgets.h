@@ -38,6 +38,7 @@
 // (Scene::update, after the frame's input has been delivered).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,7 +63,7 @@ std::vector<std::string> gadgetTypes();  // in table order
 // runs) and raises onRotationFollow(angle),
 // the angle in degrees within [0, 360) (0 = landscape, 270 = portrait). The
 // tilt is the input driver's (InputDriver::tilt, the input script's "tilt"),
-// taken whenever it changes, or one given with deviceTilted. Nothing is raised
+// taken at every report (a first report of 0 included), or one given with deviceTilted. Nothing is raised
 // while the group does not follow, nor before the device has reported a tilt
 // (the input driver reads 0 until then; a group made after a tilt takes it).
 class GravityGroup : public Entity {
@@ -91,7 +92,7 @@ private:
     bool follow_ = false;
     bool rotationFollower_ = true;
     std::optional<double> tilt_;
-    double inputTilt_ = 0;  // the input driver's reading last taken
+    std::uint64_t tiltsTaken_ = 0;  // the input driver's tilt reports taken
 };
 
 // The hum of a held touch: one looping sound event at a time.

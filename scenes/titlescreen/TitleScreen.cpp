@@ -4,6 +4,7 @@
 #include "engine/Camera.h"
 #include "engine/Config.h"
 #include "engine/Cutscene.h"
+#include "engine/DataIndex.h"
 #include "engine/Engine.h"
 #include "engine/Errors.h"
 #include "engine/Gadgets.h"
