@@ -43,7 +43,7 @@ protected:
         if (!config.empty()) o.configPath = dir.write("config.json", config);
         return std::make_unique<Engine>(o);
     }
-    int count(const Engine& e, const std::string& channel, const std::string& text) const {
+    int count(Engine& e, const std::string& channel, const std::string& text) const {
         int n = 0;
         for (const std::string& t : e.log().texts(channel)) n += t == text;
         return n;
@@ -74,10 +74,11 @@ TEST_F(Launch, ASwitchWithAMinimumLoadTimeWaitsWithNoSceneWhileMusicAndInputRun)
     EXPECT_EQ(e->sceneName(), "cabin");
     EXPECT_EQ(e->lastSceneName(), "meadow");
     EXPECT_FALSE(e->isLoading());
-    // The request came at 0.1 s of running time; the load at 1.1 s.
+    // The request came before the first frame, at 0 s of running time.
     const auto& lines = e->log().lines();
-    for (const auto& l : lines)
-        if (l.channel == "scene" && l.text == "load cabin") EXPECT_NEAR(l.time, 1.1, 1e-9);
+    for (const auto& l : lines) {
+        if (l.channel == "scene" && l.text == "load cabin") EXPECT_NEAR(l.time, 1.0, 1e-9);
+    }
 }
 
 TEST_F(Launch, ASwitchWithoutALoadTimeLoadsAtTheEndOfItsFrame) {
@@ -130,7 +131,7 @@ TEST_F(Launch, SavedVolumesReadAsTheTitleReadsThem) {
     };
     for (const VolumeCase& c : cases) {
         SCOPED_TRACE(c.json);
-        writeFileAtomically(savePath, std::string(R"({"common": {"userMusicVolume": )") + c.json + "}}");
+        writeFileAtomically(savePath, std::string(R"({"version": 1, "common": {"userMusicVolume": )") + c.json + "}}");
         auto e = make();
         const std::string before = e->persistence().common().get("userMusicVolume").toString();
         EXPECT_DOUBLE_EQ(e->savedSound().music, c.read);
@@ -161,7 +162,7 @@ TEST_F(Launch, LanguagesGoByNameAndAMissingOneReadsEnglish) {
 }
 
 TEST_F(Launch, TheNextLoadRestoresTheSavedSoundWhenAsked) {
-    writeFileAtomically(savePath, R"({"common": {"userLanguage": "Japanese", "userMusicVolume": 40,
+    writeFileAtomically(savePath, R"({"version": 1, "common": {"userLanguage": "Japanese", "userMusicVolume": 40,
                                       "userSFXVolume": 30, "userAmbianceVolume": 20}})");
     auto e = make();
     e->loadScene("meadow");
@@ -178,7 +179,7 @@ TEST_F(Launch, TheNextLoadRestoresTheSavedSoundWhenAsked) {
 }
 
 TEST_F(Launch, DeletingTheSaveEmptiesTheTreeAndTheFile) {
-    writeFileAtomically(savePath, R"({"common": {"stars": 3}, "engine": {"theScene": "cabin"}})");
+    writeFileAtomically(savePath, R"({"version": 1, "common": {"stars": 3}, "engine": {"theScene": "cabin"}})");
     auto e = make();
     e->deleteSave();
     EXPECT_TRUE(e->log().contains("save", "save deleted"));

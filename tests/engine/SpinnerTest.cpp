@@ -106,8 +106,9 @@ TEST_F(SpinnerFixture, WithoutInteractionAPressDoesNothingAndStoppingItLetsGo) {
     EXPECT_FALSE(record->isHeld());
     engine.input().release(0, {900, 700, 0});
     engine.input().press(0, at(0));
-    frames(1);
+    frames(2);  // held still
     ASSERT_TRUE(record->isHeld());
+    ASSERT_DOUBLE_EQ(record->spinSpeed(), 0);
     record->stopPlayerInteraction();
     frames(1);
     EXPECT_FALSE(record->isHeld());

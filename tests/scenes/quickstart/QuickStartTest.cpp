@@ -13,6 +13,14 @@ namespace {
 using zorv::Value;
 
 struct QuickStart : scenerig::SceneRig {
+    // A new launch: a fresh engine over the same registry.
+    void relaunch() {
+        zorv::EngineOptions o;
+        o.dataDir = LYRECAST_DATA_DIR;
+        o.fps = kFps;
+        engine = std::make_unique<zorv::Engine>(o);
+        engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
+    }
     void launch() {
         engine->loadScene(lyrecast::kQuickStartScene);
         frames(3);
@@ -53,7 +61,7 @@ TEST_F(QuickStart, ASavedSceneTheDataDoesNotKnowOpensTheTitleAndKeepsTheSave) {
 TEST_F(QuickStart, ASavedFrontEndSceneOrAMalformedOneCountsAsNone) {
     for (Value saved : {Value(std::string("titlescreen")), Value(12.0)}) {
         SCOPED_TRACE(saved.toString());
-        SetUp();
+        relaunch();
         saveScene(saved);
         launch();
         EXPECT_EQ(engine->sceneName(), "titlescreen");

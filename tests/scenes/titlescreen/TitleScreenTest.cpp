@@ -26,6 +26,16 @@ using lyrecast::TitleScreen;
 using zorv::Value;
 
 struct Title : scenerig::SceneRig {
+    // A new launch: a fresh engine over the same registry.
+    void relaunch(const std::string& platform = "PC", const std::string& config = "") {
+        zorv::EngineOptions o;
+        o.dataDir = LYRECAST_DATA_DIR;
+        o.fps = kFps;
+        o.platform = platform;
+        o.configPath = config;
+        engine = std::make_unique<zorv::Engine>(o);
+        engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
+    }
     TitleScreen& title() { return lyrecast::titleScreen(rt()); }
     lyrecast::TitleProgress& bar() { return title().progress(); }
     zorv::Spinner& record() { return title().record(); }
@@ -79,6 +89,7 @@ TEST_F(Title, ThePagesFollowTheTiltBandsOnceTheIntroIsDone) {
     };
     for (const TiltCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.angles));
+        relaunch();
         load();
         intro();
         for (double a : c.angles) tilt(a);
@@ -194,6 +205,7 @@ TEST_F(Title, NoClosesThePromptAndLeavesTheRecordStopped) {
 }
 
 TEST_F(Title, OnlyALaterTitleOfTheLaunchFadesIn) {
+    engine->persistence().common().set("transitionColour", Value(std::string("Black")));
     load();
     run(1);
     EXPECT_TRUE(logTexts("fade", "cover").empty());
@@ -201,7 +213,7 @@ TEST_F(Title, OnlyALaterTitleOfTheLaunchFadesIn) {
     frames(2);
     engine->switchScene(lyrecast::kTitleScreenScene);
     frames(2);
-    EXPECT_FALSE(logTexts("fade", "cover").empty());
+    EXPECT_EQ(logTexts("fade", "cover"), std::vector<std::string>{"cover Black"});
 }
 
 struct BonusCase {
@@ -214,18 +226,14 @@ TEST_F(Title, TheBonusButtonIsArmedByTheWellsNotificationAndActsOnceWhenShown) {
     const BonusCase cases[] = {{0, false, false}, {1, false, true}, {2, false, true}, {0, true, true}};
     for (const BonusCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.state << (c.unlockWell ? " unlockWell" : ""));
-        SetUp();
         if (c.unlockWell) {
             const std::string cfg = testing::TempDir() + "/unlockwell.json";
             FILE* f = std::fopen(cfg.c_str(), "w");
             std::fputs(R"({"unlockWell": "true"})", f);
             std::fclose(f);
-            zorv::EngineOptions o;
-            o.dataDir = LYRECAST_DATA_DIR;
-            o.fps = kFps;
-            o.configPath = cfg;
-            engine = std::make_unique<zorv::Engine>(o);
-            engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
+            relaunch("PC", cfg);
+        } else {
+            relaunch();
         }
         Value data = Value::table();
         data.set("UnwellWell", Value::table());
@@ -277,7 +285,7 @@ TEST_F(Title, AtNoProgressTheBarIsNotDrawnAndBelowTheLastSeenItIsDrawnAtOnce) {
     EXPECT_EQ(engine->persistence().common().get("titlePercentage").numberOr(-1), 10);
     EXPECT_GT(scene().get("tweet").getAlpha(), 0.99);  // the social button came in at once
 
-    SetUp();
+    relaunch();
     setProgress({"START_THE_GAME"}, 10);
     load();
     toSideA();
@@ -324,12 +332,7 @@ TEST_F(Title, TheSocialButtonSlidesInThenOpensThePanelWhichDisablesTheMenu) {
 }
 
 TEST_F(Title, WithoutASocialServiceTheButtonNeverShows) {
-    zorv::EngineOptions o;
-    o.dataDir = LYRECAST_DATA_DIR;
-    o.fps = kFps;
-    o.platform = "Android";
-    engine = std::make_unique<zorv::Engine>(o);
-    engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
+    relaunch("Android");
     if (engine->social().useTwitter()) GTEST_SKIP() << "this platform has the social service";
     load();
     toSideA();
@@ -347,7 +350,7 @@ TEST_F(Title, PlayResumesTheSavedSceneKeepingTheMusicOnlyIntoTheStage) {
     const ResumeCase cases[] = {{"archetype", true}, {"fixtureexita", false}};
     for (const ResumeCase& c : cases) {
         SCOPED_TRACE(c.scene);
-        SetUp();
+        relaunch();
         engine->persistence().engineBranch().set("theScene", Value(std::string(c.scene)));
         load();
         intro();
