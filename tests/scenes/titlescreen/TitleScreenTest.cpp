@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -332,13 +335,33 @@ TEST_F(Title, TheSocialButtonSlidesInThenOpensThePanelWhichDisablesTheMenu) {
 }
 
 TEST_F(Title, WithoutASocialServiceTheButtonNeverShows) {
-    relaunch("Android");
-    if (engine->social().useTwitter()) GTEST_SKIP() << "this platform has the social service";
+    // The game's data with a PC that has no social service.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("title_nosocial_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(LYRECAST_DATA_DIR))
+        if (entry.path().filename() != "platforms.json") fs::create_directory_symlink(entry.path(), dir / entry.path().filename());
+    {
+        std::ofstream(dir / "platforms.json") << R"({"PC": {"screenWidth": 1024, "screenHeight": 768, "deviceWidth": 1280,
+            "deviceHeight": 960, "widthAdjust": 0, "heightAdjust": 0, "scaleFactor": 1, "touch": false, "hands": 0,
+            "twitter": false}})";
+    }
+    zorv::EngineOptions o;
+    o.dataDir = dir.string();
+    o.fps = kFps;
+    engine = std::make_unique<zorv::Engine>(o);
+    engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
+    ASSERT_FALSE(engine->social().useTwitter());
     load();
     toSideA();
     run(2);
     EXPECT_EQ(scene().get("tweet").getAlpha(), 0);
     EXPECT_FALSE(static_cast<bool>(scene().get("tweet").onClickUp));
+    tapUi("tweet");
+    EXPECT_TRUE(logTexts("sound", "play QOV/UI/tweetThisButtonAppears").empty());
+    engine.reset();
+    fs::remove_all(dir);
 }
 
 struct ResumeCase {
