@@ -49,7 +49,7 @@
 
 namespace {
 
-constexpr const char* kDefaultScene = "fixturemeadow";
+constexpr const char* kDefaultScene = "quickstart";
 constexpr double kMinFps = 1;
 constexpr double kMaxFps = 1000;
 
@@ -62,7 +62,7 @@ const char* const kUsage =
     "  --data DIR       data folder (default: data)\n"
     "  --save FILE      save file, read at the start and written at the end\n"
     "  --config FILE    configuration file\n"
-    "  --scene NAME     scene to load (default: fixturemeadow)\n"
+    "  --scene NAME     scene to load (default: quickstart)\n"
     "  --input FILE     input script: one 'at T <command>' a line\n"
     "  --seconds S      game time to run (default 10; at most 1000000 frames)\n"
     "  --fps N          frames a second of game time, 1 to 1000 (default 30)\n"

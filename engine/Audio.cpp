@@ -245,6 +245,17 @@ void AudioDriver::setUserVolume(Category category, double volume) {
 
 double AudioDriver::userVolume(Category category) const { return userVolumes_[static_cast<std::size_t>(category)]; }
 
+void AudioDriver::setCategoryVolume(const std::string& category, double volume) {
+    const double v = clamp01(volume);
+    categoryVolumes_[category] = v;
+    log_.write("sound", "category volume " + category + " " + num(v));
+}
+
+double AudioDriver::categoryVolume(const std::string& category) const {
+    const auto it = categoryVolumes_.find(category);
+    return it == categoryVolumes_.end() ? 1.0 : it->second;
+}
+
 void AudioDriver::setGeneralVolume(double volume) {
     general_ = clamp01(volume);
     log_.write("sound", "general volume " + num(general_));

@@ -136,6 +136,10 @@ public:
     enum class Category { Music, Ambiance, Effects };
     void setUserVolume(Category category, double volume);
     double userVolume(Category category) const;
+    // A named category's volume ("lyrecastDucking": the level song mode ducks
+    // the rest of the sound to), 1 until set; logged "category volume <name> <v>".
+    void setCategoryVolume(const std::string& category, double volume);
+    double categoryVolume(const std::string& category) const;
     // The one-argument volume of the driver: the general level over everything.
     void setGeneralVolume(double volume);
     double generalVolume() const { return general_; }
@@ -258,6 +262,7 @@ private:
     std::map<int, Event> events_;  // by handle, ordered
     int nextHandle_ = 1;
     double userVolumes_[3] = {1, 1, 1};
+    std::map<std::string, double> categoryVolumes_;
     double general_ = 1;
     bool musicPaused_ = false;
     bool sfxPaused_ = false;

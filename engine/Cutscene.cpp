@@ -313,6 +313,7 @@ struct CutsceneThread::Element {
     double start = 0, duration = 0;
     Ease ease = Ease::Linear;
     bool begun = false, done = false;
+    bool followOffset = false;  // move: the subject's follow offset moves, not its position
     Vector3 fromV, toV;
     double fromN = 0, toN = 0;
     Colour fromC, toC;
@@ -374,6 +375,7 @@ std::shared_ptr<CutsceneThread::Play> CutsceneThread::makePlay(const ActionData&
         const Value* ease = param(d.params, "ease");
         e.ease = ease ? easeFrom(*ease) : Ease::Linear;
         e.begun = e.done = false;
+        e.followOffset = false;
         e.fromV = e.toV = Vector3{};
         e.fromN = e.toN = 0;
         e.fromC = e.toC = Colour{};
@@ -576,7 +578,11 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
     if (type == "move") {
         e.fromV = ent->getPosition();
         Value dest = p.get("destination");
-        if (dest.isString()) {
+        if (p.get("followOffset").isTable()) {
+            e.followOffset = true;
+            e.fromV = ent->getFollowOffset();
+            e.toV = tableVector(p.get("followOffset").asTable());
+        } else if (dest.isString()) {
             e.toV = toLocal(scene.position(dest.asString()));
         } else if (dest.isTable()) {
             e.toV = tableVector(dest.asTable());
@@ -637,7 +643,9 @@ void CutsceneThread::applyElement(Play&, Element& e, double progress) {
     Entity* ent = subjectOf(e);
     if (!ent) return;  // deleted while the element ran
     const std::string& type = e.data->type;
-    if (type == "move")
+    if (type == "move" && e.followOffset)
+        ent->setFollowOffset(lerp(e.fromV, e.toV, progress));
+    else if (type == "move")
         ent->setPosition(lerp(e.fromV, e.toV, progress));
     else if (type == "fade")
         ent->setAlpha(lerp(e.fromN, e.toN, progress));
@@ -661,7 +669,9 @@ void CutsceneThread::finishElement(Play& play, Element& e) {
     if (!ent) return;
     const std::string& type = e.data->type;
     // End values are set as given, never computed, so they land exactly.
-    if (type == "move")
+    if (type == "move" && e.followOffset)
+        ent->setFollowOffset(e.toV);
+    else if (type == "move")
         ent->setPosition(e.toV);
     else if (type == "fade") {
         ent->setAlpha(e.toN);

@@ -10,7 +10,8 @@
 //              scene position; or "position": a scene position name; or "node":
 //              a node id; or "entity": an entity name (its world position at
 //              the element's start). "relative": true adds the destination to
-//              the start position.
+//              the start position. Or "followOffset": a vector: the offset at
+//              which the subject follows another entity moves to it.
 //   fade       "alpha": the target alpha (0 to 1).
 //   zoom       "zoom": a number v (the zoom (v, v, 1)) or a vector; the subject
 //              must be a Camera.

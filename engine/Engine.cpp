@@ -37,6 +37,15 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
     } else if (!(pinned.isString() && pinned.asString() == "system")) {
         throw DataError(config_->path() + ": \"deviceTime\" must be a whole number of seconds or \"system\"");
     }
+    const Value build = config_->get("buildnumber");
+    if (build.isString()) {
+        buildNumber_ = build.asString();
+    } else if (build.isNumber() && std::floor(build.asNumber()) == build.asNumber() &&
+               std::fabs(build.asNumber()) < 1e15) {
+        buildNumber_ = std::to_string(static_cast<std::int64_t>(build.asNumber()));
+    } else if (!build.isNil()) {
+        throw DataError(config_->path() + ": \"buildnumber\" must be text or a whole number");
+    }
     syncMoon();
     persistence_->load();
 }
@@ -96,15 +105,25 @@ std::optional<bool> Engine::takeResetMusic() {
     return out;
 }
 
+namespace {
+bool dataFlag(const SceneData& data, const char* key, bool fallback) {
+    const Value v = data.extra.isTable() ? data.extra.get(key) : Value();
+    return v.isBool() ? v.asBool() : fallback;
+}
+}  // namespace
+
 void Engine::loadScene(const std::string& name) {
     const std::string& path = index_->scenePath(name);
     // Read the new scene before the old one goes, so a broken file leaves the
     // running scene in place.
     SceneData data = loadSceneFile(path, name);
+    const bool resumable = dataFlag(data, "resumable", true);
+    resumable_[name] = resumable;
     leaveScene();
-    lastSceneName_ = sceneName_;
+    lastSceneName_ = startUpScene_ ? std::string() : sceneName_;
+    startUpScene_ = dataFlag(data, "startUp", false);
     sceneName_.clear();
-    persistence_->enterScene(name);
+    persistence_->enterScene(name, resumable);
     log_.write("scene", "load " + name);
     scene_ = std::make_unique<Scene>(*this, std::move(data));
     sceneName_ = name;
@@ -113,8 +132,87 @@ void Engine::loadScene(const std::string& name) {
     const bool carried = reset && !*reset && audio_->isMusicPlaying();
     const std::string& music = scene_->data().music;
     if (!music.empty() && !carried && !audio_->isCueActive(music)) audio_->beginMusicCue(music);
+    if (restoreSound_) {
+        restoreSound_ = false;
+        applySavedSound();
+    }
     if (factory_) script_ = factory_(*this, *scene_);
     if (script_) script_->start();
+}
+
+bool Engine::isResumable(const std::string& name) {
+    const auto it = resumable_.find(name);
+    if (it != resumable_.end()) return it->second;
+    const bool resumable = dataFlag(loadSceneFile(index_->scenePath(name), name), "resumable", true);
+    resumable_[name] = resumable;
+    return resumable;
+}
+
+std::string Engine::resumeScene() {
+    std::string scene = persistence_->resumeScene();
+    if (!scene.empty() && index_->hasScene(scene) && !isResumable(scene)) scene.clear();
+    return scene;
+}
+
+void Engine::reportOnce(const std::string& key, const std::string& message) {
+    if (reported_.insert(key).second) log_.write("log", message);
+}
+
+SavedSound Engine::savedSound() {
+    SavedSound out;
+    Value common = persistence_->common();
+    const Value language = common.get(kUserLanguageKey);
+    if (language.isString() && !language.asString().empty()) {
+        out.language = language.asString();
+    } else if (!language.isNil()) {
+        reportOnce(kUserLanguageKey, std::string("saved ") + kUserLanguageKey + " " + language.toString() +
+                                         " is not a language: reading English");
+        out.language = "English";
+    }
+    auto volume = [&](const char* key) {
+        const Value v = common.get(key);
+        if (v.isNil()) return 1.0;
+        if (v.isNumber() && std::floor(v.asNumber()) == v.asNumber() && v.asNumber() >= 0 && v.asNumber() <= 100)
+            return v.asNumber() / 100;
+        reportOnce(key, std::string("saved ") + key + " " + v.toString() +
+                            " is not a whole number from 0 to 100: reading 100");
+        return 1.0;
+    };
+    out.music = volume(kUserMusicVolumeKey);
+    out.effects = volume(kUserSFXVolumeKey);
+    out.ambiance = volume(kUserAmbianceVolumeKey);
+    return out;
+}
+
+void Engine::applySavedSound() {
+    const SavedSound saved = savedSound();
+    if (saved.language) changeLanguage(*saved.language);
+    audio_->setUserVolume(AudioDriver::Category::Music, saved.music);
+    audio_->setUserVolume(AudioDriver::Category::Effects, saved.effects);
+    audio_->setUserVolume(AudioDriver::Category::Ambiance, saved.ambiance);
+}
+
+void Engine::changeLanguage(const std::string& name) {
+    const LanguageName* known = nullptr;
+    for (const LanguageName& l : kLanguages)
+        if (name == l.name) known = &l;
+    if (!known) {
+        reportOnce("language " + name, "unknown language '" + name + "': reading English");
+        known = &kLanguages[0];
+    }
+    languageName_ = known->name;
+    if (index_->hasLanguage(known->code)) {
+        locale_->setLanguage(known->code);
+        return;
+    }
+    reportOnce("language " + name, std::string("no texts for ") + known->name + ": reading English");
+    if (index_->hasLanguage(kLanguages[0].code)) locale_->setLanguage(kLanguages[0].code);
+}
+
+void Engine::deleteSave() {
+    persistence_->reset();
+    if (!persistence_->savePath().empty()) saveGame();
+    log_.write("save", "save deleted");
 }
 
 void Engine::requestSwitch(Pending p) {
@@ -129,7 +227,10 @@ void Engine::requestSwitch(Pending p) {
     pending_ = std::move(p);
 }
 
-void Engine::switchScene(const std::string& name, bool clear) { requestSwitch(Pending{name, clear, false}); }
+void Engine::switchScene(const std::string& name, bool clear, double minLoadTime) {
+    check(std::isfinite(minLoadTime) && minLoadTime >= 0, "a minimum load time must be a finite number of seconds >= 0");
+    requestSwitch(Pending{name, clear, false, time_->getRunningTimeInSeconds() + minLoadTime});
+}
 
 void Engine::reloadGameAndGoToScene(const std::string& name) { requestSwitch(Pending{name, false, true}); }
 
@@ -149,6 +250,13 @@ void Engine::reloadSaveTree() {
 }
 
 void Engine::applyPending() {
+    if (waiting_) {
+        if (time_->getRunningTimeInSeconds() + kTimeTolerance < waiting_->readyAt) return;
+        const std::string scene = waiting_->scene;
+        waiting_.reset();
+        loadScene(scene);
+        return;
+    }
     if (!pending_) return;
     Pending p = std::move(*pending_);
     pending_.reset();
@@ -161,6 +269,15 @@ void Engine::applyPending() {
             persistence_->autoSaveIfEnabled();
         } catch (const DataError& e) {
             log_.write("save", std::string("autosave refused: ") + e.what());
+        }
+        const double wait = p.readyAt - time_->getRunningTimeInSeconds();
+        if (wait > kTimeTolerance) {
+            log_.write("scene", "loading " + p.scene + " for at least " + logNumber(wait) + " s");
+            // The old scene goes now; its name stays the one the new scene finds
+            // as lastSceneName.
+            leaveScene();
+            waiting_ = std::move(p);
+            return;
         }
     }
     loadScene(p.scene);

@@ -40,6 +40,19 @@
 // its music cue begins unless that cue is already playing (or the hand-over
 // carries the playing one), and the script made by the factory (none when no
 // factory is installed) runs start().
+// Scenes marked in their data `"data": {"resumable": false}` (the front end,
+// the developer scenes) are never recorded as engine.theScene, and
+// resumeScene() never names one. A scene whose data says `"startUp": true`
+// only chooses where a launch goes: the scene after it still finds
+// lastSceneName() "" (the launch's first scene the player sees).
+// A switch with a minimum load time (switchScene's third argument) leaves the
+// old scene at the end of the frame as any switch does ("switch a -> b" on
+// "scene"), then logs "loading <b> for at least <s> s" and loads the new scene
+// only once that much running time has passed since the request; until then
+// there is no scene and no script: only the music and the input run.
+// Sound on the next scene: setRestoreSoundOnNextScene(true) makes the next
+// load apply the player's saved language and user volumes (applySavedSound)
+// before the new scene's script starts; the flag is then cleared.
 // Music hand-over: the game may leave the flag "resetMusic" in
 // persistence.common.volatile and in persistence.common before a switch. At
 // the next load both are read and cleared; the volatile one decides when it
@@ -120,6 +133,35 @@ struct EngineOptions {
 // The key of the music hand-over flags (see the top of this file).
 inline constexpr const char* kResetMusicKey = "resetMusic";
 
+// The player's sound settings in persistence.common, written by the settings
+// screen: the language by name and three whole percentages from 0 to 100.
+inline constexpr const char* kUserLanguageKey = "userLanguage";
+inline constexpr const char* kUserMusicVolumeKey = "userMusicVolume";
+inline constexpr const char* kUserSFXVolumeKey = "userSFXVolume";
+inline constexpr const char* kUserAmbianceVolumeKey = "userAmbianceVolume";
+
+// The languages the game knows by name, with the code of their text file
+// (data/text/<code>.json), in the settings screen's cycling order.
+struct LanguageName {
+    const char* name;
+    const char* code;
+};
+inline constexpr LanguageName kLanguages[] = {
+    {"English", "en"}, {"Japanese", "ja"}, {"French", "fr"}, {"Italian", "it"}, {"German", "de"}, {"Spanish", "es"},
+};
+
+// What the save holds of the player's sound settings, read as the title reads
+// them: an unset language stays unset; a volume is the saved percentage over
+// 100, 1 when unset, and 1 for a value that is not a whole number from 0 to
+// 100 (named once a launch on the log, never rewritten).
+struct SavedSound {
+    std::optional<std::string> language;
+    double music = 1, effects = 1, ambiance = 1;
+};
+
+// The build number shown on the title when the configuration gives none.
+inline constexpr const char* kProjectVersion = "1.0";
+
 class Engine {
 public:
     explicit Engine(EngineOptions options);
@@ -157,9 +199,44 @@ public:
     // An unknown scene name is a DataError naming it.
     void loadScene(const std::string& name);
     // Requests, applied after the current frame's work; the first request wins.
-    void switchScene(const std::string& name, bool clear = false);
+    // minLoadTime: seconds of running time from the request before the new
+    // scene starts (see the top of this file).
+    void switchScene(const std::string& name, bool clear = false, double minLoadTime = 0);
     void reloadGameAndGoToScene(const std::string& name);
-    bool hasPendingSwitch() const { return pending_.has_value(); }
+    bool hasPendingSwitch() const { return pending_.has_value() || waiting_.has_value(); }
+    // True while a switch waits out its minimum load time (no scene runs).
+    bool isLoading() const { return waiting_.has_value(); }
+
+    // The scene a resumed game opens (Persistence::resumeScene), "" when there
+    // is none or when it names a scene marked not resumable. A name the data
+    // does not know is returned as it is (the caller decides).
+    std::string resumeScene();
+    // Whether the scene may be recorded as the one to resume (its data's
+    // "resumable", true when absent). An unknown scene is a DataError.
+    bool isResumable(const std::string& name);
+
+    // The next scene load applies the saved sound settings (see the top).
+    void setRestoreSoundOnNextScene(bool on) { restoreSound_ = on; }
+    bool restoreSoundOnNextScene() const { return restoreSound_; }
+    SavedSound savedSound();
+    // Applies the saved language (when set) and the three user volumes.
+    void applySavedSound();
+
+    // Removes the save: the in-memory tree is emptied and the save file (when
+    // there is one) holds an empty tree; "save deleted" on "save".
+    void deleteSave();
+
+    // The language by name ("English", "Japanese", ...). A name of kLanguages
+    // switches the texts to its file; one without a file reads the English
+    // texts (said once on the log) and is still the language named; a name
+    // the game does not know reads English and is named English (said once).
+    void changeLanguage(const std::string& name);
+    const std::string& getLanguage() const { return languageName_; }
+
+    // The build number: the configuration key "buildnumber" (text, or a whole
+    // number written in digits), else kProjectVersion. Any other value is a
+    // DataError naming the key, raised at construction.
+    const std::string& buildNumber() const { return buildNumber_; }
     // Merges a package's data into the running scene, once.
     void loadCommonPackage(const std::string& name);
 
@@ -212,7 +289,10 @@ private:
         std::string scene;
         bool clear = false;
         bool reload = false;
+        double readyAt = 0;  // running time from which the new scene may load
     };
+    // Logs a fault of a saved setting once a launch.
+    void reportOnce(const std::string& key, const std::string& message);
     void applyPending();
     void requestSwitch(Pending p);
     void leaveScene();
@@ -241,6 +321,13 @@ private:
     std::string sceneName_;
     std::string lastSceneName_;
     std::optional<Pending> pending_;
+    std::optional<Pending> waiting_;  // a switch waiting out its minimum load time
+    bool restoreSound_ = false;
+    bool startUpScene_ = false;  // the running scene only chooses where the launch goes
+    std::map<std::string, bool> resumable_;
+    std::set<std::string> reported_;
+    std::string languageName_ = "English";
+    std::string buildNumber_ = kProjectVersion;
     std::uint64_t frame_ = 0;
     bool gamePaused_ = false;
     int moonSegment_ = 0;

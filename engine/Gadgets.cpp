@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "Audio.h"
 #include "Engine.h"
@@ -76,8 +77,9 @@ std::vector<std::string> gadgetTypes() {
 // ---------------------------------------------------------------- GravityGroup
 
 GravityGroup::GravityGroup(Scene& scene, const EntityData& data) : Entity(scene, data) {
-    inputTilt_ = scene.engine().input().getTilt();
-    if (inputTilt_ != 0) deviceTilted(inputTilt_);
+    const InputDriver& input = scene.engine().input();
+    tiltsTaken_ = input.tiltCount();
+    if (tiltsTaken_ != 0) deviceTilted(input.getTilt());
 }
 
 void GravityGroup::deviceTilted(double degrees) {
@@ -90,10 +92,10 @@ void GravityGroup::deviceTilted(double degrees) {
 
 void GravityGroup::update(double dt) {
     Entity::update(dt);
-    const double reading = scene_.engine().input().getTilt();
-    if (reading != inputTilt_) {
-        inputTilt_ = reading;
-        deviceTilted(reading);
+    const InputDriver& input = scene_.engine().input();
+    if (input.tiltCount() != tiltsTaken_) {
+        tiltsTaken_ = input.tiltCount();
+        deviceTilted(input.getTilt());
     }
     if (!follow_ || !tilt_ || isDeleted()) return;
     if (rotationFollower_) setRotation(*tilt_);
@@ -294,6 +296,73 @@ Spinner::Spinner(Scene& scene, const EntityData& data) : Entity(scene, data) {
     if (!speed.isNumber())
         throw DataError("scene " + scene.name() + ": entity '" + data.name + "': baseSpeed must be a number");
     baseSpeed_ = speed.asNumber();
+    speed_ = baseSpeed_;
+}
+
+void Spinner::setBaseSpeed(double speed) {
+    if (speed == baseSpeed_) return;
+    baseSpeed_ = speed;
+    if (!held_) startReturn();
+}
+
+void Spinner::startReturn() {
+    returnFrom_ = speed_;
+    returnElapsed_ = 0;
+}
+
+void Spinner::stopPlayerInteraction() {
+    interactive_ = false;
+    if (!held_) return;
+    held_ = false;
+    startReturn();
+}
+
+double Spinner::fingerAngle() const {
+    const InputDriver& input = scene_.engine().input();
+    const Vector3 finger = isScreenSpace() ? input.screenToScreenSpace(input.getControllerPosition(0))
+                                           : input.screenToWorld(input.getControllerPosition(0));
+    const Vector3 centre = worldPosition();
+    return std::atan2(finger.y - centre.y, finger.x - centre.x) * 180 / std::numbers::pi;
+}
+
+void Spinner::update(double dt) {
+    Entity::update(dt);
+    if (isDeleted()) return;
+    const InputDriver& input = scene_.engine().input();
+    const bool touching = input.isTouching(0);
+    bool pressed = false;
+    if (held_ && (!touching || !interactive_)) {
+        held_ = false;
+        startReturn();
+    } else if (!held_ && interactive_ && touching && isVisible()) {
+        const Vector3 at = input.getControllerPosition(0);
+        if (hitTest(isScreenSpace() ? input.screenToScreenSpace(at) : input.screenToWorld(at))) {
+            held_ = pressed = true;
+            lastAngle_ = fingerAngle();
+            returnElapsed_ = kSpinReturnSeconds;
+        }
+    }
+    if (held_) {
+        // The frame of the press gives no turning yet: the speed holds.
+        if (!pressed) {
+            const double angle = fingerAngle();
+            double turn = angle - lastAngle_;
+            if (turn > 180) turn -= 360;
+            if (turn < -180) turn += 360;
+            lastAngle_ = angle;
+            speed_ = dt > 0 ? turn / dt : 0;
+        }
+    } else if (returnElapsed_ < kSpinReturnSeconds) {
+        returnElapsed_ = std::min(kSpinReturnSeconds, returnElapsed_ + dt);
+        speed_ = returnFrom_ + (baseSpeed_ - returnFrom_) * (returnElapsed_ / kSpinReturnSeconds);
+    } else {
+        speed_ = baseSpeed_;
+    }
+    setRotation(std::fmod(getRotation() + speed_ * dt, 360.0));
+    if (onSpinSpeed) {
+        Slot<void(double)> s = onSpinSpeed;
+        s(speed_);
+    }
 }
 
 Phantom::Phantom(Scene& scene, const EntityData& data) : Entity(scene, data) {}

@@ -25,8 +25,8 @@
 //                    entity and its pursuer.
 //   "moon"           Moon: a moon (or its reflection) showing a phase
 //                    (setPhase, phase).
-//   "spinner"        Spinner: a turning thing (a record on its player) whose
-//                    base speed is set and read back (setBaseSpeed, baseSpeed).
+//   "spinner"        Spinner: a turning thing (a record on its player) at a
+//                    base speed, spun by the player's finger (onSpinSpeed).
 //   "rainbow"        RainbowGadget (RainbowGadget.h): an arc rubbed with a
 //                    finger along its points (the six rub events).
 //   "worldmover"     WorldMover (MoverGadgets.h): carries scenery by its own
@@ -38,6 +38,7 @@
 // (Scene::update, after the frame's input has been delivered).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,7 +63,7 @@ std::vector<std::string> gadgetTypes();  // in table order
 // runs) and raises onRotationFollow(angle),
 // the angle in degrees within [0, 360) (0 = landscape, 270 = portrait). The
 // tilt is the input driver's (InputDriver::tilt, the input script's "tilt"),
-// taken whenever it changes, or one given with deviceTilted. Nothing is raised
+// taken at every report (a first report of 0 included), or one given with deviceTilted. Nothing is raised
 // while the group does not follow, nor before the device has reported a tilt
 // (the input driver reads 0 until then; a group made after a tilt takes it).
 class GravityGroup : public Entity {
@@ -91,7 +92,7 @@ private:
     bool follow_ = false;
     bool rotationFollower_ = true;
     std::optional<double> tilt_;
-    double inputTilt_ = 0;  // the input driver's reading last taken
+    std::uint64_t tiltsTaken_ = 0;  // the input driver's tilt reports taken
 };
 
 // The hum of a held touch: one looping sound event at a time.
@@ -251,19 +252,49 @@ private:
     std::optional<int> phase_;
 };
 
-// A turning thing, such as a record on its player: it spins at its base speed
-// (degrees a second), 0 standing still. The data's "baseSpeed" (an entity
-// data field, optional, 0 when absent) is the speed before the first
-// setBaseSpeed. Only recorded.
+// A turning thing, such as a record on its player: it spins at its speed
+// (degrees a second, counter-clockwise positive), turning its rotation by it
+// every frame. The data's "baseSpeed" (an entity data field, optional, 0 when
+// absent) is the base speed before the first setBaseSpeed.
+// Left alone, the speed goes to the base speed: a change of the base speed,
+// or a release, starts a linear return from the speed of that moment that
+// lands on the base speed kSpinReturnSeconds later.
+// Player interaction (off at first; startPlayerInteraction turns it on): a
+// press of finger 0 on the spinner holds it; from the frame after the press
+// its speed is the finger's turning about the spinner's centre, in degrees a
+// second over the last frame (0 while the finger stands still); lifting it lets it
+// return to the base speed. Turning the interaction off lets go of a hold.
+// onSpinSpeed(speed) is raised every frame with the speed of that frame.
+inline constexpr double kSpinReturnSeconds = 0.5;
 class Spinner : public Entity {
 public:
     Spinner(Scene& scene, const EntityData& data);
 
-    void setBaseSpeed(double speed) { baseSpeed_ = speed; }
+    void setBaseSpeed(double speed);
     double baseSpeed() const { return baseSpeed_; }
+    double spinSpeed() const { return speed_; }
+
+    void startPlayerInteraction() { interactive_ = true; }
+    void stopPlayerInteraction();
+    bool playerInteraction() const { return interactive_; }
+    bool isHeld() const { return held_; }
+
+    Slot<void(double)> onSpinSpeed;
+
+    void update(double dt) override;
 
 private:
+    void startReturn();
+    // The finger's angle about the spinner's centre, in degrees.
+    double fingerAngle() const;
+
     double baseSpeed_ = 0;
+    double speed_ = 0;
+    bool interactive_ = false;
+    bool held_ = false;
+    double lastAngle_ = 0;
+    double returnFrom_ = 0;
+    double returnElapsed_ = kSpinReturnSeconds;  // no return under way
 };
 
 // A fighter's health ghost in a battle: it shows a health value and draws

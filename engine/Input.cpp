@@ -437,6 +437,7 @@ void InputDriver::cameraRelease(int finger) {
 void InputDriver::tilt(double degrees) {
     check(std::isfinite(degrees), "tilt must be a finite number of degrees");
     tilt_ = degrees;
+    ++tilts_;
     log("tilt " + num(degrees));
     onTilt(degrees);
 }

@@ -154,6 +154,8 @@ public:
 
     // --- Tilt, shake, keys, hands.
     double getTilt() const { return tilt_; }  // degrees, 0 until the first tilt
+    // The tilts reported so far (a reading of 0 is a report too).
+    std::uint64_t tiltCount() const { return tilts_; }
     Slot<void(double)> onTilt;
     Slot<void()> onShake;
     Slot<void(const std::string&)> onKey;
@@ -229,6 +231,7 @@ private:
     std::uint64_t listenerStamp_ = 0;  // counts removals
     int listenerPasses_ = 0;           // deliveries under way
     double tilt_ = 0;
+    std::uint64_t tilts_ = 0;
     int hands_ = 2;
     CameraTouch cameraTouch_;
 };

@@ -54,10 +54,11 @@ TablePtr Persistence::branch(const std::string& name) {
     return slot;
 }
 
-void Persistence::enterScene(const std::string& name) {
+void Persistence::enterScene(const std::string& name, bool record) {
     checkSceneName(name);
     branch(name);
     current_ = name;
+    if (!record) return;
     // Recorded as it is: the game's override is applied when the resume scene
     // is read, so an override cleared during this scene gives this scene back.
     tree_.engine->fields[kResumeSceneKey] = Value(name);

@@ -49,7 +49,9 @@ public:
     // current (creating it) and records it as the scene the game is saved in
     // ("theScene"). Scene names are checked (DataIndex::isSceneName, and not
     // "common", "engine" or "volatile"): GameError otherwise.
-    void enterScene(const std::string& name);
+    // record false: a scene that is never resumed (the front end) leaves
+    // "theScene" as it was.
+    void enterScene(const std::string& name, bool record = true);
     const std::string& currentScene() const { return current_; }
 
     // The scene a launch resumes in: the override "saveScene" when it names a

@@ -49,7 +49,9 @@
 #include "scenes/mountainpassback/MountainPassBack.h"
 #include "scenes/upslopewoods4/UpslopeWoods4.h"
 #include "scenes/particletest/ParticleTest.h"
+#include "scenes/quickstart/QuickStart.h"
 #include "scenes/spritetest/SpriteTest.h"
+#include "scenes/titlescreen/TitleScreen.h"
 #include "scenes/upslopewoods1/UpslopeWoods1.h"
 #include "scenes/upslopewoods2/UpslopeWoods2.h"
 #include "scenes/upslopewoods3/UpslopeWoods3.h"
@@ -97,6 +99,8 @@ void registerAllScenes(GameRegistry& registry) {
     registerParticleTest(registry);
     registerSpriteTest(registry);
     registerWarpZone(registry);
+    registerQuickStart(registry);
+    registerTitleScreen(registry);
     registerFixtureHaunt(registry);
 }
 

@@ -30,9 +30,9 @@ void restore(zorv::Engine& engine) {
     if (it == warpZoneSnapshots().end())
         throw zorv::DataError(std::string("warpzone: no save snapshot named ") + kWarpZoneSnapshot);
     zorv::Persistence& save = engine.persistence();
-    // This engine keeps no sound hand-over flag between scenes; whether a
-    // saved game was there is logged.
+    // A saved game's sound settings are applied on the scene the snapshot opens.
     const bool hadScene = !save.engineBranch().get("theScene").isNil();
+    if (hadScene) engine.setRestoreSoundOnNextScene(true);
     save.restoreSnapshot(engine.dataIndex().dataDir() + "/" + it->second);
     log.write("log", std::string("warpzone: restored ") + kWarpZoneSnapshot + (hadScene ? " over a saved game" : ""));
     const std::string scene = save.engineBranch().get("theScene").stringOr("");

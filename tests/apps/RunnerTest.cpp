@@ -136,12 +136,21 @@ TEST_F(Runner, ABrokenSaveFileStopsTheRunAndIsLeftAsItWas) {
 
 TEST_F(Runner, ASaveFileGivenIsWrittenAtTheEndAndReadBack) {
     const fs::path save = dir_ / "fresh.json";
-    RunResult first = run({"--save", save.string(), "--seconds", "0.5"});
+    RunResult first = run({"--scene", "fixturemeadow", "--save", save.string(), "--seconds", "0.5"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
     const std::string written = readFile(save);
     EXPECT_NE(written.find("fixturemeadow"), std::string::npos) << written;
-    RunResult second = run({"--save", save.string(), "--seconds", "0.5"});
+    RunResult second = run({"--scene", "fixturemeadow", "--save", save.string(), "--seconds", "0.5"});
     EXPECT_EQ(second.exitCode, 0) << second.err;
+}
+
+// A launch without a scene named starts where the game starts: the start-up
+// scene, which opens the title on a new game.
+TEST_F(Runner, WithoutASceneTheRunStartsOnTheStartUpScene) {
+    RunResult r = run({"--seconds", "0.5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("0.000 scene load quickstart\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("scene switch quickstart -> titlescreen"), std::string::npos) << r.out;
 }
 
 TEST_F(Runner, BadInputIsRefusedNamingWhatIsWrong) {
@@ -171,7 +180,7 @@ TEST_F(Runner, BadInputIsRefusedNamingWhatIsWrong) {
 TEST_F(Runner, AnErrorDuringTheRunNamesTheSceneAndFrame) {
     // At 30 frames a second the tap at 1 s falls due in frame 30.
     const fs::path script = file("ghost.txt", "at 1 tap entity Nobody\n");
-    RunResult r = run({"--input", script.string(), "--seconds", "3"});
+    RunResult r = run({"--scene", "fixturemeadow", "--input", script.string(), "--seconds", "3"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.rfind("error in scene fixturemeadow at frame 30: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("no entity 'Nobody'"), std::string::npos) << r.err;
@@ -259,7 +268,7 @@ TEST_F(Runner, AnUnwritableLogIsReportedAndTheSaveIsStillWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const fs::path save = dir_ / (std::string(c.label) + ".json");
-        RunResult r = run({"--save", save.string(), "--seconds", "2"}, c.output);
+        RunResult r = run({"--scene", "fixturemeadow", "--save", save.string(), "--seconds", "2"}, c.output);
         EXPECT_EQ(r.exitCode, 1) << r.err;
         EXPECT_NE(r.err.find("cannot write the log to standard output"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("(the save was written)"), std::string::npos) << r.err;

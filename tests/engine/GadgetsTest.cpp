@@ -111,6 +111,23 @@ TEST_F(GadgetFixture, GravityGroupRaisesTheTiltOnlyWhileFollowing) {
     EXPECT_DOUBLE_EQ(*g->tilt(), 10);
 }
 
+// The device laid flat is a reading like any other: a first report of 0
+// degrees counts, for a group made before it and for one made after it.
+TEST_F(GadgetFixture, AFirstTiltOfZeroIsAReportToo) {
+    auto& group = scene->getAs<GravityGroup>("_AdvSword_Group");
+    std::vector<double> angles;
+    group.onRotationFollow = [&](double a) { angles.push_back(a); };
+    group.setShouldFollowGravity(true);
+    engine.input().tilt(0);
+    frames(1);
+    EXPECT_EQ(angles, std::vector<double>{0});
+    auto late = makeGadget(*scene, gadget("late_flat_group", "gravitygroup"));
+    auto* g = dynamic_cast<GravityGroup*>(late.get());
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->tilt().has_value());
+    EXPECT_DOUBLE_EQ(*g->tilt(), 0);
+}
+
 TEST_F(GadgetFixture, TouchHumPlaysOneHumAtATime) {
     auto& hum = scene->getAs<TouchHum>("TouchHum_Hum");
     AudioDriver& audio = engine.audio();
