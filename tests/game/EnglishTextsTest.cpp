@@ -41,6 +41,8 @@ std::vector<std::string> stringIds() {
         "RUB",                                                     // the rainbow gourd's help
         "TIME_PARADOX",                                            // the progress page's moon, overridden
         "HASHTAG_LYRECAST",                                        // the shared quote's tag
+        "WITH_SONGS", "PELL_VANTOR", "START_OVER", "SETTINGS",     // the title screen's labels
+        "INVENTORY_ROTATE", "TWITTER_SETTINGS",
         // The sharing buttons and the sign-in panel.
         "TWITTER_TWEET", "TWITTER_TWEETING", "TWITTER_SUCCESS", "TWITTER_FAILED", "TWITTER_BROADCAST",
         "TWITTER_CONNECT_FAIL", "TWITTER_FILL_OUT", "TWITTER_NO_ACCOUNTS", "TWITTER_REQUESTING",
