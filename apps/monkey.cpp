@@ -122,6 +122,14 @@ std::string readText(const std::string& path) {
     return s.str();
 }
 
+// The first `count` lines of a text from `at`.
+std::string linesFrom(const std::string& text, std::size_t at, int count) {
+    std::size_t end = at;
+    while (end < text.size() && count > 0)
+        if (text[end++] == '\n') --count;
+    return text.substr(at, end - at);
+}
+
 // The last `count` lines of a text.
 std::string lastLines(const std::string& text, int count) {
     std::size_t at = text.size();
@@ -129,6 +137,18 @@ std::string lastLines(const std::string& text, int count) {
     while (at > 0 && count > 0)
         if (text[--at] == '\n') --count;
     return text.substr(at == 0 ? 0 : at + 1);
+}
+
+// What of a run's stderr to print: a sanitizer's report from its first line
+// (what it found and where), else the last lines.
+std::string stderrExcerpt(const std::string& text) {
+    for (const char* mark : {"ERROR: ", "runtime error:"}) {
+        std::size_t at = text.find(mark);
+        if (at == std::string::npos) continue;
+        at = text.rfind('\n', at);
+        return linesFrom(text, at == std::string::npos ? 0 : at + 1, 40);
+    }
+    return lastLines(text, 30);
 }
 
 void printFailure(const Options& o, const char* self, const randomplay::RunResult& r) {
@@ -141,7 +161,7 @@ void printFailure(const Options& o, const char* self, const randomplay::RunResul
         << " --first-seed " << s.seed << " --seconds " << o.seconds << '\n'
         << "  runner: " << randomplay::repeatCommand(o.player, s, r.dir) << '\n'
         << "  kept in " << r.dir << " (input.txt, log.txt, stderr.txt)\n"
-        << "  stderr (its end):\n" << lastLines(readText(r.dir + "/stderr.txt"), 30) << '\n'
+        << "  stderr:\n" << stderrExcerpt(readText(r.dir + "/stderr.txt")) << '\n'
         << "  script:\n" << readText(r.dir + "/input.txt") << "  (end of script)\n";
     std::cout << out.str() << std::flush;
 }
