@@ -73,7 +73,9 @@ TEST(RandomPlayScript, FingersArePressedOnceAndTheSecondOnlyUnderTheFirst) {
         for (const zorv::InputCommand& c : script.commands()) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", line " + std::to_string(c.line));
             // Taps and pinches use finger 0 (and 1): never while a finger is down.
-            if (c.kind == Kind::Tap || c.kind == Kind::DoubleTap || c.kind == Kind::Pinch) EXPECT_TRUE(downSince.empty());
+            if (c.kind == Kind::Tap || c.kind == Kind::DoubleTap || c.kind == Kind::Pinch) {
+                EXPECT_TRUE(downSince.empty());
+            }
             if (c.kind == Kind::Press) {
                 EXPECT_EQ(downSince.count(c.finger), 0u);
                 if (c.finger == 1) {
