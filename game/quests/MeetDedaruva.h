@@ -8,7 +8,12 @@
 // once his story is told, gets ready to leave: that adds UpslopeWoodsTour and
 // sends him and the dog on to upslopewoods1. The dog met at the cabin the
 // first time waits there on later visits; the controls tutorial plays its
-// second half there. In the cabin interior ("estate") the two chairs and the
+// second half there. A tutorial or dog that waits for a companion this
+// quest sets up is set up only where it sets that companion up: the cabin's
+// dog and tutorial with the woodcutter (none once he has got ready, logScene
+// no longer "cabin", whatever their own fields hold), the meadow's tutorial
+// with the girl, the dog and the gate (none where a later quest took one of
+// those slots). In the cabin interior ("estate") the two chairs and the
 // cabin music.
 //
 // Data (common.Quest_Data.MeetDedaruva; defaults given at every collection):

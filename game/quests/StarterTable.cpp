@@ -78,7 +78,7 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "cabin", .starter = "startLeadGateDog", .signature = starterSignature<void, int>(),
          .params = {"state"}},
         {.scene = "cabin", .starter = "startLyrecastTutorial", .signature = starterSignature<CB>(),
-         .callbacks = {{"onOpenMegatome", {}}}, .needs = {"Gourd", "Storm"}},
+         .callbacks = {{"onOpenMegatome", {}}}, .needs = {"Gourd"}},
         {.scene = "cabin", .starter = "startMeetDog", .signature = starterSignature<void>(),
          .registers = {{"Duvozidi", "TravellerDog"}}, .needs = {"Dedaruva"}},
         {.scene = "cabin", .starter = "startMegatomeDedaruva", .signature = starterSignature<void>(),

@@ -36,6 +36,7 @@ namespace cabin {
 
 constexpr const char* kScene = "cabin";
 constexpr const char* kTapAndHold = "TapAndHold";
+constexpr const char* kStorm = "Storm";
 constexpr double kHintFade = 1;
 
 // ---------------------------------------------------------------- the ghosts
@@ -87,7 +88,6 @@ std::shared_ptr<StarterCallbacks> startLyrecastTutorial(Runtime& rt, QuestManage
     TravellerRezuze* hero = manager.getRezuze();
     TravelCamera* camera = manager.getCamera();
     Gourd* gourd = manager.get<Gourd>("Gourd");
-    WeatherStorm* storm = manager.get<WeatherStorm>("Storm");
     auto mode = LyrecastMode::of(rt);
 
     auto lesson = std::make_shared<Lesson>();
@@ -145,12 +145,14 @@ std::shared_ptr<StarterCallbacks> startLyrecastTutorial(Runtime& rt, QuestManage
                  }));
     // The gourd caught: the ghosts go and the megatome lesson comes.
     QuestManager* m = &manager;
-    hookFunction(gourd, &Gourd::onCollected, zorv::Fn<void()>([r, m, l, hero, storm] {
+    hookFunction(gourd, &Gourd::onCollected, zorv::Fn<void()>([r, m, l, hero] {
                      for (auto& ghost : l->ghosts) {
                          ghost->unblockNode();
                          ghost->stop();
                      }
-                     if (storm) storm->stop();
+                     // The storm the quests started over the lesson, if any:
+                     // a clear sky has no lightning to end.
+                     if (auto* storm = m->get<WeatherStorm>(kStorm, true)) storm->stop();
                      hero->canStopLyrecastMode = true;
                      l->megatome = startMegatomeTutorial(*r, *m);
                      StarterCallbacks* ours = l->callbacks.get();

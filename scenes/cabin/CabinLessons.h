@@ -27,8 +27,10 @@
 //       ghost fades out. A song-mode start before the bottom ghost has spoken
 //       changes nothing;
 //   the gourd ("Gourd") collected -> the four ghosts leave, the storm's
-//       ("Storm") lightning ends, she may leave song mode again, and the cabin's
-//       megatome lesson starts; its onOpenMegatome is this lesson's.
+//       ("Storm") lightning ends where one rages (the lesson waits only for
+//       the gourd: under a clear sky there is nothing to end), she may leave
+//       song mode again, and the cabin's megatome lesson starts; its
+//       onOpenMegatome is this lesson's.
 //
 // startHidingGourd (registers "Gourd"): two tadpoles, pressed in song mode
 // and dragged to the hidden gold gourd's spot (the gourd entity's ranges

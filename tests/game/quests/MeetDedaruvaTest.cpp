@@ -62,6 +62,49 @@ TEST(MeetDedaruvaTest, TheWoodcutterGettingReadySendsHimAndTheDogOnAndAddsTheTou
     });
 }
 
+// A record whose woodcutter has left the cabin while its dog or tutorial
+// field still says "cabin" (the prepared woods saves held one): both wait for
+// him, so the cabin sets up neither, and starts.
+TEST(MeetDedaruvaTest, OnceTheWoodcutterHasLeftTheCabinSetsUpNoDogOrTutorialThatWaitForHim) {
+    struct Case {
+        const char* dogScene;
+        int dogState;
+        const char* tutorialScene;
+    };
+    const Case cases[] = {{"cabin", 0, "cabin"}, {"cabin", 1, "upslopewoods1"}, {"upslopewoods1", 1, "cabin"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dogScene) + " " + std::to_string(c.dogState) + " " + c.tutorialScene);
+        forEachSlotOrder([&](QuestScenario& s) {
+            s.enter("estate");
+            zorv::Value data = s.data("MeetDedaruva");
+            data.set("logScene", "upslopewoods1");
+            data.set("dogScene", c.dogScene);
+            data.set("dogState", c.dogState);
+            data.set("tutorialScene", c.tutorialScene);
+            ASSERT_NO_THROW(s.enter("cabin"));
+            EXPECT_EQ(s.starters(), (Calls{kCabinWell, kCabinWellGlow}));
+            s.run(5);
+            EXPECT_EQ(s.scene(), "cabin");
+        });
+    }
+}
+
+// A new game's meeting fields under the storm chapter (the prepared storm
+// saves held no meeting record): the chapter keeps the girl out of the
+// meadow, so the controls tutorial that waits for her is left out as well.
+TEST(MeetDedaruvaTest, AMeadowWhoseGirlALaterQuestLeftOutSetsUpNoTutorialThatWaitsForHer) {
+    forEachSlotOrder([](QuestScenario& s) {
+        s.enter("estate");
+        s.manager().addQuest("GourdIntro");
+        ASSERT_NO_THROW(s.enter("mountainmeadow"));
+        EXPECT_FALSE(s.called("startControlsTutorial()"));
+        EXPECT_FALSE(s.called("startRockVododazuz(\"GIRL_TONGUES\")"));
+        EXPECT_EQ(s.data("MeetDedaruva").get("tutorialScene"), zorv::Value("mountainmeadow"));
+        s.run(5);
+        EXPECT_EQ(s.scene(), "mountainmeadow");
+    });
+}
+
 TEST(MeetDedaruvaTest, ADogMetAtTheCabinWaitsThereOnTheNextVisit) {
     forEachSlotOrder([&](QuestScenario& s) {
         s.enter("mountainmeadow");

@@ -24,6 +24,7 @@
 #include "engine/TempDir.h"
 #include "game/characters/ArchetypeGhost.h"
 #include "game/hero/TravellerRezuze.h"
+#include "game/particles/ParticleEmitters.h"
 #include "game/quests/StarterTable.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/LyrecastMode.h"
@@ -117,10 +118,11 @@ struct LessonRig : ownscenes::OwnScenesRig {
         registerCabinLessons(registry);
         makeEngine();
     }
-    // The song-mode lesson over the hidden gourd and a storm of its own.
-    void loadLesson() {
-        onQuests = [this](Runtime& r, QuestManager& m) {
-            m.set("Storm", std::make_shared<WeatherStorm>());
+    // The song-mode lesson over the hidden gourd and a storm of its own
+    // (none under a clear sky).
+    void loadLesson(std::shared_ptr<WeatherStorm> storm = std::make_shared<WeatherStorm>()) {
+        onQuests = [this, storm](Runtime& r, QuestManager& m) {
+            if (storm) m.set("Storm", storm);
             r.callStarter<void>("startHidingGourd", m);
             lesson = r.callStarter<std::shared_ptr<StarterCallbacks>>("startLyrecastTutorial", m);
             lesson->set(megatome::kOpenSlot, CallbackRoutine([this](const CallbackArgs&) { ++opened; }));
@@ -269,6 +271,29 @@ TEST_F(LessonRig, TheLessonRunsFromTheBottomGhostToTheGourdAndHandsOverToTheMega
     EXPECT_EQ(scene().splineMap().lockGroup(7), 0);
     safeCall(bag->onUseItem, std::string(megatome::kItem));
     EXPECT_EQ(opened, 1) << "later uses do nothing here";
+}
+
+// The lesson waits only for its gourd: under a storm the gourd's catch ends
+// the lightning; under a clear sky (no storm registered, as once the meadow's
+// trigon is won) the lesson still starts and hands over to the megatome.
+TEST_F(LessonRig, TheGourdsCatchEndsTheStormWhereOneRagesAndTheLessonNeedsNone) {
+    for (const bool raging : {true, false}) {
+        SCOPED_TRACE(raging ? "storm" : "clear sky");
+        std::shared_ptr<WeatherStorm> storm;
+        if (raging) storm = std::make_shared<WeatherStorm>();
+        ASSERT_NO_THROW(loadLesson(storm));
+        ASSERT_NE(lesson, nullptr);
+        if (raging) {
+            storm->emitters.push_back(sceneEmitters(rt()).make("lightningStorm"));
+            storm->emitters.back()->start();
+            ASSERT_TRUE(storm->emitters.back()->armed());
+        }
+        safeCall(manager->get<Gourd>("Gourd")->onCollected);
+        ASSERT_NE(lessonState().megatome, nullptr);
+        if (raging) {
+            EXPECT_FALSE(storm->emitters.back()->armed()) << "the lightning ends with the gourd";
+        }
+    }
 }
 
 // ---------------------------------------------------------------- tadpoles
