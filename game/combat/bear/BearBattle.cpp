@@ -138,8 +138,8 @@ void BearStage::onUserStopDefend() { arena_.rules->defendRelease(); }
 void BearStage::onOpponentAttack(Combat_Combatant&, const std::string& direction) {
     Combat_Combatant* bearC = arena_.Opponent.get();
     melee::StrikeHooks hooks;
-    hooks.onBlocked = zorv::Fn<void(const std::string&)>([this](const std::string& d) { onAttackBlocked(d); });
-    hooks.onDodgedCharge = zorv::Fn<void()>([this] { onDodgedChargeAttack(); });
+    hooks.onBlocked = lifeline_.bind<void(const std::string&)>([this](const std::string& d) { onAttackBlocked(d); });
+    hooks.onDodgedCharge = lifeline_.bind([this] { onDodgedChargeAttack(); });
     hooks.onChargeLanded = zorv::Fn<void()>([bearC] {
         if (auto* attack = stateAs<BoorAttackState>(*bearC, "attack")) attack->recover();
     });
@@ -191,7 +191,7 @@ ChainAttackStage::ChainAttackStage(Arena& arena, int count) : BearStage(arena), 
     // takes the state, without the stage's timers.
     startAttackMaker_ = whileAlive<BoorLRAttackState>([this] { return startAttack(); });
     walkBackMaker_ = whileAlive<BoorWalkUp>([this] { return walkBack(); });
-    doAttack_ = TimerRoutine([this] { doAttack(); });
+    doAttack_ = lifeline_.bind([this] { doAttack(); });
 }
 
 void ChainAttackStage::start() { actions.setNextAction("taunt", 0.8); }
@@ -357,7 +357,7 @@ void BattleStage6::killWalk() {
     zorv::CutsceneThread& move = rt.scene().cutscenes().createThread("CameraMove");
     move.setCurrent("MoveCameraForTheKill");
     Runtime* r = &rt;
-    move.onDead = zorv::Slot<void()>(zorv::Fn<void()>([this, r] {
+    move.onDead = zorv::Slot<void()>(lifeline_.bind([this, r] {
         if (zorv::CutsceneThread* t = r->scene().cutscenes().thread("CameraMove")) t->onDead.clear();
         endScene();
         zorv::Camera& camera = mainCamera(*r);

@@ -40,6 +40,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/Callback.h"
+
 #include "game/combat/BattleCamera.h"
 #include "game/combat/BattleHud.h"
 #include "game/combat/MeleeArena.h"
@@ -118,6 +120,8 @@ protected:
     bool swingRule(const std::string& direction);
     Combat_Combatant& bear() const { return *arena_.Opponent; }
     Arena& arena_;
+private:
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The chain pattern of stages 1 to 3 (and the start of stage 5).
@@ -142,6 +146,8 @@ protected:
 
     CombatStateMaker startAttackMaker_, walkBackMaker_;
     TimerRoutine doAttack_;
+private:
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class BattleStage4 : public BearStage {
@@ -178,6 +184,7 @@ private:
     void killWalk();
     void endScene();
     Arena& arena_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class RezuzeDeathStage : public MeleeStage {

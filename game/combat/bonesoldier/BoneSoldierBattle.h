@@ -159,6 +159,8 @@ protected:
 
     CombatStateMaker swingMaker_, walkBackMaker_;
     TimerRoutine release_;
+private:
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class BattleStage4 : public BoneStage {
@@ -215,6 +217,7 @@ protected:
 private:
     void afterVictoryPose();
     Arena& arena_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 std::shared_ptr<MeleeStage> BattleStage1(Arena& arena);

@@ -89,7 +89,7 @@ void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
     DefendIcon->show();
     if (state->name == "mauled") {
         static_cast<Combat_RezuzeMauledState&>(*state).onMaulCycle =
-            zorv::Slot<void()>(zorv::Fn<void()>([this] { onMaulCycle(); }));
+            zorv::Slot<void()>(lifeline_.bind([this] { onMaulCycle(); }));
         Camera->setMauling(true);
         AttackIcon->flash();
         DefendIcon->flash();
@@ -129,7 +129,7 @@ void Arena::onOpponentState(Combat_Combatant&, const CombatStatePtr& state) {
 // ------------------------------------------------------------------- stage
 
 BattleStage1::BattleStage1(Arena& arena) : MeleeStage(arena.runtime().timer()), arena_(arena) {
-    wound_ = TimerRoutine([this] { wolfGetHurt(); });
+    wound_ = lifeline_.bind([this] { wolfGetHurt(); });
     Runtime* r = &arena.runtime();
     leapSound_ = TimerRoutine([r] { r->engine().audio().playEvent("QOV/RezuzeCombat/dodgebuttonAppears"); });
 }

@@ -38,6 +38,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/Callback.h"
+
 #include "game/combat/BattleCamera.h"
 #include "game/combat/BattleHud.h"
 #include "game/combat/MeleeArena.h"
@@ -100,6 +102,7 @@ protected:
 
 private:
     void onMaulCycle();
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The whole fight (see the top of this file).
@@ -138,6 +141,7 @@ private:
 
     Arena& arena_;
     TimerRoutine wound_, leapSound_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class RezuzeDeathStage : public MeleeStage {
