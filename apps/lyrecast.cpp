@@ -272,10 +272,7 @@ int run(const Options& options, LogOutput& output) {
         // Each frame's lines go out before the next frame begins (one write
         // for a frame that has lines, none for one without), so a run that
         // crashes keeps its log up to the frame it crashed in.
-        engine->runFor(options.seconds, [&out, &output] {
-            out.flush();
-            output.flush();
-        });
+        engine->runFor(options.seconds, [&out] { out.flush(); });
     } catch (const std::exception& e) {
         out.flush();
         const std::string scene = engine->sceneName().empty() ? options.scene : engine->sceneName();

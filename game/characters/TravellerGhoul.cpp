@@ -274,7 +274,8 @@ TravellerGhoul::ChaseState::ChaseState(TravellerGhoul& g) : State("Chase"), ghou
     ParticleEmitters& fx = sceneEmitters(g.runtime_);
     ground_ = fx.make("GroundGhoul", {PositionFn([w] { return w->worldPosition(); })});
     smoke_ = fx.make("SmokeGhoul", {PositionFn([w] { return w->worldPosition(); }), zorv::Vector3(0, 70, 0)});
-    suck_ = fx.make("SoulSuck", {RectFn([this] { return getRezuzeBox(); }), RectFn([this] { return getGhoulBox(); })});
+    suck_ = fx.make("SoulSuck", {lifeline_.bind<zorv::Rect()>([this] { return getRezuzeBox(); }),
+                                  lifeline_.bind<zorv::Rect()>([this] { return getGhoulBox(); })});
     on<int, int>("onNode", [this](int node, int) { arrived(node); });
     on<int>("onMoveToNode", [this](int node) { movingTo(node); });
     on<const std::string&>("onDirection", [this](const std::string& d) { ghoul_.updateTravelAnimation(d); });

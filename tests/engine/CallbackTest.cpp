@@ -28,11 +28,15 @@ namespace {
 // An object that hands out routines bound to its life and counts its calls
 // in a counter that outlives it.
 struct Lamp {
-    explicit Lamp(int& calls) : calls(calls) {}
+    // Bound in the body: the lifeline, the last member, is made by then.
+    explicit Lamp(int& calls) : calls(calls) {
+        tick = life.bind([this] { ++calls; });
+        brighter = life.bind<int(int)>([this](int by) { return level += by; });
+    }
     int& calls;
     int level = 3;
-    Fn<void()> tick = life.bind([this] { ++calls; });
-    Fn<int(int)> brighter = life.bind<int(int)>([this](int by) { return level += by; });
+    Fn<void()> tick;
+    Fn<int(int)> brighter;
     Lifeline life;
 };
 

@@ -202,7 +202,9 @@ TEST_F(RuntimeFixture, NotifyEntityCallsStoredHandlers) {
 TEST_F(RuntimeFixture, AnObjectDroppedInsideThePassIsNotCalledAndARetiredOneLivesToTheNextPass) {
     struct Chime {
         Chime(Runtime& rt, int& rings, std::vector<std::string>& journal)
-            : rt(rt), rings(rings), journal(journal) {}
+            : rt(rt), rings(rings), journal(journal) {
+            ring = life.bind([this] { ++this->rings; });
+        }
         ~Chime() {
             journal.push_back("chime freed");
             rt.timer().clearTimer(ring);
@@ -210,7 +212,7 @@ TEST_F(RuntimeFixture, AnObjectDroppedInsideThePassIsNotCalledAndARetiredOneLive
         Runtime& rt;
         int& rings;
         std::vector<std::string>& journal;
-        TimerRoutine ring = life.bind([this] { ++rings; });
+        TimerRoutine ring;
         zorv::Lifeline life;
     };
     struct Keeper {  // retires what it held when it goes
@@ -233,7 +235,7 @@ TEST_F(RuntimeFixture, AnObjectDroppedInsideThePassIsNotCalledAndARetiredOneLive
     journal.clear();
     auto retired = std::make_shared<Chime>(rt, rings, journal);
     std::weak_ptr<Chime> weak = retired;
-    rt.retire(std::make_shared<Keeper>(Keeper{rt, std::move(retired)}));
+    rt.retire(std::make_shared<Keeper>(rt, std::move(retired)));
     EXPECT_FALSE(weak.expired());
     engine->frame();  // the pass begins: the keeper goes, then what it retired
     EXPECT_TRUE(weak.expired());

@@ -315,7 +315,7 @@ TEST_F(LessonRig, BothTadpoleStartersShareOnePairInEitherOrder) {
         EXPECT_EQ(p.left.get(), left);
         EXPECT_EQ(p.right.get(), right);
         EXPECT_GE(sounds("QOV/other/fx/waterWalking") - before, 4) << "the idle splashes of both";
-        mode().startLyrecastMode();
+        mode().setIsInLyrecastMode(true);
         run(0.5);
         zorv::InputDriver& in = engine->input();
         in.press(0, in.worldToScreen(scene().get("leftTadpole").worldPosition()));
