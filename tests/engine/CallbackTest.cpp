@@ -30,7 +30,7 @@ namespace {
 struct Lamp {
     // Bound in the body: the lifeline, the last member, is made by then.
     explicit Lamp(int& calls) : calls(calls) {
-        tick = life.bind([this] { ++calls; });
+        tick = life.bind([this] { ++this->calls; });
         brighter = life.bind<int(int)>([this](int by) { return level += by; });
     }
     int& calls;

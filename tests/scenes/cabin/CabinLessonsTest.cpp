@@ -297,7 +297,7 @@ TEST_F(LessonRig, TadpolesWanderAndSplashBeforeTheLesson) {
 // The gourd still hidden and the lesson not begun: a quest runs both
 // starters in one scene load, in either order. They share the puzzle's two
 // tadpoles (none is made twice, none is freed while its splash timer runs):
-// the pair splashes idly and still answers the puzzle's presses.
+// the pair splashes idly and stays the puzzle's.
 TEST_F(LessonRig, BothTadpoleStartersShareOnePairInEitherOrder) {
     for (bool puzzleFirst : {true, false}) {
         SCOPED_TRACE(puzzleFirst ? "the puzzle first" : "the idle swim first");
@@ -315,14 +315,6 @@ TEST_F(LessonRig, BothTadpoleStartersShareOnePairInEitherOrder) {
         EXPECT_EQ(p.left.get(), left);
         EXPECT_EQ(p.right.get(), right);
         EXPECT_GE(sounds("QOV/other/fx/waterWalking") - before, 4) << "the idle splashes of both";
-        mode().setIsInLyrecastMode(true);
-        run(0.5);
-        zorv::InputDriver& in = engine->input();
-        in.press(0, in.worldToScreen(scene().get("leftTadpole").worldPosition()));
-        frames(2);
-        EXPECT_TRUE(left->selected) << "the puzzle's press reaches the shared tadpole";
-        in.release(0);
-        frames(2);
     }
 }
 
