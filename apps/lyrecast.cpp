@@ -1,5 +1,7 @@
 // The headless runner: plays one scene for a given game time, fed by an input
-// script, and prints the engine's event log on standard output.
+// script, and prints the engine's event log on standard output, each frame's
+// lines before the next frame begins (a run that crashes keeps its log up to
+// the frame it crashed in).
 //
 // Exit codes: 0 the run ended; 1 the game raised an error it did not catch
 // ("error in scene <name> at frame <n>: <message>" on stderr), or any other
@@ -138,7 +140,9 @@ Options parseOptions(int argc, char** argv) {
 }
 
 // Standard output without the C++ stream's silence: every failed write is
-// kept (with its errno), later lines are dropped, and the run goes on.
+// kept (with its errno), later lines are dropped, and the run goes on. The
+// runner flushes it after every frame; a flush with nothing buffered writes
+// nothing.
 class LogOutput : public std::streambuf {
 public:
     LogOutput() { setp(buf_, buf_ + sizeof buf_); }
@@ -265,7 +269,10 @@ int run(const Options& options, LogOutput& output) {
     try {
         engine->loadScene(options.scene);
         if (script) script->schedule(*engine);
-        engine->runFor(options.seconds);
+        // Each frame's lines go out before the next frame begins (one write
+        // for a frame that has lines, none for one without), so a run that
+        // crashes keeps its log up to the frame it crashed in.
+        engine->runFor(options.seconds, [&out] { out.flush(); });
     } catch (const std::exception& e) {
         out.flush();
         const std::string scene = engine->sceneName().empty() ? options.scene : engine->sceneName();

@@ -205,6 +205,77 @@ private:
 // A field routine that owners may replace with a wrapper. replace() stores the
 // new routine and returns the one it held, so the wrapper can pass requests on;
 // wrappers chain, the newest running first.
+// Routines bound to their owner's life.
+//
+// A callback an object hands out (to the timer, a dispatcher, a thread, the
+// input, an entity or another object's slot) dies with that object. The
+// holder may keep the routine longer than the object lives: a clear asked for
+// during a timer pass or a dispatch waits until it ends, an entity outlives
+// the game objects of its scene, and another object forgets to unhook. So an
+// object never hands out a routine that captures a plain `this`; it hands out
+// a bound one:
+//
+//   Lifeline::bind<Sig>(f)   the object keeps a Lifeline as its LAST member
+//                            (destroyed first, right after its destructor's
+//                            body). While the lifeline lives the routine calls
+//                            f; once it is gone (or cut()) the routine does
+//                            nothing and returns its result type's default.
+//   bindWeak<Sig>(weak, f)   for an object owned by shared pointers: the call
+//                            locks the weak pointer, does nothing when the
+//                            object is gone, and otherwise holds it until the
+//                            call returns, so a routine whose own work drops
+//                            the object's last owner (a state or a stage
+//                            replaced from its own handler) finishes safely.
+//
+// A bound routine is an ordinary routine (its identity as for Fn: keep the
+// one made to set, clear or unhook it again). Binding allocates once, where
+// the routine is made; a call allocates nothing. The owner still clears its
+// timers and unhooks its listeners when it stops, so nothing dead is kept
+// running; the binding is what makes a late call harmless.
+namespace detail {
+template <class Sig>
+struct BoundCall;
+template <class R, class... A>
+struct BoundCall<R(A...)> {
+    template <class W, class F>
+    static Fn<R(A...)> make(W weak, F&& f) {
+        return Fn<R(A...)>([weak = std::move(weak), f = std::forward<F>(f)](A... a) mutable -> R {
+            const auto keep = weak.lock();
+            if (!keep) {
+                if constexpr (std::is_void_v<R>)
+                    return;
+                else
+                    return R{};
+            }
+            return f(std::forward<A>(a)...);
+        });
+    }
+};
+}  // namespace detail
+
+template <class Sig = void(), class T, class F>
+Fn<Sig> bindWeak(std::weak_ptr<T> owner, F&& f) {
+    return detail::BoundCall<Sig>::make(std::move(owner), std::forward<F>(f));
+}
+
+class Lifeline {
+public:
+    Lifeline() : token_(std::make_shared<char>(0)) {}
+    Lifeline(const Lifeline&) = delete;
+    Lifeline& operator=(const Lifeline&) = delete;
+
+    template <class Sig = void(), class F>
+    Fn<Sig> bind(F&& f) const {
+        return detail::BoundCall<Sig>::make(std::weak_ptr<const char>(token_), std::forward<F>(f));
+    }
+    // Ends every routine bound so far (they do nothing from now on); routines
+    // bound afterwards live again, until the next cut or the lifeline's end.
+    void cut() { token_ = std::make_shared<char>(0); }
+
+private:
+    std::shared_ptr<const char> token_;
+};
+
 template <class Sig>
 class Replaceable;
 

@@ -327,7 +327,7 @@ std::optional<std::uint64_t> framesToRun(double seconds, double frameLength) {
     return static_cast<std::uint64_t>(frames);
 }
 
-void Engine::runFor(double seconds) {
+void Engine::runFor(double seconds, const std::function<void()>& afterFrame) {
     check(std::isfinite(seconds) && seconds >= 0, "run time must be a finite number of seconds >= 0");
     const double length = time_->frameLength();
     if (!(length > 0)) throw GameError("cannot run for a time with a frame length of 0");
@@ -335,7 +335,10 @@ void Engine::runFor(double seconds) {
     if (!frames)
         throw GameError("a run of " + std::to_string(seconds) + " s takes more than " + std::to_string(kMaxRunFrames) +
                         " frames");
-    for (std::uint64_t i = 0; i < *frames; ++i) frame();
+    for (std::uint64_t i = 0; i < *frames; ++i) {
+        frame();
+        if (afterFrame) afterFrame();
+    }
 }
 
 void Engine::setMoonSegment(int segment) {

@@ -244,8 +244,10 @@ public:
     void frame();
     // Runs as many frames as the seconds give at the frame length (rounded up),
     // so a game that set the time scale to 0 still ends the run. A GameError,
-    // before any frame runs, for more than kMaxRunFrames frames.
-    void runFor(double seconds);
+    // before any frame runs, for more than kMaxRunFrames frames. afterFrame,
+    // when given, is called after each frame, before the next one begins (the
+    // runner writes the frame's log lines out there).
+    void runFor(double seconds, const std::function<void()>& afterFrame = {});
 
     // Pause of the game logic: timerUpdate() is not called; input still arrives.
     void setLuaGamePaused(bool paused) { gamePaused_ = paused; }

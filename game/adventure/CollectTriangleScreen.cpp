@@ -20,15 +20,15 @@ CollectTriangleScreen::CollectTriangleScreen(Runtime& runtime, std::string dialo
     zorv::check(static_cast<bool>(makeStory_), "CollectTriangleScreen needs a story maker");
     runtime.loadPackage(kPackage);
     thread_ = &runtime.scene().cutscenes().createThread(kThread);
-    segmentListener_ = zorv::Fn<void(int)>([this](int id) {
+    segmentListener_ = lifeline_.bind<void(int)>([this](int id) {
         if (id != kSongSegment) return;
         songDone_ = true;
         exitCheck();
     });
-    tweetLater_ = zorv::Fn<void()>([this] {
+    tweetLater_ = lifeline_.bind([this] {
         if (story_) story_->slideInTweetButton();
     });
-    timeLimit_ = zorv::Fn<void()>([this] { finish(); });
+    timeLimit_ = lifeline_.bind([this] { finish(); });
 }
 
 CollectTriangleScreen::~CollectTriangleScreen() {
@@ -44,7 +44,7 @@ void CollectTriangleScreen::start() {
         scene.get(name).setColour(zorv::Colour(colour_.r, colour_.g, colour_.b, 0));
     if (isJapanese(runtime_.engine().locale().getLanguage())) scene.get("CTScreen_Logo").setAnimation("QXlogoJP");
     thread_->setCurrent("CTScreen");
-    thread_->onDead = zorv::Fn<void()>([this] {
+    thread_->onDead = lifeline_.bind([this] {
         thread_->onDead.clear();
         storyStarts();
     });
@@ -58,7 +58,7 @@ void CollectTriangleScreen::storyStarts() {
     thread_->setCurrent("CTScreen_fadeOutLogo");
     story_ = makeStory_(dialog_, true);
     zorv::check(story_ != nullptr, "CollectTriangleScreen: no story for dialog " + dialog_);
-    story_->onDone = zorv::Fn<void()>([this] { storyEnded(); });
+    story_->onDone = lifeline_.bind([this] { storyEnded(); });
     story_->start();
     runtime_.timer().setTimeout(tweetLater_, kTweetDelay);
 }

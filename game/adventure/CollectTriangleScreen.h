@@ -64,6 +64,7 @@ private:
     zorv::Fn<void()> tweetLater_, timeLimit_;
     bool listening_ = false;
     bool storyDone_ = false, songDone_ = false, done_ = false;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "CollectTriangleScreen" (std::string dialog, zorv::Colour, StoryMaker);

@@ -23,8 +23,8 @@ CrossText::CrossText(Runtime& runtime, zorv::Entity& text, TravellerRezuze& hero
       node_(node),
       thread_(thread) {
     runtime.loadPackage(kPackage);
-    listener_ = zorv::Fn<void(int, int)>([this](int n, int from) { arrived(n, from); });
-    hideLater_ = zorv::Fn<void()>([this] { hide(); });
+    listener_ = lifeline_.bind<void(int, int)>([this](int n, int from) { arrived(n, from); });
+    hideLater_ = lifeline_.bind([this] { hide(); });
 }
 
 void CrossText::hideAfter(double seconds) { runtime_.timer().setTimeout(hideLater_, seconds); }
@@ -89,7 +89,7 @@ void CrossText_IdleController::doAction() {
         camera_->getEntity().setFollowForward(false);
     }
     thread_->setCurrent("TU_kneel" + direction_);
-    thread_->onDead = zorv::Fn<void()>([this] {
+    thread_->onDead = lifeline_.bind([this] {
         if (thread_) thread_->onDead.clear();
         state_ = "kneel";
         inscription_.show();
@@ -104,7 +104,7 @@ void CrossText_IdleController::requestInterrupt(const zorv::Fn<void()>& callback
             camera_->getEntity().setFollowForward(true);
         }
         thread_->setCurrent("TU_kneelToStand" + direction_);
-        thread_->onDead = zorv::Fn<void()>([this, callback] {
+        thread_->onDead = lifeline_.bind([this, callback] {
             if (thread_) thread_->onDead.clear();
             state_ = "stand";
             // The inscription hides its text, so the fade comes even once

@@ -60,6 +60,7 @@ private:
     zorv::Fn<void(int, int)> listener_;
     zorv::Fn<void()> hideLater_;
     bool hooked_ = false;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class CrossText_IdleController : public IdleController {
@@ -86,6 +87,7 @@ private:
     std::string direction_;
     zorv::CutsceneThread* thread_ = nullptr;
     std::string state_ = "stand";
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "CrossText" (Entity*, TravellerRezuze*, TravelCamera*, std::string

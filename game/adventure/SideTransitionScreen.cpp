@@ -103,7 +103,7 @@ bool SideTransitionScreen::runStage(int stage) {
         case 6:
             if (!story) return false;
             if (fadeLogo_) thread_->setCurrent("STScreen_logoOut");
-            story_->onDone = zorv::Fn<void()>([this] {
+            story_->onDone = lifeline_.bind([this] {
                 story_->onDone.clear();
                 step();
                 safeCall(onStoryDone);
@@ -113,7 +113,7 @@ bool SideTransitionScreen::runStage(int stage) {
         case 7:
             if (story) story_->stop();
             thread_->addCurrent("STScreen_recordOut");
-            thread_->onDead = zorv::Fn<void()>([this] {
+            thread_->onDead = lifeline_.bind([this] {
                 thread_->onDead.clear();
                 safeCall(onDone);
             });
@@ -143,7 +143,7 @@ void SideTransitionScreen::doFlip() {
     runtime_.engine().audio().playEvent(side_ == "A" ? "QOV/UI/recordflip1" : "QOV/UI/recordflip2");
     thread_->setCurrent("STScreen_flipIn");
     thread_->addCurrent("STScreen_displayOut");
-    thread_->onDead = zorv::Fn<void()>([this] {
+    thread_->onDead = lifeline_.bind([this] {
         thread_->onDead.clear();
         record_.setAnimation(kSheet, otherSide_);
         label_->setText(labelOf(side_ == "A" ? "B" : "A"));

@@ -81,6 +81,7 @@ private:
     int stage_ = 1;
     bool reverse_ = false;
     std::string otherSide_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "SideTransitionScreen" (std::string side, std::optional<std::string>

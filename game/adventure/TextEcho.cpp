@@ -28,7 +28,7 @@ TextEcho::TextEcho(Runtime& runtime, zorv::Entity& text, TravellerRezuze& hero, 
                               "': unknown show mode " + std::to_string(mode) + " (0, 1 or 2)");
     runtime.loadPackage(kPackage);
     thread_ = &runtime.scene().cutscenes().createThread("TextEcho_" + text.name(), text.name());
-    listener_ = zorv::Fn<void(int, int)>([this](int n, int) { arrived(n); });
+    listener_ = lifeline_.bind<void(int, int)>([this](int n, int) { arrived(n); });
 }
 
 TextEcho::~TextEcho() {

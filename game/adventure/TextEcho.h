@@ -59,6 +59,7 @@ private:
     zorv::Fn<void(int, int)> listener_;
     bool active_ = false;
     bool triggered_ = false;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "TextEcho" (Entity*, TravellerRezuze*, int node, int mode,

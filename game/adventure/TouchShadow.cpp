@@ -37,11 +37,11 @@ TouchShadow::TouchShadow(Runtime& rt, zorv::CutsceneThread* thread)
     cs.action(kPulseUp).after = kPulseDown;
     cs.action(kRingIn).after = kRingRotate;
     rt_.engine().audio().loadSounds(kSoundBank);
-    press_ = zorv::Fn<void()>([this] { press(); });
-    release_ = zorv::Fn<void()>([this] { release(); });
-    grown_ = zorv::Fn<void()>([this] { grown(); });
-    modeStart_ = zorv::Fn<void()>([this] { modeStarted(); });
-    modeStop_ = zorv::Fn<void()>([this] { modeStopped(); });
+    press_ = lifeline_.bind([this] { press(); });
+    release_ = lifeline_.bind([this] { release(); });
+    grown_ = lifeline_.bind([this] { grown(); });
+    modeStart_ = lifeline_.bind([this] { modeStarted(); });
+    modeStop_ = lifeline_.bind([this] { modeStopped(); });
 }
 
 TouchShadow::~TouchShadow() {
@@ -190,15 +190,15 @@ TouchHum::TouchHum(Runtime& rt) : rt_(rt), lyrecast_(LyrecastMode::of(rt)), hum_
     auto* gadget = dynamic_cast<zorv::TouchHum*>(hum_);
     if (!gadget)
         throw zorv::GameError("entity 'TouchHum_Hum' of scene '" + rt_.scene().name() + "' is not a touchhum gadget");
-    humTimer_ = zorv::Fn<void()>([this, gadget] {
+    humTimer_ = lifeline_.bind([this, gadget] {
         rt_.timer().clearTimer(humTimer_);
         gadget->startHum(lyrecast_->active() ? "QOV/Lyrecast/LyrecastTouch" : "QOV/other/input/inputAnywhereTouching");
     });
-    hum_->onClick = zorv::Fn<void()>([this] {
+    hum_->onClick = lifeline_.bind([this] {
         rt_.engine().audio().playEvent("QOV/other/input/inputAnywhereTouch");
         rt_.timer().setTimer(humTimer_, kHumDelay);
     });
-    hum_->onClickUp = zorv::Fn<void()>([this, gadget] {
+    hum_->onClickUp = lifeline_.bind([this, gadget] {
         gadget->stopHum();
         rt_.engine().audio().playEvent(TouchShadow::kLetGoSound);
         rt_.timer().clearTimer(humTimer_);

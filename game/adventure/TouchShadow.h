@@ -104,6 +104,7 @@ private:
     double lastPress_ = 0;
     bool started_ = false;
     zorv::Fn<void()> press_, release_, grown_, modeStart_, modeStop_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The sound of a held touch, wired to the hum source "TouchHum_Hum" (a
@@ -128,6 +129,7 @@ private:
     std::shared_ptr<LyrecastMode> lyrecast_;
     zorv::Entity* hum_;
     zorv::Fn<void()> humTimer_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers the packages "TouchShadow" (constructor with no arguments) and

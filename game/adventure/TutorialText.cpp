@@ -24,7 +24,7 @@ void TutorialText::fadeIn(const std::string& text, const Position& position, con
     const double d = duration.value_or(kDefaultDuration);
     if (text_->getAlpha() > 0) {
         thread_->setCurrent(kOutAction);
-        thread_->onDead = zorv::Fn<void()>([this, text, position, anchor, d] { show(text, position, anchor, d); });
+        thread_->onDead = lifeline_.bind([this, text, position, anchor, d] { show(text, position, anchor, d); });
         return;
     }
     show(text, position, anchor, d);

@@ -8,6 +8,8 @@
 #include <string>
 #include <variant>
 
+#include "engine/Callback.h"
+
 #include "engine/Math.h"
 
 namespace zorv {
@@ -53,6 +55,7 @@ private:
     Runtime& runtime_;
     zorv::Entity* text_;
     zorv::CutsceneThread* thread_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "TutorialText" (no arguments); made with setupObject.

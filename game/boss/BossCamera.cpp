@@ -38,8 +38,8 @@ BattleCamera::BattleCamera(Runtime& runtime, std::string entity) : runtime_(runt
     zoomValue = camera().getZoomX();  // GameError naming a missing camera
     runtime_.scene().cutscenes().createThread("CameraMove");
     runtime_.scene().cutscenes().createThread("CameraZoom");
-    zoomSecondStep_ = TimerRoutine([this] { zoomTo(4, 4); });
-    hitReturn_ = TimerRoutine([this] {
+    zoomSecondStep_ = lifeline_.bind([this] { zoomTo(4, 4); });
+    hitReturn_ = lifeline_.bind([this] {
         if (zoomValue < kHitZoom)
             zoomTo(zoomValue, kHitSeconds);
         else
@@ -145,8 +145,8 @@ void BattleCamera::moveTo(const zorv::Vector3& destination, double seconds) {
 
 ScreenFlicker::ScreenFlicker(Runtime& runtime, std::string entity) : runtime_(runtime), entity_(std::move(entity)) {
     runtime_.scene().get(entity_);  // GameError naming a missing overlay
-    flashOut_ = TimerRoutine([this] { play("screenflicker", "screenFlickerOut"); });
-    ambientOut_ = TimerRoutine([this] { flickerOutAmbient(); });
+    flashOut_ = lifeline_.bind([this] { play("screenflicker", "screenFlickerOut"); });
+    ambientOut_ = lifeline_.bind([this] { flickerOutAmbient(); });
 }
 
 ScreenFlicker::~ScreenFlicker() {

@@ -29,6 +29,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/Callback.h"
+
 #include "engine/Math.h"
 #include "game/runtime/Timer.h"
 
@@ -76,6 +78,7 @@ private:
     TimerRoutine zoomSecondStep_, hitReturn_;
     zorv::Vector3 hitPosition_;
     double hitZoom_ = 0;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class ScreenFlicker {
@@ -98,6 +101,7 @@ private:
     Runtime& runtime_;
     std::string entity_;
     TimerRoutine flashOut_, ambientOut_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class StrikeImage {

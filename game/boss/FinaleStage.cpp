@@ -122,10 +122,10 @@ void TriangleShowOutlinesState::step() {
 
 TriangleOutlineAttackState::TriangleOutlineAttackState(const zorv::Vector3& at)
     : TriangleState("outlineAttack", {}, false), target(at) {
-    star_ = TimerRoutine([this] {
+    star_ = lifeline_.bind([this] {
         if (parent) triangle().showStarExplosion(1);
     });
-    telegraph_ = TimerRoutine([this] {
+    telegraph_ = lifeline_.bind([this] {
         if (parent) safeCall(triangle().onTelegraph);
     });
 }
@@ -259,7 +259,7 @@ void TriangleOutlineAttackState::fireEyeBeam() {
 // ------------------------------------------------------------ hideOutlines
 
 TriangleHideOutlinesState::TriangleHideOutlinesState() : TriangleState("hideOutlines", {}, false) {
-    done_ = TimerRoutine([this] {
+    done_ = lifeline_.bind([this] {
         if (!parent || !isCurrent()) return;
         for (const auto& o : triangle().outlines) o->hide();
         moveOn();
@@ -285,8 +285,8 @@ constexpr const char* kMegaThread = "triangleMegaBeam";
 }
 
 TriangleMegaBeamState::TriangleMegaBeamState() : TriangleState("megaBeam", {}, false) {
-    groundOut_ = TimerRoutine([this] { stopEmitter(ground_); });
-    rise_ = TimerRoutine([this] {
+    groundOut_ = lifeline_.bind([this] { stopEmitter(ground_); });
+    rise_ = lifeline_.bind([this] {
         if (!parent) return;
         TriangleCombatant& t = triangle();
         ParticleEmitters& emitters = sceneEmitters(t.runtime());
@@ -294,16 +294,16 @@ TriangleMegaBeamState::TriangleMegaBeamState() : TriangleState("megaBeam", {}, f
         emitter3_ = emitters.setup("trigonSpumeOutwards", {following(t), t.getOrgColour()});
         throwAway(t.runtime(), "ExpandTriangleBeam", "expandTriangleBeam3");
     });
-    telegraph_ = TimerRoutine([this] {
+    telegraph_ = lifeline_.bind([this] {
         if (!parent) return;
         stopEmitter(emitter1_);
         triangle().showStarExplosion(2);
         safeCall(triangle().onTelegraph);
     });
-    scaleOut_ = TimerRoutine([this] {
+    scaleOut_ = lifeline_.bind([this] {
         if (parent) triangle().scaleOutStarExplosion();
     });
-    eyeOut_ = TimerRoutine([this] {
+    eyeOut_ = lifeline_.bind([this] {
         if (parent) triangle().scaleOutEye();
     });
 }
@@ -394,8 +394,8 @@ BattleStage6::BattleStage6(Arena& a) : Stage(a) {
     RezuzeCanDefend(*this, arena);
     TriangleCanHitRezuze(*this, arena);
     TriangleOnBeat(*this, arena);
-    preAttack_ = zorv::Fn<void()>([this] { onPreAttackNote(); });
-    megaCamera_ = TimerRoutine([this] {
+    preAttack_ = lifeline_.bind([this] { onPreAttackNote(); });
+    megaCamera_ = lifeline_.bind([this] {
         arena.Camera->setZoomLevel(5);
         arena.Camera->setPosition("triangleCombatMega", 3);
     });

@@ -89,6 +89,7 @@ private:
 
     std::shared_ptr<Emitter> beamPending_;
     TimerRoutine star_, telegraph_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // "hideOutlines": the outlines fade out; 1 s later they are hidden and the
@@ -104,6 +105,7 @@ protected:
 
 private:
     TimerRoutine done_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // "megaBeam": the climb to the mega point (at speed 85), the telegraph at
@@ -124,6 +126,7 @@ private:
 
     std::shared_ptr<Emitter> emitter1_, emitter2_, emitter3_, ground_;
     TimerRoutine groundOut_, rise_, telegraph_, scaleOut_, eyeOut_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class BattleStage6 : public Stage {
@@ -150,6 +153,7 @@ private:
     zorv::Fn<void()> preAttack_;
     bool listening_ = false;
     TimerRoutine megaCamera_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace lyrecast::goldmaster

@@ -179,19 +179,19 @@ void Arena::start() {
     Rezuze->healthHud = rezuzeHealth.get();
     Rezuze->health = rezuzeHealth->getHealth();
     // 3. the presses go to the current stage after the icons' feedback
-    startAttack_ = zorv::Fn<void()>([this] {
+    startAttack_ = lifeline_.bind([this] {
         AttackIcon->onClick();
         if (const auto s = state) s->onUserStartAttack();
     });
-    stopAttack_ = zorv::Fn<void()>([this] {
+    stopAttack_ = lifeline_.bind([this] {
         AttackIcon->onClickUp();
         if (const auto s = state) s->onUserStopAttack();
     });
-    startDefend_ = zorv::Fn<void()>([this] {
+    startDefend_ = lifeline_.bind([this] {
         DefendIcon->onClick();
         if (const auto s = state) s->onUserStartDefend();
     });
-    stopDefend_ = zorv::Fn<void()>([this] {
+    stopDefend_ = lifeline_.bind([this] {
         DefendIcon->onClickUp();
         if (const auto s = state) s->onUserStopDefend();
     });
@@ -205,10 +205,10 @@ void Arena::start() {
         });
     Opponent->onAttack = zorv::Fn<void(Combat_Combatant&, const std::string&)>(
         [this](Combat_Combatant&, const std::string& direction) { attack(direction); });
-    telegraph_ = zorv::Fn<void()>([this] { DefendIcon->dodge(); });
+    telegraph_ = lifeline_.bind([this] { DefendIcon->dodge(); });
     hookFunction(Opponent.get(), &TriangleCombatant::onTelegraph, telegraph_);
     // the probe's move end and range events go to the current stage
-    probeStopped_ = zorv::Fn<void()>([this] {
+    probeStopped_ = lifeline_.bind([this] {
         if (const auto s = state) s->onProbeStopped();
     });
     hookFunction(probe.get(), &ProbeCombatant::onMoveStopped, probeStopped_);
@@ -233,13 +233,13 @@ void Arena::start() {
         [this](Combat_Combatant&, const CombatStatePtr& s) { onProbeState(s); });
     hookFunction(static_cast<Combat_Combatant*>(probe.get()), &Combat_Combatant::setState, probeListener_);
     // 5. the music events, the camera, the song
-    beat_ = zorv::Fn<void(int, int)>([this](int bar, int beat) {
+    beat_ = lifeline_.bind<void(int, int)>([this](int bar, int beat) {
         if (const auto s = state) safeCall(s->onBeat, bar, beat);
     });
-    segmentStart_ = zorv::Fn<void(int)>([this](int id) {
+    segmentStart_ = lifeline_.bind<void(int)>([this](int id) {
         if (const auto s = state) s->onSegmentStart(id);
     });
-    segmentEnd_ = zorv::Fn<void(int)>([this](int id) {
+    segmentEnd_ = lifeline_.bind<void(int)>([this](int id) {
         if (const auto s = state) s->onSegmentEnd(id);
     });
     rt_.rhythm().addListener(beat_, "onBeat");
@@ -293,6 +293,9 @@ void Arena::setState(const std::shared_ptr<Stage>& stage) {
     if (state) {
         const std::shared_ptr<Stage> old = state;
         old->stop();
+        // The switch may come from the old stage's own step, which runs on
+        // after it: the runtime keeps the stage to the next pass.
+        rt_.retire(old);
     }
     state = stage;
     if (stage) stage->start();
@@ -320,7 +323,7 @@ void Arena::onRezuzeState(const CombatStatePtr& s) {
         Camera->setRezuzeDodge(true, dodge.direction);
         DefendIcon->hide();
         hookFunction(&dodge, &Combat_RezuzeDodgeState::onDodgeBack,
-                     zorv::Fn<void()>([this] { Camera->setRezuzeDodge(false, ""); }));
+                     lifeline_.bind([this] { Camera->setRezuzeDodge(false, ""); }));
     } else {
         DefendIcon->show();
     }
@@ -358,13 +361,13 @@ void Arena::onTriangleState(const CombatStatePtr& s) {
         Flicker->baseAmbientAlpha = 0.2;
         Flicker->flickerAmbient(std::nullopt, 0.2);
         Camera->setPosition("triangleCombatMega", 1.5);
-        megaLater_ = TimerRoutine([this] {
+        megaLater_ = lifeline_.bind([this] {
             Camera->setPosition("MegaCamera", 0.5);
             Camera->setZoomLevel(4);
         });
         rt_.timer().setTimeout(megaLater_, 1);
     } else if (name == "flyLow") {
-        flyLowLater_ = TimerRoutine([this] {
+        flyLowLater_ = lifeline_.bind([this] {
             Flicker->baseAmbientAlpha = 0;
             Flicker->flickerOutAmbient();
             Camera->setPosition("NeutralCamera", 2);
@@ -400,7 +403,7 @@ void Arena::onProbeState(const CombatStatePtr& s) {
         const zorv::Colour own = Opponent->getOrgColour();
         if (absorbSpumeEmitter_) absorbSpumeEmitter_->stop();
         absorbSpumeEmitter_ = emitters.setup("trigonSpumeOutwards", {Opponent->getPosition(), own});
-        absorbSpume_ = TimerRoutine([this] {
+        absorbSpume_ = lifeline_.bind([this] {
             if (absorbSpumeEmitter_) absorbSpumeEmitter_->stop();
             absorbSpumeEmitter_.reset();
         });
@@ -423,7 +426,7 @@ void Arena::attackReaction(const std::string& direction) {
     const std::string& tri = Opponent->stateName();
     if (tri == "shootBeam") {
         Flicker->flickerAmbient(std::nullopt, 1);
-        beamDown_ = TimerRoutine([this] {
+        beamDown_ = lifeline_.bind([this] {
             if (Opponent->stateName() == "shootBeam") Flicker->flickerAmbient(std::nullopt, 0.2);
         });
         rt_.timer().setTimeout(beamDown_, 0.5);

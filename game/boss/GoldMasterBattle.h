@@ -23,9 +23,13 @@
 // Stage switching: setNextState() writes battleResult "defeated" and enters
 // the next stage of stateOrder, or the victory stage after the last.
 // setState(s) stops the current stage (its manager stops with it: a stopped
-// manager arms and runs nothing), makes s current and starts it. Once the
-// death stage is current no other stage is entered and nothing more is
-// written over its "victory".
+// manager arms and runs nothing), makes s current and starts it. The stage
+// left is retired to the runtime (kept to the next timer pass), since the
+// switch may come from inside one of its own steps (the roll that takes the
+// last heart enters the death stage); a step that finds its stage stopped
+// after a call that may switch returns at once. Once the death stage is
+// current no other stage is entered and nothing more is written over its
+// "victory".
 //
 // Blows: the triangle's attack (attack(direction), also its onAttack) runs
 // the arena's reaction (blood pulse off, shake for "T", the ambient light,
@@ -124,6 +128,8 @@ public:
     virtual void onProbeDestroyed() {}
 
     ActionManager* manager() const { return manager_.get(); }
+    // True once the stage's manager has stopped (the arena left the stage).
+    bool stopped() const { return manager_ && manager_->stopped(); }
 
 protected:
     // The stage's manager over the arena's song, started (its steps go to
@@ -226,6 +232,7 @@ private:
     TimerRoutine introCue_, timeDebug_;
     friend std::shared_ptr<Arena> GoldMasterBattle_start(Runtime&, std::optional<zorv::Colour>,
                                                          const std::function<void(Arena&)>&);
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The set-up; the arena is kept by the runtime and returned not yet started.

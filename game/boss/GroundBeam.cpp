@@ -76,16 +76,16 @@ GroundSpike::GroundSpike(Runtime& runtime, std::string entity, std::string glow,
     colour = scene.get(entity_).getColour();
     zorv::CutsceneThread& t = scene.cutscenes().createThread(entity_);
     t.setDefaultSubject(entity_);
-    t.onActionEnd = zorv::Fn<void(const std::string&)>([this](const std::string& a) { actionEnded(a); });
+    t.onActionEnd = lifeline_.bind<void(const std::string&)>([this](const std::string& a) { actionEnded(a); });
     Runtime* rt = &runtime;
     const std::string glowName = glow_;
     t.point("onSpike") = zorv::Fn<void()>([rt, glowName] {
         sceneEmitters(*rt).setup("LyrecastRipple", {rt->scene().get(glowName).getPosition(), 0.6, 0.1,
                                                     zorv::Colour(255, 255, 180, 64)});
     });
-    cycle_ = TimerRoutine([this] { cycleTick(); });
-    gatheredFlash_ = TimerRoutine([this] { flashWhite(); });
-    sparksDone_ = TimerRoutine([this] {
+    cycle_ = lifeline_.bind([this] { cycleTick(); });
+    gatheredFlash_ = lifeline_.bind([this] { flashWhite(); });
+    sparksDone_ = lifeline_.bind([this] {
         if (sparks_) sparks_->stop();
         sparks_.reset();
     });
@@ -447,7 +447,9 @@ void BattleStage4::doAction(const std::string& action) {
     } else if (action == "attack") {
         auto* s = standing();
         if (s && s->hasBeamAlive()) {
+            // The roll may take her last heart: the death stage replaces this one.
             s->steamRoll(a.Rezuze->getPosition());
+            if (stopped()) return;
             a.Camera->setShake(35, 5.5);
             flicker.baseAmbientAlpha = 0;
             flicker.flickerAmbient(2.5);

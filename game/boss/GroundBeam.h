@@ -49,6 +49,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/Callback.h"
+
 #include "engine/Math.h"
 #include "game/boss/AttackStage.h"
 
@@ -101,6 +103,7 @@ private:
     bool flashBackSolid_ = false;
     TimerRoutine cycle_, gatheredFlash_, sparksDone_;
     std::shared_ptr<Emitter> sparks_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 CombatStatePtr TriangleGroundBeamState();

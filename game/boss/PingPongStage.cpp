@@ -38,9 +38,9 @@ PingPongStage::PingPongStage(Arena& a, int stage) : Stage(a), probeStage(stage) 
     ProbeCanHitRezuze(*this, arena);
     TriangleCanDeflectProbe(*this, arena);
     // The rally's beats are its own: the manager hears none.
-    onBeat = zorv::Slot<void(int, int)>(zorv::Fn<void(int, int)>([this](int bar, int beat) { onRallyBeat(bar, beat); }));
-    synth_ = zorv::Fn<void(int)>([this](int index) { onSynth(index); });
-    gap_ = zorv::Fn<void()>([this] { onSynthGap(); });
+    onBeat = zorv::Slot<void(int, int)>(lifeline_.bind<void(int, int)>([this](int bar, int beat) { onRallyBeat(bar, beat); }));
+    synth_ = lifeline_.bind<void(int)>([this](int index) { onSynth(index); });
+    gap_ = lifeline_.bind([this] { onSynthGap(); });
 }
 
 PingPongStage::~PingPongStage() { unhookSong(); }

@@ -86,6 +86,7 @@ private:
     zorv::Fn<void(int)> synth_;
     zorv::Fn<void()> gap_;
     bool listening_ = false;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The scene's stage BattleStage1: the rally for probe stage 1.

@@ -33,7 +33,7 @@ ProbeCombatant::ProbeCombatant(Runtime& rt, std::string entity, std::string thre
     zorv::CutsceneManager& cutscenes = rt.scene().cutscenes();
     move_ = &cutscenes.createThread("moveProbe");
     move_->setDefaultSubject(entityName());
-    move_->onDead = zorv::Slot<void()>(zorv::Fn<void()>([this] { safeCall(onMoveStopped); }));
+    move_->onDead = zorv::Slot<void()>(lifeline_.bind([this] { safeCall(onMoveStopped); }));
     zorv::CutsceneThread& spin = cutscenes.createThread("spinProbe");
     spin.setDefaultSubject(entityName());
     Runtime* r = &rt;
@@ -144,7 +144,7 @@ public:
 class Appear : public ProbeState {
 public:
     Appear() : ProbeState("appear") {
-        later_ = TimerRoutine([this] {
+        later_ = lifeline_.bind([this] {
             if (isCurrent()) moveOn();
         });
     }
@@ -169,6 +169,7 @@ public:
 private:
     std::shared_ptr<Emitter> gather_;
     TimerRoutine later_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class Launch : public ProbeState {
@@ -261,7 +262,7 @@ public:
 class Dissipate : public ProbeState {
 public:
     Dissipate() : ProbeState("dissipate") {
-        impactsDone_ = TimerRoutine([this] {
+        impactsDone_ = lifeline_.bind([this] {
             for (const auto& e : impacts_) e->stop();
             impacts_.clear();
         });
@@ -287,6 +288,7 @@ public:
 private:
     std::vector<std::shared_ptr<Emitter>> impacts_;
     TimerRoutine impactsDone_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class Pending : public ProbeState {
@@ -297,7 +299,7 @@ public:
 class MegaBeam : public ProbeState {
 public:
     MegaBeam() : ProbeState("megaBeam") {
-        landed_ = zorv::Fn<void()>([this] {
+        landed_ = lifeline_.bind([this] {
             if (!parent || probe().direction != "mega") return;
             probe().stopMove();
             parent->hide();
@@ -315,6 +317,7 @@ public:
 
 private:
     zorv::Fn<void()> landed_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace

@@ -81,6 +81,7 @@ private:
 
     zorv::CutsceneThread* move_;
     std::shared_ptr<Emitter> trails_, sprinkles_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The probe's states by the names the rally and the arena use.

@@ -132,7 +132,7 @@ TriangleSkyStrikeDown::TriangleSkyStrikeDown(const zorv::Vector3& RezuzePosition
 void TriangleSkyStrikeDown::begin() {
     zorv::CutsceneThread& thread = rt().scene().cutscenes().createThread(kThread);
     thread.setDefaultSubject(triangle().entityName());
-    thread.onDead = zorv::Fn<void()>([this] { threadDone(); });
+    thread.onDead = lifeline_.bind([this] { threadDone(); });
 }
 
 void TriangleSkyStrikeDown::onStop() {

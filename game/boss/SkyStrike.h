@@ -45,6 +45,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/Callback.h"
+
 #include "engine/Math.h"
 #include "game/boss/AttackStage.h"
 
@@ -107,6 +109,7 @@ private:
     ScreenFlicker& flicker_;
     BattleCamera& camera_;
     Phase phase_ = Phase::Striking;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class TriangleRecoverStrikeDown : public TriangleAttackState {

@@ -25,7 +25,7 @@ Song::Song(Runtime& runtime)
                   {84, {1, 3}}, {85, {3}}, {86, {1, 3}}, {88, {3}}},
       runtime_(runtime) {
     for (int bar : synthBars) gapBars.push_back(bar + 1);
-    listener_ = zorv::Fn<void(int, int)>([this](int bar, int beat) { onBeat(bar, beat); });
+    listener_ = lifeline_.bind<void(int, int)>([this](int bar, int beat) { onBeat(bar, beat); });
 }
 
 Song::~Song() {
@@ -55,18 +55,13 @@ void Song::onBeat(int bar, int beat) {
 
 ActionManager::ActionManager(Runtime& runtime, BeatSlot& beatSlot, Song& song, DoAction doAction)
     : runtime_(runtime), beatSlot_(beatSlot), song_(song), doAction_(std::move(doAction)) {
-    // The timer may still call a routine cleared during its pass: the calls
-    // hold the manager's life weakly.
-    std::weak_ptr<bool> alive = alive_;
-    timeout_ = TimerRoutine([this, alive] {
-        if (!alive.expired()) run();
-    });
-    leave_ = TimerRoutine([this, alive] {
-        if (!alive.expired()) unhook();
-    });
-    beatListener_ = zorv::Fn<void(int, int)>([this](int bar, int beat) { onBeat(bar, beat); });
-    synthListener_ = zorv::Fn<void(int)>([this](int index) { onSynth(index); });
-    attackListener_ = zorv::Fn<void()>([this] { onAttackNote(); });
+    // The timer and the song may still call a routine cleared during their
+    // pass or dispatch: every routine is bound to the manager's life.
+    timeout_ = lifeline_.bind([this] { run(); });
+    leave_ = lifeline_.bind([this] { unhook(); });
+    beatListener_ = lifeline_.bind<void(int, int)>([this](int bar, int beat) { onBeat(bar, beat); });
+    synthListener_ = lifeline_.bind<void(int)>([this](int index) { onSynth(index); });
+    attackListener_ = lifeline_.bind([this] { onAttackNote(); });
 }
 
 ActionManager::~ActionManager() {

@@ -75,6 +75,7 @@ private:
     Runtime& runtime_;
     zorv::Fn<void(int, int)> listener_;
     bool listening_ = false;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The delay of a request: seconds, or the name of a musical wait.
@@ -122,7 +123,7 @@ private:
     zorv::Fn<void()> attackListener_;
     bool hooked_ = false;
     bool stopped_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace goldmaster

@@ -50,7 +50,7 @@ TriangleShootBeamState::TriangleShootBeamState(int count) : TriangleAttackState(
         sets_[i].centre = "AttackBeamCentre" + n;
         sets_[i].right = "AttackBeamRight" + n;
     }
-    charge_ = TimerRoutine([this] { charge(); });
+    charge_ = lifeline_.bind([this] { charge(); });
 }
 
 TriangleShootBeamState::~TriangleShootBeamState() {

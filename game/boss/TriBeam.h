@@ -41,6 +41,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/Callback.h"
+
 #include "game/boss/AttackStage.h"
 
 namespace lyrecast::goldmaster {
@@ -77,6 +79,7 @@ private:
 
     std::array<BeamSet, 3> sets_;
     TimerRoutine charge_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class BattleStage5 : public AttackStage {

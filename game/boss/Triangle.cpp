@@ -26,7 +26,7 @@ const char* const kColumnFollowers[] = {"groundGlow1", "lightColumn1", "GroundSt
 TriangleBeatGlow::TriangleBeatGlow(Runtime& runtime, std::string entity, TriangleCombatant& parent)
     : runtime_(runtime), entity_(std::move(entity)), parent_(parent) {
     runtime_.scene().cutscenes().createThread(entity_).setDefaultSubject(entity_);
-    listener_ = zorv::Fn<void()>([this] { pulse(); });
+    listener_ = lifeline_.bind([this] { pulse(); });
 }
 
 TriangleBeatGlow::~TriangleBeatGlow() { unhookFunction(&parent_, &TriangleCombatant::onHeartbeat, listener_); }
@@ -56,12 +56,12 @@ TriangleCombatant::TriangleCombatant(Runtime& runtime, std::string entity, std::
     const std::string& scene = runtime.scene().name();
     specialFinaleType = scene == "combatpinkgoldmaster" ? 1 : scene == "combatbluegoldmaster" ? 2 : 0;
     beatGlow_ = std::make_unique<TriangleBeatGlow>(runtime, "TriangleBeatGlow", *this);
-    beatListener_ = zorv::Fn<void(int, int)>([this](int bar, int beat) { onBeat(bar, beat); });
+    beatListener_ = lifeline_.bind<void(int, int)>([this](int bar, int beat) { onBeat(bar, beat); });
     runtime.rhythm().addListener(beatListener_, "onBeat");
     cyclone_ = sceneEmitters(runtime).make("TrigonCyclone", {runtime.scene().get("groundGlow1").getPosition()});
-    beamDone_ = TimerRoutine([this] { this->runtime().scene().get("BeamLight").stopFlicker(); });
-    bloodOut_ = TimerRoutine([this] { playOn("triangleBloodOutlines", "triangleBloodOutlineOut"); });
-    impactsDone_ = TimerRoutine([this] {
+    beamDone_ = lifeline_.bind([this] { this->runtime().scene().get("BeamLight").stopFlicker(); });
+    bloodOut_ = lifeline_.bind([this] { playOn("triangleBloodOutlines", "triangleBloodOutlineOut"); });
+    impactsDone_ = lifeline_.bind([this] {
         for (const auto& e : impacts_) e->stop();
         impacts_.clear();
     });
@@ -145,7 +145,7 @@ void TriangleCombatant::onBeat(int, int) {
                 break;
             }
         if (!free) {
-            heartbeats_.push_back(TimerRoutine([this] { heartbeat(); }));
+            heartbeats_.push_back(lifeline_.bind([this] { heartbeat(); }));
             free = &heartbeats_.back();
         }
         runtime().timer().setTimeout(*free, kHeartbeatDelay);
@@ -260,13 +260,13 @@ void TriangleState::moveOn() {
 // ------------------------------------------------------------ TriangleIdleState
 
 TriangleIdleState::TriangleIdleState(bool blink) : Combat_CombatantState("idle"), doBlink(blink) {
-    blink_ = zorv::Fn<void()>([this] {
+    blink_ = lifeline_.bind([this] {
         if (!parent) return;
         white_ = true;
         parent->setColour(kWhite);
         parent->runtime().timer().setTimeout(restore_, kBlinkSeconds);
     });
-    restore_ = TimerRoutine([this] {
+    restore_ = lifeline_.bind([this] {
         if (!parent) return;
         white_ = false;
         parent->setColour(remembered_);
@@ -303,12 +303,12 @@ void TriangleIdleState::onAnimationDone() {
 // ------------------------------------------------------------ TriangleHeartBeat
 
 TriangleHeartBeat::TriangleHeartBeat() : Combat_CombatantState("heartBeat") {
-    blink_ = zorv::Fn<void()>([this] {
+    blink_ = lifeline_.bind([this] {
         if (!parent) return;
         parent->setColour(kWhite);
         parent->runtime().timer().setTimeout(restore_, kBlinkSeconds);
     });
-    restore_ = TimerRoutine([this] {
+    restore_ = lifeline_.bind([this] {
         if (parent) parent->setColour(own_);
     });
 }
@@ -384,17 +384,17 @@ void TriangleIntroState::moveUp() {
     };
     ParticleEmitters& emitters = sceneEmitters(rt);
     emitters_.push_back(emitters.setup("TrigonGather", {PositionFn(above)}));
-    nextFrame_ = TimerRoutine([this, t, &rt] {
+    nextFrame_ = lifeline_.bind([this, t, &rt] {
         t->startCyclone();
         EmitterPtr ground = sceneEmitters(rt).setup(
             "GroundEffect", {rt.scene().get("groundGlow1").getPosition(), t->getOrgColour()});
         emitterAs<GroundEffect>(ground).setHeaviness(0, 6);
         emitters_.push_back(ground);
     });
-    replicants_ = TimerRoutine([this, t, below, &rt] {
+    replicants_ = lifeline_.bind([this, t, below, &rt] {
         emitters_.push_back(sceneEmitters(rt).setup("trigonReplicants", {PositionFn(below), t->getOrgColour(), 20.0}));
     });
-    spume_ = TimerRoutine([this, t, below, &rt] {
+    spume_ = lifeline_.bind([this, t, below, &rt] {
         emitters_.push_back(sceneEmitters(rt).setup("trigonSpumeDown", {PositionFn(below), t->getOrgColour(), 0.0}));
     });
     rt.timer().setTimeout(nextFrame_, 0);

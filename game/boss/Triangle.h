@@ -58,6 +58,7 @@ private:
     std::string entity_;
     TriangleCombatant& parent_;
     zorv::Fn<void()> listener_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class TriangleCombatant : public Combat_Combatant {
@@ -122,6 +123,7 @@ private:
     std::shared_ptr<Emitter> cyclone_, levitate_;
     std::vector<std::shared_ptr<Emitter>> impacts_;
     TimerRoutine beamDone_, bloodOut_, impactsDone_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // A triangle state: a name, the actions it plays one after the other, and
@@ -170,6 +172,7 @@ private:
     zorv::Fn<void()> blink_;
     TimerRoutine restore_;
     bool white_ = false;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class TriangleHeartBeat : public Combat_CombatantState {
@@ -184,6 +187,7 @@ private:
     zorv::Colour own_;
     zorv::Fn<void()> blink_;
     TimerRoutine restore_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class TriangleIntroState : public Combat_CombatantState {
@@ -199,6 +203,7 @@ private:
     TriangleCombatant& triangle() const { return static_cast<TriangleCombatant&>(*parent); }
     std::vector<std::shared_ptr<Emitter>> emitters_;
     TimerRoutine nextFrame_, replicants_, spume_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // "signalExpand": ends only when a stage sets another state; expandNext()

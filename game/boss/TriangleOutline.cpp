@@ -34,7 +34,7 @@ Projectile::Projectile(Runtime& rt, std::string entity, std::string groundGlow)
     scene.get(glow_);  // GameError naming a missing glow
     thread_ = &scene.cutscenes().createThread(entity_);
     thread_->setDefaultSubject(entity_);
-    thread_->onDead = zorv::Slot<void()>(zorv::Fn<void()>([this] { landed(); }));
+    thread_->onDead = zorv::Slot<void()>(lifeline_.bind([this] { landed(); }));
     trail_ = sceneEmitters(rt).make("SpriteTrail",
                                     {&scene.get(entity_), 0.05, 0.04, zorv::Colour(255, 255, 255, 128), 0.5});
 }
@@ -233,7 +233,7 @@ void TriangleOutline::launch() {
     if (!glow_.empty()) scene.get(glow_).setFollow(p->name());
     p->setPosition(getPosition());
     p->fire(attackTarget, slow);
-    p->onFired = zorv::Slot<void(bool)>(zorv::Fn<void(bool)>([this, p](bool reached) {
+    p->onFired = zorv::Slot<void(bool)>(lifeline_.bind<void(bool)>([this, p](bool reached) {
         p->onFired.clear();
         if (reached) safeCall(onAttack, std::string("T"));
         if (!glow_.empty()) runtime_.scene().get(glow_).setAlpha(0);

@@ -81,6 +81,7 @@ private:
     std::string entity_, glow_;
     zorv::CutsceneThread* thread_;
     std::shared_ptr<Emitter> trail_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class TriangleOutlineResources {
@@ -140,6 +141,7 @@ private:
     zorv::Vector3 origin_;
     zorv::CutsceneThread* thread_;
     std::shared_ptr<Emitter> gather_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace goldmaster

@@ -54,7 +54,7 @@ public:
         starter_ = ghost.runtime_.loadObject<DialogStarter>(DialogStarter::kPackage, std::move(setup));
         starter_->onStoryDoneDelay = 0;
         starter_->lineSettings = DialogStarter::LineSettings{0.5, {2, 13, -5}, std::nullopt, std::nullopt};
-        done_ = zorv::Fn<void()>([this] { safeCall(ghost_.onStoryDone); });
+        done_ = lifeline_.bind([this] { safeCall(ghost_.onStoryDone); });
     }
     ~TalkableState() override { link_->ghost = nullptr; }
     DialogStarter* starter() const { return starter_.get(); }
@@ -89,6 +89,7 @@ private:
     std::shared_ptr<Link> link_ = std::make_shared<Link>();
     zorv::Fn<void()> done_;
     bool installed_ = false;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 ArchetypeGhost::ArchetypeGhost(Runtime& runtime, const std::string& entity, TravellerRezuze& hero, TravelCamera* camera)
@@ -108,7 +109,7 @@ ArchetypeGhost::ArchetypeGhost(Runtime& runtime, const std::string& entity, Trav
                       [this](const zorv::ScriptArgs& args) -> StatePtr { return std::make_shared<TalkableState>(*this, args); });
     machine_.addState("FadeOutState", [this](const zorv::ScriptArgs&) -> StatePtr {
         auto state = std::make_shared<State>();
-        state->whenStarted = zorv::Fn<void()>([this] {
+        state->whenStarted = lifeline_.bind([this] {
             if (zorv::Entity* e = runtime_.scene().find(entity_)) e->disableFadeNear();
             zorv::Value subject = zorv::Value::table();
             subject.set("subject", entity_);

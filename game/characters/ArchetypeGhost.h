@@ -83,6 +83,7 @@ private:
     TravelCamera* camera_;
     zorv::CutsceneThread& thread_;
     StatefulEntity machine_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "ArchetypeGhost" (std::string entity, TravellerRezuze* hero, TravelCamera* camera).

@@ -27,7 +27,7 @@ EventSpec specOf(RoutedEvent e) {
 
 CharacterRouter::CharacterRouter(Runtime& runtime, std::string owner, std::string entity, CharacterSlots& slots)
     : runtime_(runtime),
-      machine_(std::move(owner), entityEvents(runtime.scene(), entity, SlotUse::Hook)),
+      machine_(runtime, std::move(owner), entityEvents(runtime.scene(), entity, SlotUse::Hook)),
       entity_(std::move(entity)) {
     machine_.exposeSlot("onClick", slots.onClick);
     machine_.exposeSlot("onInRange", slots.onInRange);
@@ -45,25 +45,10 @@ void CharacterRouter::start(std::initializer_list<RoutedEvent> events) {
     machine_.start(specs);
 }
 
-CharacterRouter::~CharacterRouter() { runtime_.timer().clearTimer(release_); }
-
-void CharacterRouter::setState(StatePtr state) {
-    StatePtr left = machine_.currentState();
-    machine_.setState(std::move(state));
-    retire(std::move(left));
-}
+void CharacterRouter::setState(StatePtr state) { machine_.setState(std::move(state)); }
 
 void CharacterRouter::setStateWithName(const std::string& key, const zorv::ScriptArgs& args) {
-    StatePtr left = machine_.currentState();
     machine_.setStateWithName(key, args);
-    retire(std::move(left));
-}
-
-void CharacterRouter::retire(StatePtr left) {
-    if (!left || left == machine_.currentState()) return;
-    retired_.push_back(std::move(left));
-    if (!release_) release_ = zorv::Fn<void()>([this] { retired_.clear(); });
-    runtime_.timer().setTimeout(release_, 0);
 }
 
 void CharacterRouter::stop(const zorv::ScriptArgs& args) { machine_.stop(args); }

@@ -90,9 +90,10 @@ public:
     void stop(const zorv::ScriptArgs& args = {});
     bool routing() const { return machine_.installedHooks() != 0; }
 
-    // The state left is kept until the next timer pass, so a state may be
-    // switched from inside its own routines (its director's "setState", the
-    // end of its own animation) and they still return into a live object.
+    // The state left is retired to the runtime (kept to the next timer pass),
+    // so a state may be switched from inside its own routines (its director's
+    // "setState", the end of its own animation) and they still return into a
+    // live object.
     void setState(StatePtr state);
     void setStateWithName(const std::string& key, const zorv::ScriptArgs& args = {});
     std::optional<std::string> getStateName() const { return machine_.getStateName(); }
@@ -104,16 +105,10 @@ public:
 
     const std::string& entityName() const { return entity_; }
 
-    ~CharacterRouter();
-
 private:
-    void retire(StatePtr left);
-
     Runtime& runtime_;
     StatefulEntity machine_;
     std::string entity_;
-    std::vector<StatePtr> retired_;
-    zorv::Fn<void()> release_;
 };
 
 // The footstep loop of a walking character: plays `path` at a position while

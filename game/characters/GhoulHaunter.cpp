@@ -117,26 +117,26 @@ GhoulHaunter::GhoulHaunter(Runtime& runtime, std::shared_ptr<TravellerGhoul> gho
     if (camera_) allowCameraControl(runtime_, thread_, std::shared_ptr<CameraControl>(std::shared_ptr<void>(), camera_));
     allowCropBars(runtime_, thread_);
 
-    due_ = zorv::Fn<void()>([this] { fallDue(); });
-    poll_ = zorv::Fn<void()>([this] {
+    due_ = lifeline_.bind([this] { fallDue(); });
+    poll_ = lifeline_.bind([this] {
         if (runtime_.engine().audio().isMusicPlaying()) return;
         runtime_.timer().clearTimer(poll_);
         timer_.restart();
         armDue(waitTime);
     });
-    control_ = zorv::Fn<void()>([this] {
+    control_ = lifeline_.bind([this] {
         if (!wait2Mark_) {
             wait2Mark_ = true;
             runtime_.timer().setTimeout(wait2_, kControlWait);
         }
         runtime_.timer().setTimeout(unhookControl_, 0);
     });
-    unhookControl_ = zorv::Fn<void()>([this] {
+    unhookControl_ = lifeline_.bind([this] {
         if (!controlHooked_) return;
         controlHooked_ = false;
         hero_.onStartedUserInteraction = unhookFunction(hero_.onStartedUserInteraction, control_);
     });
-    wait2_ = zorv::Fn<void()>([this] {
+    wait2_ = lifeline_.bind([this] {
         wait2Mark_ = false;
         if (hero_.userControl && hero_.currentSpeed == 0)
             timedAppear();
@@ -145,7 +145,7 @@ GhoulHaunter::GhoulHaunter(Runtime& runtime, std::shared_ptr<TravellerGhoul> gho
         else
             listenControl();
     });
-    speed_ = zorv::Fn<void(double)>([this](double speed) {
+    speed_ = lifeline_.bind<void(double)>([this](double speed) {
         if (speed == 0) {
             wait5Mark_ = true;
             runtime_.timer().setTimeout(wait5_, kStandWait);
@@ -154,7 +154,7 @@ GhoulHaunter::GhoulHaunter(Runtime& runtime, std::shared_ptr<TravellerGhoul> gho
             runtime_.timer().clearTimer(wait5_);
         }
     });
-    wait5_ = zorv::Fn<void()>([this] {
+    wait5_ = lifeline_.bind([this] {
         wait5Mark_ = false;
         if (speedHooked_) {
             speedHooked_ = false;
@@ -165,34 +165,34 @@ GhoulHaunter::GhoulHaunter(Runtime& runtime, std::shared_ptr<TravellerGhoul> gho
         else
             listenControl();
     });
-    chase_ = zorv::Fn<void()>([this] {
+    chase_ = lifeline_.bind([this] {
         zorv::AudioDriver& audio = runtime_.engine().audio();
         commonBranch(runtime_).set(zorv::kResetMusicKey, true);
         audio.stopMusic();
         audio.setMusicVolume(1);
         audio.beginMusicCue(kKnots);
     });
-    spawn_ = zorv::Fn<void()>([this] { spawnGhoul(); });
+    spawn_ = lifeline_.bind([this] { spawnGhoul(); });
     thread_.point(kSpawnPoint) = spawn_;
 
-    caughtBg_ = zorv::Fn<void()>([this] { thread_.setCurrent("GhoulHaunter_BGIn"); });
-    caughtBattleIn_ = zorv::Fn<void()>([this] { thread_.addCurrent("GhoulHaunter_battleIn"); });
-    caughtLine_ = zorv::Fn<void()>([this] {
+    caughtBg_ = lifeline_.bind([this] { thread_.setCurrent("GhoulHaunter_BGIn"); });
+    caughtBattleIn_ = lifeline_.bind([this] { thread_.addCurrent("GhoulHaunter_battleIn"); });
+    caughtLine_ = lifeline_.bind([this] {
         if (hero_.interestLine) hero_.interestLine->target(runtime_.scene().get(kBone), 0.5, zorv::Vector3(-4, 15, -5));
     });
-    drawnCheck_ = zorv::Fn<void()>([this] {
+    drawnCheck_ = lifeline_.bind([this] {
         AdventureSword* s = sword();
         if (!s || !s->advSwordActive()) return;
         runtime_.timer().clearTimer(kill_);
         startBattle();
     });
-    kill_ = zorv::Fn<void()>([this] {
+    kill_ = lifeline_.bind([this] {
         killRezuze();
         if (marker_) marker_->stop(true, false);
         if (hero_.interestLine) hero_.interestLine->cancel();
     });
-    battle_ = zorv::Fn<void()>([this] { startBattle(); });
-    swordDrawn_ = zorv::Fn<void(bool)>([this](bool opened) {
+    battle_ = lifeline_.bind([this] { startBattle(); });
+    swordDrawn_ = lifeline_.bind<void(bool)>([this](bool opened) {
         if (!opened) return;
         Timer& t = runtime_.timer();
         t.clearTimer(kill_);
@@ -204,7 +204,7 @@ GhoulHaunter::GhoulHaunter(Runtime& runtime, std::shared_ptr<TravellerGhoul> gho
         if (doTiltHint) tiltThread_.setCurrent("GhoulHaunter_unsheatheOut");
         t.setTimeout(battle_, kBattleAfterDraw);
     });
-    leave_ = zorv::Fn<void()>([this] {
+    leave_ = lifeline_.bind([this] {
         if (!killRezuzeAndReloadScene) {
             killer_.fadeToCabin();
             return;
@@ -214,17 +214,17 @@ GhoulHaunter::GhoulHaunter(Runtime& runtime, std::shared_ptr<TravellerGhoul> gho
                         if (hero->health) hero->health->setHealth(0);
                     }));
     });
-    sparksEnd_ = zorv::Fn<void()>([this] {
+    sparksEnd_ = lifeline_.bind([this] {
         if (smashSparks_) smashSparks_->stop();
         if (smashSpikes_) smashSpikes_->stop();
     });
-    depthBack_ = zorv::Fn<void()>([this] {
+    depthBack_ = lifeline_.bind([this] {
         zorv::Entity& e = hero_.getEntity();
         zorv::Vector3 p = e.getPosition();
         p.z = heroDepth_;
         e.setPosition(p);
     });
-    firstSheath_ = zorv::Fn<void(bool)>([this](bool opened) {
+    firstSheath_ = lifeline_.bind<void(bool)>([this](bool opened) {
         if (opened) return;
         runtime_.engine().audio().fadeOutMusic();
         if (AdventureSword* s = sword()) unhookFunction(s, &AdventureSword::callback, firstSheath_);
@@ -257,7 +257,7 @@ void GhoulHaunter::start() {
         killer_.reset();
         clearRecordedScene();
     }
-    ghoul_->onKill = zorv::Fn<void()>([this] { onCaught(); });
+    ghoul_->onKill = lifeline_.bind([this] { onCaught(); });
     timer_.start();
     if (!shouldHaunt) return;
     if (isHauntedRoom()) {
@@ -495,7 +495,7 @@ void GhoulHaunter::restoreFromCombat(int node) {
     scene.get(kEvilGround).setBaseAlpha(1);
     zorv::CutsceneThread* thread = &thread_;
     thread_.setCurrent("GhoulHaunter_battleOut");
-    thread_.onDead = zorv::Fn<void()>([this, thread] {
+    thread_.onDead = lifeline_.bind([this, thread] {
         thread->onDead.clear();
         AdventureSword* sw = sword();
         if (!sw) return;

@@ -195,6 +195,7 @@ private:
     zorv::Fn<void(bool)> swordDrawn_, firstSheath_;
     std::shared_ptr<Emitter> smashSparks_, smashSpikes_;
     double heroDepth_ = 0;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers the package "GhoulHaunter": the hooks' constructor and the

@@ -28,10 +28,10 @@ GraveGhost::GraveGhost(Runtime& runtime, const std::string& entity, const std::s
     interest_ = runtime.loadObject<InterestingObject>(InterestingObject::kPackage, entity, dialog, kInterestOffset,
                                                       &hero, camera);
     emitter_ = sceneEmitters(runtime).make(kEmitter, {particlePosition, kSpread});
-    starting_ = zorv::Fn<bool()>([this] { return talkStarting(); });
-    done_ = zorv::Fn<void()>([this] { talkDone(); });
-    ghoul_ = zorv::Fn<void()>([this] { runtime_.engine().audio().playEvent(kGhoulSound); });
-    appeared_ = zorv::Fn<void()>([this] {
+    starting_ = lifeline_.bind<bool()>([this] { return talkStarting(); });
+    done_ = lifeline_.bind([this] { talkDone(); });
+    ghoul_ = lifeline_.bind([this] { runtime_.engine().audio().playEvent(kGhoulSound); });
+    appeared_ = lifeline_.bind([this] {
         thread_.onDead.clear();
         if (zorv::Entity* ghost = runtime_.scene().find(entity_)) {
             ghost->setAnimation("ghostIdle");

@@ -88,6 +88,7 @@ private:
     std::shared_ptr<DialogStarter> starter_;
     zorv::Fn<bool()> starting_;
     zorv::Fn<void()> done_, ghoul_, appeared_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "GraveGhost" (std::string entity, std::string glow, std::string dialog,

@@ -25,7 +25,7 @@ public:
     IdleState(TravellerBoor& boor, std::optional<int> startNode, std::string animation)
         : boor_(boor), startNode_(startNode), animation_(std::move(animation)) {
         startle_ = zorv::Fn<void()>([&boor] { boor.setStateWithName("SpookState"); });
-        dance_ = zorv::Fn<void()>([this] {
+        dance_ = lifeline_.bind([this] {
             dancing_ = boor_.runtime_.engine().audio().playEvent(kDancingSound, boor_.walker_.worldPosition());
         });
         on<const std::string&, const zorv::Vector3&>("onInRange", [this](const std::string&, const zorv::Vector3&) {
@@ -66,6 +66,7 @@ private:
     std::string animation_;
     std::optional<int> dancing_;
     zorv::Fn<void()> startle_, dance_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class TravellerBoor::SpookState : public State {
@@ -110,7 +111,7 @@ class TravellerBoor::GestureOverState : public State {
 public:
     GestureOverState(TravellerBoor& boor, const std::string& direction)
         : boor_(boor), action_(directionHas(direction, 'W') ? kGestureWest : kGestureOther) {
-        gesture_ = zorv::Fn<void()>([this] { boor_.thread_.setCurrent(action_); });
+        gesture_ = lifeline_.bind([this] { boor_.thread_.setCurrent(action_); });
     }
     ~GestureOverState() override { boor_.runtime_.timer().clearTimer(gesture_); }
     void start() override {
@@ -127,6 +128,7 @@ private:
     TravellerBoor& boor_;
     std::string action_;
     zorv::Fn<void()> gesture_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // ------------------------------------------------------------------ the boor
@@ -153,15 +155,15 @@ TravellerBoor::TravellerBoor(Runtime& runtime)
     });
     router_.addState("ExitState", [this](const zorv::ScriptArgs&) -> StatePtr {
         auto state = std::make_shared<State>();
-        state->whenStarted = zorv::Fn<void()>([this] { thread_.setCurrent(kExitAction); });
+        state->whenStarted = lifeline_.bind([this] { thread_.setCurrent(kExitAction); });
         return state;
     });
     router_.addState("GestureOverState", [this](const zorv::ScriptArgs& args) -> StatePtr {
         return std::make_shared<GestureOverState>(
             *this, optionalText(args, 0, "TravellerBoor GestureOverState").value_or(std::string()));
     });
-    direction_ = zorv::Fn<void(const std::string&)>([this](const std::string& d) { updateTravelAnimation(d); });
-    speed_ = zorv::Fn<void(double)>([this](double speed) {
+    direction_ = lifeline_.bind<void(const std::string&)>([this](const std::string& d) { updateTravelAnimation(d); });
+    speed_ = lifeline_.bind<void(double)>([this](double speed) {
         recordSpeed(walker_, speed);
         walkLoop.follow(speed, walker_.worldPosition());
     });

@@ -118,6 +118,7 @@ private:
     bool started_ = false;
     zorv::Fn<void(const std::string&)> direction_;
     zorv::Fn<void(double)> speed_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "TravellerBoor" (no arguments).

@@ -80,9 +80,9 @@ public:
     ChoppingState(TravellerDedaruva& w, std::vector<int> nodes)
         : WoodcutterState(w, "Chopping") {
         talk_ = w.makeTalk(w.dialog_, std::move(nodes));
-        actionEnd_ = zorv::Fn<void(const std::string&)>([this](const std::string& action) { ended(action); });
-        notice_ = zorv::Fn<void()>([this] { w_.thread_.setCurrent(kNotice); });
-        chop_ = zorv::Fn<void()>([this] { w_.thread_.setCurrent(kChopLoop); });
+        actionEnd_ = lifeline_.bind<void(const std::string&)>([this](const std::string& action) { ended(action); });
+        notice_ = lifeline_.bind([this] { w_.thread_.setCurrent(kNotice); });
+        chop_ = lifeline_.bind([this] { w_.thread_.setCurrent(kChopLoop); });
         on<const std::string&, const zorv::Vector3&>("onInRange", RangeHandler([this](const std::string& r, const zorv::Vector3&) {
             if (r == kNearRange) afterChop_ = notice_;
         }));
@@ -122,6 +122,7 @@ private:
 
     zorv::Fn<void(const std::string&)> actionEnd_;
     zorv::Fn<void()> notice_, chop_, afterChop_, afterNotice_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class TravellerDedaruva::GetReadyState : public WoodcutterState {
@@ -201,10 +202,10 @@ public:
             return;
         }
         mini_ = 0;
-        w_.playAnimation("dr_StandingNEtoOpenDoorNE", zorv::Fn<void()>([this, w] {
+        w_.playAnimation("dr_StandingNEtoOpenDoorNE", lifeline_.bind([this, w] {
                              door().setAnimation("DoorOpen");
                              mini_ = 1;
-                             w->playAnimation("dr_OpenDoorNE", zorv::Fn<void()>([this, w] {
+                             w->playAnimation("dr_OpenDoorNE", lifeline_.bind([this, w] {
                                                   mini_ = 2;
                                                   safeCall(w->onOpenedDoor);
                                               }));
@@ -225,6 +226,7 @@ private:
     std::string door_;
     bool open_;
     int mini_ = 0;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class TravellerDedaruva::SitState : public WoodcutterState {
@@ -245,7 +247,7 @@ public:
     void begin() override {
         if (!sitting_) {
             mini_ = "sitting";
-            w_.playAnimation("si_StandingtoSittingbyFire", zorv::Fn<void()>([this] {
+            w_.playAnimation("si_StandingtoSittingbyFire", lifeline_.bind([this] {
                                  idle();
                                  mini_ = "sit";
                              }));
@@ -269,7 +271,7 @@ public:
         if (mini_ != "sit") return;
         mini_ = "standing";
         w_.walker_.setAnimationLoop(false);
-        w_.playAnimation("si_sittingatFireEtoStandingE", zorv::Fn<void()>([this] {
+        w_.playAnimation("si_sittingatFireEtoStandingE", lifeline_.bind([this] {
                              mini_ = "stand";
                              safeCall(w_.onStand);
                          }));
@@ -286,25 +288,26 @@ private:
     bool sitting_;
     std::vector<int> nodes_;
     std::string mini_ = "stand";
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class TravellerDedaruva::UpsetState : public WoodcutterState {
 public:
     UpsetState(TravellerDedaruva& w, std::vector<int> nodes) : WoodcutterState(w, "Upset"), nodes_(std::move(nodes)) {
         w.setHasBackpack(false);
-        upset_ = zorv::Fn<void()>([this] {
+        upset_ = lifeline_.bind([this] {
             if (!talking_) w_.playAnimation("nb_travelStandingSEupset");
         });
     }
     void begin() override {
         if (!nodes_.empty()) {
             talk_ = w_.makeTalk(w_.dialog_, nodes_);
-            talk_->onStoryStart = zorv::Fn<bool()>([this] {
+            talk_->onStoryStart = lifeline_.bind<bool()>([this] {
                 w_.playAnimation("nb_travelStandingEtoKneelingE");
                 talking_ = true;
                 return true;
             });
-            talk_->onStoryDone = zorv::Fn<void()>([this] {
+            talk_->onStoryDone = lifeline_.bind([this] {
                 w_.playAnimation("nb_KneelingEtoStandingE");
                 talking_ = false;
                 safeCall(w_.onStoryDone);
@@ -323,6 +326,7 @@ private:
     std::vector<int> nodes_;
     bool talking_ = false;
     zorv::Fn<void()> upset_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class TravellerDedaruva::CheerTalkState : public WoodcutterState {
@@ -360,7 +364,7 @@ public:
     KneelState(TravellerDedaruva& w, bool cheer) : WoodcutterState(w, "Kneel"), cheer_(cheer) {}
     void begin() override {
         mini_ = "kneeling";
-        w_.playAnimation("nb_travelStandingEtoKneelingE", zorv::Fn<void()>([this] {
+        w_.playAnimation("nb_travelStandingEtoKneelingE", lifeline_.bind([this] {
                              mini_ = "kneel";
                              if (cheer_) celebrate();
                          }));
@@ -368,12 +372,12 @@ public:
     void celebrate() {
         if (mini_ == "celebrate") return;
         mini_ = "celebrate";
-        w_.playAnimation("rb_KneelSuspenseCheerKneelingE", zorv::Fn<void()>([this] { stand(); }));
+        w_.playAnimation("rb_KneelSuspenseCheerKneelingE", lifeline_.bind([this] { stand(); }));
     }
     void stand() {
         if (mini_ == "stand" || mini_ == "standing") return;
         mini_ = "standing";
-        w_.playAnimation("nb_KneelingEtoStandingE", zorv::Fn<void()>([this] {
+        w_.playAnimation("nb_KneelingEtoStandingE", lifeline_.bind([this] {
                              mini_ = "stand";
                              safeCall(w_.onStand);
                          }));
@@ -383,6 +387,7 @@ public:
 private:
     bool cheer_;
     std::string mini_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class TravellerDedaruva::StandingTalkState : public WoodcutterState {
@@ -409,7 +414,7 @@ public:
     WaitAndExitState(TravellerDedaruva& w, std::vector<int> triggers, zorv::Value exitList)
         : WoodcutterState(w, "WaitAndExit"), triggers_(std::move(triggers)), exit_(std::move(exitList)) {
         zorv::check(w.hero_ != nullptr, "the woodcutter's WaitAndExit state needs the hero");
-        arrived_ = zorv::Fn<void(int, int)>([this](int node, int) {
+        arrived_ = lifeline_.bind<void(int, int)>([this](int node, int) {
             if (isTrigger(node)) leave();
         });
     }
@@ -433,6 +438,7 @@ private:
     std::vector<int> triggers_;
     zorv::Value exit_;
     zorv::Fn<void(int, int)> arrived_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class TravellerDedaruva::StandState : public WoodcutterState {
@@ -477,9 +483,9 @@ TravellerDedaruva::TravellerDedaruva(Runtime& runtime, TravellerRezuze* hero, Tr
     });
     router_.addState("DropBackpackState", [this](const zorv::ScriptArgs&) -> StatePtr {
         auto s = std::make_shared<State>("DropBackpack");
-        s->whenStarted = zorv::Fn<void()>([this] {
+        s->whenStarted = lifeline_.bind([this] {
             thread_.onDead.clear();
-            playAnimation("nb_DropBackPacktoStandingW", zorv::Fn<void()>([this] { safeCall(onDropPack); }));
+            playAnimation("nb_DropBackPacktoStandingW", lifeline_.bind([this] { safeCall(onDropPack); }));
         });
         return s;
     });
@@ -635,11 +641,11 @@ std::shared_ptr<DialogStarter> TravellerDedaruva::makeTalk(const std::optional<s
 }
 
 void TravellerDedaruva::raiseStoriesOf(DialogStarter& starter) {
-    starter.onStoryStart = zorv::Fn<bool()>([this] {
+    starter.onStoryStart = lifeline_.bind<bool()>([this] {
         const std::optional<bool> allowed = onStoryStart();
         return !allowed || *allowed;
     });
-    starter.onStoryDone = zorv::Fn<void()>([this] { safeCall(onStoryDone); });
+    starter.onStoryDone = lifeline_.bind([this] { safeCall(onStoryDone); });
 }
 
 void registerTravellerDedaruva(GameRegistry& registry) {

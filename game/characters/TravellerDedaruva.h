@@ -179,6 +179,7 @@ private:
     std::optional<std::string> dialog_;
     std::shared_ptr<Link> link_ = std::make_shared<Link>();
     bool selectionInstalled_ = false;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "TravellerDedaruva" (TravellerRezuze* hero, TravelCamera* camera,

@@ -136,10 +136,10 @@ private:
 class TravellerDog::FetchState : public DogState {
 public:
     explicit FetchState(TravellerDog& dog) : DogState(dog, "Fetch"), dog_(dog), petting_(dog, {0, 3, -5}, true) {
-        rewalk_ = zorv::Fn<void()>([this] { walkToHero(); });
-        burst_ = zorv::Fn<void()>([this] { beginBurst(); });
-        bark_ = zorv::Fn<void()>([this] { barkTick(); });
-        heroArrived_ = zorv::Fn<void(int, int)>([this](int, int) {
+        rewalk_ = lifeline_.bind([this] { walkToHero(); });
+        burst_ = lifeline_.bind([this] { beginBurst(); });
+        bark_ = lifeline_.bind([this] { barkTick(); });
+        heroArrived_ = lifeline_.bind<void(int, int)>([this](int, int) {
             if (!close_) walkToHero();
         });
         on<const std::string&, const zorv::Vector3&>("onInRange", RangeHandler([this](const std::string& r, const zorv::Vector3&) { entered(r); }));
@@ -215,6 +215,7 @@ private:
     double barks_ = 0;
     zorv::Fn<void()> rewalk_, burst_, bark_;
     zorv::Fn<void(int, int)> heroArrived_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Lead: walk to the destination, waiting for a lagging hero at every fifth arrival.
@@ -222,7 +223,7 @@ class TravellerDog::LeadState : public DogState {
 public:
     LeadState(TravellerDog& dog, std::optional<int> destination)
         : DogState(dog, "Lead"), dog_(dog), destination_(destination) {
-        fetch_ = zorv::Fn<void()>([this] {
+        fetch_ = lifeline_.bind([this] {
             if (dog_.shouldFetch) dog_.setStateWithName("FetchState");
         });
         on<int, int>("onNode", [this](int node, int) { arrived(node); });
@@ -278,13 +279,14 @@ private:
     int arrivals_ = 0;
     bool waiting_ = false, close_ = false;
     zorv::Fn<void()> fetch_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Travel: the shared director walks the list; at its end the dog stands.
 class TravellerDog::TravelState : public DogState {
 public:
     TravelState(TravellerDog& dog, InstructionList list) : DogState(dog, "Travel"), dog_(dog), list_(std::move(list)) {
-        ended_ = zorv::Fn<void()>([this] { ended(); });
+        ended_ = lifeline_.bind([this] { ended(); });
         // Recorded first, so that a state the list switches to knows where it stands.
         on<int, int>("onNode", [this](int node, int from) {
             dog_.currentNode = node;
@@ -318,6 +320,7 @@ private:
     TravellerDog& dog_;
     InstructionList list_;
     zorv::Fn<void()> ended_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Sit: sits down facing west or east; getUp stands it again.
@@ -439,7 +442,7 @@ public:
               dog_.direction = barkDirection_;
               return barkDirection_;
           })) {
-        pass_ = zorv::Fn<void()>([this] { pass(); });
+        pass_ = lifeline_.bind([this] { pass(); });
         on<int, int>("onNode", [this](int node, int) {
             if (dog_.destinationNode != node) return;
             dog_.destinationNode.reset();
@@ -478,6 +481,7 @@ private:
     double interval_;
     BarkBurst burst_;
     zorv::Fn<void()> pass_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class TravellerDog::StandState : public DogState {
@@ -562,13 +566,13 @@ TravellerDog::TravellerDog(Runtime& runtime, TravellerRezuze& hero)
         return std::make_shared<StandState>(*this, nodeArg(a, 0), stringArg(a, 1).value_or(direction));
     });
 
-    recordNode_ = zorv::Fn<void(int, int)>([this](int node, int) { currentNode = node; });
+    recordNode_ = lifeline_.bind<void(int, int)>([this](int node, int) { currentNode = node; });
     hookFunction(this, &TravellerDog::onNode, recordNode_);
-    turned_ = zorv::Fn<void(const std::string&)>([this](const std::string& d) {
+    turned_ = lifeline_.bind<void(const std::string&)>([this](const std::string& d) {
         updateTravelAnimation(d);
         direction = d;
     });
-    sped_ = zorv::Fn<void(double)>([this](double speed) {
+    sped_ = lifeline_.bind<void(double)>([this](double speed) {
         recordSpeed(walker_, speed);
         walkSound.follow(speed, getPosition());
     });

@@ -157,6 +157,7 @@ private:
     zorv::Fn<void(int, int)> recordNode_;
     zorv::Fn<void(const std::string&)> turned_;
     zorv::Fn<void(double)> sped_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "TravellerDog" (TravellerRezuze* hero).

@@ -67,10 +67,10 @@ class TravellerGhoul::AmbushState : public State {
 public:
     AmbushState(TravellerGhoul& g, std::optional<int> ambush, std::optional<int> entrance)
         : State("Ambush"), g_(g), ambush_(ambush), entrance_(entrance) {
-        heard_ = zorv::Fn<void(int, int)>([this](int node, int) {
+        heard_ = lifeline_.bind<void(int, int)>([this](int node, int) {
             if (ambush_ && node == *ambush_) g_.runtime_.timer().setTimeout(appear_, kAmbushDelay);
         });
-        appear_ = zorv::Fn<void()>([this] { g_.setStateWithName("AppearState", {entranceValue()}); });
+        appear_ = lifeline_.bind([this] { g_.setStateWithName("AppearState", {entranceValue()}); });
     }
     void start() override { g_.hero_.onNode = hookFunction(g_.hero_.onNode, heard_); }
     void stop(const zorv::ScriptArgs&) override {
@@ -84,13 +84,14 @@ private:
     std::optional<int> ambush_, entrance_;
     zorv::Fn<void(int, int)> heard_;
     zorv::Fn<void()> appear_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class TravellerGhoul::OffsceneState : public State {
 public:
     OffsceneState(TravellerGhoul& g, std::optional<double> delay, std::optional<int> entrance)
         : State("Offscene"), g_(g), delay_(delay), entrance_(entrance) {
-        appear_ = zorv::Fn<void()>([this] {
+        appear_ = lifeline_.bind([this] {
             g_.setStateWithName("AppearState", {entrance_ ? zorv::Value(*entrance_) : zorv::Value()});
         });
     }
@@ -122,6 +123,7 @@ private:
     std::optional<double> delay_;
     std::optional<int> entrance_;
     zorv::Fn<void()> appear_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class TravellerGhoul::AppearState : public State {
@@ -150,7 +152,7 @@ public:
         ParticleEmitters& fx = sceneEmitters(g_.runtime_);
         ground_ = fx.make("GroundGhoul", {PositionFn([w] { return w->worldPosition(); })});
         smoke_ = fx.make("SmokeGhoul", {PositionFn([w] { return smokePoint(*w); }), zorv::Vector3(5, 0, 0), 0.1, 6.0});
-        rise_ = zorv::Fn<void()>([this] {
+        rise_ = lifeline_.bind([this] {
             smoke_->start();
             g_.head_.setScale(zorv::Vector3(0.8, 0.8, 1));
             g_.walker_.setScale(zorv::Vector3(0.36, 0.36, 1));
@@ -180,6 +182,7 @@ private:
     std::optional<int> entrance_;
     std::shared_ptr<Emitter> ground_, smoke_;
     zorv::Fn<void()> rise_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The song-mode pause, the stone and the break-out.
@@ -190,10 +193,10 @@ public:
             g_.currentSpeed = speed;
             if (speed == 0 && waiting_) stone();
         });
-        stoneHeld_ = zorv::Fn<void()>([this] {
+        stoneHeld_ = lifeline_.bind([this] {
             for (std::size_t i = 0; i < kSteps; ++i) g_.runtime_.timer().setTimeout(steps_[i], kAt[i]);
         });
-        for (std::size_t i = 0; i < kSteps; ++i) steps_[i] = zorv::Fn<void()>([this, i] { breakOut(static_cast<int>(i)); });
+        for (std::size_t i = 0; i < kSteps; ++i) steps_[i] = lifeline_.bind([this, i] { breakOut(static_cast<int>(i)); });
     }
     void start() override {
         if (g_.currentSpeed == 0) {
@@ -221,8 +224,8 @@ private:
         g_.runtime_.engine().audio().playEvent(kGhoulScream, g_.walker_.worldPosition());
         g_.runtime_.scene().get(kStone).setAnimation("CloakStoneCracks0");
         TravellerGhoul* g = &g_;
-        playThen(g_.thread_, "TG_FadeInStone", zorv::Fn<void()>([this, g] {
-                     playThen(g->thread_, "TG_mistFadeOut", zorv::Fn<void()>([this] { stoned(); }));
+        playThen(g_.thread_, "TG_FadeInStone", lifeline_.bind([this, g] {
+                     playThen(g->thread_, "TG_mistFadeOut", lifeline_.bind([this] { stoned(); }));
                  }));
     }
     void stoned() {
@@ -261,6 +264,7 @@ private:
     std::shared_ptr<Emitter> sparks_;
     zorv::Fn<void()> stoneHeld_;
     zorv::Fn<void()> steps_[kSteps];
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // ------------------------------------------------------------------ chase
@@ -270,7 +274,8 @@ TravellerGhoul::ChaseState::ChaseState(TravellerGhoul& g) : State("Chase"), ghou
     ParticleEmitters& fx = sceneEmitters(g.runtime_);
     ground_ = fx.make("GroundGhoul", {PositionFn([w] { return w->worldPosition(); })});
     smoke_ = fx.make("SmokeGhoul", {PositionFn([w] { return w->worldPosition(); }), zorv::Vector3(0, 70, 0)});
-    suck_ = fx.make("SoulSuck", {RectFn([this] { return getRezuzeBox(); }), RectFn([this] { return getGhoulBox(); })});
+    suck_ = fx.make("SoulSuck", {lifeline_.bind<zorv::Rect()>([this] { return getRezuzeBox(); }),
+                                  lifeline_.bind<zorv::Rect()>([this] { return getGhoulBox(); })});
     on<int, int>("onNode", [this](int node, int) { arrived(node); });
     on<int>("onMoveToNode", [this](int node) { movingTo(node); });
     on<const std::string&>("onDirection", [this](const std::string& d) { ghoul_.updateTravelAnimation(d); });
@@ -285,21 +290,21 @@ TravellerGhoul::ChaseState::ChaseState(TravellerGhoul& g) : State("Chase"), ghou
     on<>("onClick", [this] {
         if (ghoul_.hero_.inLyrecastMode) ghoul_.setStateWithName("PausedState");
     });
-    scream_ = zorv::Fn<void()>([this] { ghoul_.scream(); });
-    follow_ = zorv::Fn<void(int)>([this](int) { follow(); });
-    cameraStart_ = zorv::Fn<void()>([this] {
+    scream_ = lifeline_.bind([this] { ghoul_.scream(); });
+    follow_ = lifeline_.bind<void(int)>([this](int) { follow(); });
+    cameraStart_ = lifeline_.bind([this] {
         if (ghoul_.camera_)
             ghoul_.camera_->startCinemaMode(&ghoul_.runtime_.scene().get(kCameraPoint), true, false);
     });
     // The camera goes back to the player only while the ghoul camera still
     // holds it: a capture or the death that took it first keeps it.
-    cameraStop_ = zorv::Fn<void()>([this] {
+    cameraStop_ = lifeline_.bind([this] {
         TravelCamera* camera = ghoul_.camera_;
         if (camera && camera->mode() == TravelCamera::Mode::Cinema &&
             camera->focusPoint == &ghoul_.cameraPoint_)
             camera->startUserMode();
     });
-    solidShadows_ = zorv::Fn<void()>([this] { ground_->start(); });
+    solidShadows_ = lifeline_.bind([this] { ground_->start(); });
 }
 
 TravellerGhoul::ChaseState::~ChaseState() = default;
@@ -500,14 +505,14 @@ TravellerGhoul::TravellerGhoul(Runtime& runtime, TravellerRezuze& hero, TravelCa
     });
     router_.addState("EncompassState", [this](const zorv::ScriptArgs&) -> StatePtr {
         auto state = std::make_shared<State>("Encompass");
-        state->whenStarted = zorv::Fn<void()>([this] { thread_.setCurrent("TG_encompass"); });
+        state->whenStarted = lifeline_.bind([this] { thread_.setCurrent("TG_encompass"); });
         return state;
     });
     router_.addState("PausedState", [this](const zorv::ScriptArgs&) -> StatePtr {
         return std::make_shared<PausedState>(*this);
     });
-    bubbleStart_ = zorv::Fn<void()>([this] { walker_.slowDown(); });
-    bubbleStop_ = zorv::Fn<void()>([this] { walker_.stopSlowDown(); });
+    bubbleStart_ = lifeline_.bind([this] { walker_.slowDown(); });
+    bubbleStop_ = lifeline_.bind([this] { walker_.stopSlowDown(); });
 }
 
 TravellerGhoul::~TravellerGhoul() {

@@ -182,6 +182,7 @@ private:
     zorv::Fn<void()> bubbleStart_, bubbleStop_;
     zorv::Fn<void(double)> speedRecord_;
     zorv::Fn<void()> deathFade_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The chase, and what owners call on it while it runs.
@@ -217,6 +218,7 @@ private:
     zorv::Fn<void()> solidShadows_;
     bool running_ = false;
     bool inField_ = false;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Removes TG_scene and TG_node from the save (TG_distance stays).

@@ -27,11 +27,11 @@ TravellerOldBones::TravellerOldBones(Runtime& runtime, TravellerRezuze& hero, In
         runtime, std::move(me), [this]() -> zorv::Entity* { return &hero_.getEntity(); }, std::move(instructions),
         &thread_);
     director_->snapToFirstNode();
-    arrival_ = zorv::Fn<void(int, int)>([this](int node, int from) { arrived(node, from); });
-    direction_ = zorv::Fn<void(const std::string&)>([this](const std::string& d) { updateTravelAnimation(d); });
+    arrival_ = lifeline_.bind<void(int, int)>([this](int node, int from) { arrived(node, from); });
+    direction_ = lifeline_.bind<void(const std::string&)>([this](const std::string& d) { updateTravelAnimation(d); });
     inRange_ = zorv::Fn<void(const std::string&, const zorv::Vector3&)>(
         [this](const std::string& range, const zorv::Vector3& d) { director_->onInRange(range, d); });
-    click_ = zorv::Fn<void()>([this] { safeCall(onClick); });
+    click_ = lifeline_.bind([this] { safeCall(onClick); });
     outOfRange_ = zorv::Fn<void(const std::string&, const zorv::Vector3&)>(
         [this](const std::string& range, const zorv::Vector3& d) { director_->onOutOfRange(range, d); });
     hero_.setFollowedTraveller(kEntity, this);

@@ -88,6 +88,7 @@ private:
     zorv::Fn<void(const std::string&)> direction_;
     zorv::Fn<void(const std::string&, const zorv::Vector3&)> inRange_, outOfRange_;
     zorv::Fn<void()> click_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "TravellerOldBones" (TravellerRezuze* hero, InstructionList).

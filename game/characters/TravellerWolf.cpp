@@ -82,7 +82,7 @@ public:
         on<int, int>("onNode", [this](int node, int) {
             if (node == destination_) arrived();
         });
-        howled_ = zorv::Fn<void()>([this] {
+        howled_ = lifeline_.bind([this] {
             wolf_.thread_.onDead.clear();
             loopIdle();
         });
@@ -114,6 +114,7 @@ private:
     int entrance_, destination_;
     bool howl_;
     zorv::Fn<void()> howled_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // A wolf that ran from its battle: to its exit node, then out of sight.
@@ -153,7 +154,7 @@ TravellerWolf::TravellerWolf(Runtime& runtime, const std::string& walker, Travel
     const std::string owner = "TravellerWolf '" + walker + "'";
     router_.addState("GuardState", [this](const zorv::ScriptArgs&) -> StatePtr {
         auto state = std::make_shared<State>("Guard");
-        state->whenStarted = zorv::Fn<void()>([this] { walker_.setAnimation("travellingSW"); });
+        state->whenStarted = lifeline_.bind([this] { walker_.setAnimation("travellingSW"); });
         return state;
     });
     router_.addState("TravelState", [this](const zorv::ScriptArgs& args) -> StatePtr {
@@ -172,18 +173,18 @@ TravellerWolf::TravellerWolf(Runtime& runtime, const std::string& walker, Travel
     });
     router_.addState("DeadState", [this](const zorv::ScriptArgs&) -> StatePtr {
         auto state = std::make_shared<State>();
-        state->whenStarted = zorv::Fn<void()>([this] { thread_.setCurrent(kDeadAction); });
+        state->whenStarted = lifeline_.bind([this] { thread_.setCurrent(kDeadAction); });
         return state;
     });
     router_.addState("RunState", [this, owner](const zorv::ScriptArgs& args) -> StatePtr {
         return std::make_shared<RunState>(*this, optionalNode(args, 0, owner + " RunState"));
     });
-    direction_ = zorv::Fn<void(const std::string&)>([this](const std::string& d) { updateTravelAnimation(d); });
-    speed_ = zorv::Fn<void(double)>([this](double speed) {
+    direction_ = lifeline_.bind<void(const std::string&)>([this](const std::string& d) { updateTravelAnimation(d); });
+    speed_ = lifeline_.bind<void(double)>([this](double speed) {
         recordSpeed(walker_, speed);
         walkLoop.follow(speed, walker_.worldPosition());
     });
-    slowToStop_ = zorv::Fn<void()>([this] { stopWalkSound(); });
+    slowToStop_ = lifeline_.bind([this] { stopWalkSound(); });
 }
 
 TravellerWolf::~TravellerWolf() {

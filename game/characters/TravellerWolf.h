@@ -127,6 +127,7 @@ private:
     zorv::Fn<void(const std::string&)> direction_;
     zorv::Fn<void(double)> speed_;
     zorv::Fn<void()> slowToStop_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The threaten state's operations the scenes call as the hero's node changes.

@@ -31,7 +31,7 @@ Flasher::~Flasher() { thread_->onDead.clear(); }
 void Flasher::flash() {
     flashing = true;
     thread_->setCurrent(action_);
-    thread_->onDead = zorv::Slot<void()>(zorv::Fn<void()>([this] {
+    thread_->onDead = zorv::Slot<void()>(lifeline_.bind([this] {
         if (flashing) thread_->setCurrent(action_);
     }));
 }
@@ -117,7 +117,7 @@ void DefendIcon::dodge() {
         canDodge = false;
         playColour("DodgeDefendIcon");
     }
-    colour_->point("startDodgeable") = zorv::Slot<void()>(zorv::Fn<void()>([this] { canDodge = true; }));
+    colour_->point("startDodgeable") = zorv::Slot<void()>(lifeline_.bind([this] { canDodge = true; }));
 }
 
 void DefendIcon::undodge() {

@@ -107,6 +107,7 @@ public:
 private:
     zorv::CutsceneThread* thread_;
     const char* action_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 struct AttackIconOptions {
@@ -171,6 +172,7 @@ private:
     zorv::CutsceneThread* alpha_;
     zorv::CutsceneThread* move_;
     std::optional<Flasher> flasher_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 struct HealthHudOptions {

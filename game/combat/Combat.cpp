@@ -1,5 +1,7 @@
 #include "game/combat/Combat.h"
 
+#include <utility>
+
 #include "engine/Cutscene.h"
 #include "engine/Engine.h"
 #include "engine/Entity.h"
@@ -150,15 +152,17 @@ void Combat_Combatant::apply(const CombatStatePtr& s) {
     if (!debugText.empty())
         if (zorv::Entity* text = runtime_.scene().find(debugText)) text->setText(s->name);
     s->setParent(*this);
-    state_ = s;
+    // The switch may come from the old state's own routine, which runs on
+    // after it: the runtime keeps the state left to the next pass.
+    runtime_.retire(std::exchange(state_, s));
     s->start();
 }
 
 void Combat_Combatant::stop() {
     if (state_) {
-        const CombatStatePtr old = state_;
-        state_.reset();
+        const CombatStatePtr old = std::exchange(state_, nullptr);
         old->stop();
+        runtime_.retire(old);
     }
     thread_->clear();
     thread_->onDead.clear();
@@ -181,7 +185,7 @@ void Combat_Combatant::setAction(const std::string& action) {
 }
 
 void Combat_Combatant::armEndSlot() {
-    thread_->onDead = zorv::Slot<void()>(zorv::Fn<void()>([this] {
+    thread_->onDead = zorv::Slot<void()>(lifeline_.bind([this] {
         thread_->onDead.clear();
         if (const CombatStatePtr s = state_) s->onAnimationDone();
     }));
@@ -211,10 +215,10 @@ Combat_UserInput::~Combat_UserInput() { stop(); }
 void Combat_UserInput::bind(const std::string& area, zorv::Slot<void()> Combat_UserInput::*press,
                             zorv::Slot<void()> Combat_UserInput::*release) {
     zorv::Entity& e = runtime_.scene().get(area);
-    e.onClick = zorv::Fn<void()>([this, press] { (this->*press)(); });
-    e.onClickUp = zorv::Fn<void()>([this, release] { (this->*release)(); });
-    e.onMultiTouch = zorv::Fn<void(int)>([this, press](int) { (this->*press)(); });
-    e.onMultiTouchUp = zorv::Fn<void(int)>([this, release](int) { (this->*release)(); });
+    e.onClick = lifeline_.bind([this, press] { (this->*press)(); });
+    e.onClickUp = lifeline_.bind([this, release] { (this->*release)(); });
+    e.onMultiTouch = lifeline_.bind<void(int)>([this, press](int) { (this->*press)(); });
+    e.onMultiTouchUp = lifeline_.bind<void(int)>([this, release](int) { (this->*release)(); });
 }
 
 void Combat_UserInput::unbind(const std::string& area) {

@@ -14,7 +14,9 @@
 //        the thread is cleared (the running action is dropped) and the
 //        thread's end slot emptied;
 //     2. the debug text, when given, shows the new state's name;
-//     3. the new state gets its parent, becomes current, then starts.
+//     3. the new state gets its parent, becomes current, then starts; the
+//        state left is retired to the runtime (kept to the next timer pass),
+//        so a state replaced from its own routine finishes that routine.
 //   Listeners hooked with hookFunction run after step 3 with the combatant and
 //   the state passed in. A state that changes state inside its own start is
 //   stopped at once by the nested change, and the listeners hear the nested
@@ -279,6 +281,7 @@ private:
     std::string entity_;
     zorv::CutsceneThread* thread_;
     CombatStatePtr state_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The four touch events of a battle.
@@ -304,6 +307,7 @@ private:
 
     Runtime& runtime_;
     bool bound_ = false;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Places the battle buttons for one or two hands.

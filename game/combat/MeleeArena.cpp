@@ -99,6 +99,9 @@ void MeleeArena::setState(const std::shared_ptr<MeleeStage>& stage) {
         const std::shared_ptr<MeleeStage> old = stage_;
         unwire();
         old->end();
+        // The switch may come from the old stage's own step: the runtime
+        // keeps the stage to the next pass.
+        rt_.retire(old);
     }
     stage_ = stage;
     if (!stage) return;
@@ -111,7 +114,7 @@ void MeleeArena::setState(const std::shared_ptr<MeleeStage>& stage) {
 void MeleeArena::wire(const std::shared_ptr<MeleeStage>& stage) {
     MeleeStage* s = stage.get();
     auto press = [this, stage](Button b, void (MeleeStage::*handler)()) {
-        return zorv::Fn<void()>([this, stage, b, handler] {
+        return lifeline_.bind([this, stage, b, handler] {
             onButton(b);
             ((*stage).*handler)();
         });

@@ -8,7 +8,9 @@
 //
 // Changing stage, setStage(s):
 //   1. the current stage, if any: its music listeners and its input
-//      listeners are unhooked, then it ends (MeleeStage::end);
+//      listeners are unhooked, then it ends (MeleeStage::end) and is retired
+//      to the runtime (kept to the next timer pass: the switch may come from
+//      its own step);
 //   2. s becomes current; when it is not none it begins and is wired: each of
 //      the four input events calls the arena's button reaction, then the
 //      stage's handler; the hero's onAttack is the stage's onRezuzeAttack, her
@@ -144,6 +146,7 @@ private:
     std::shared_ptr<MeleeStage> stage_;
     Wiring wiring_;
     zorv::Fn<void(Combat_Combatant&, const CombatStatePtr&)> heroListener_, opponentListener_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The make/of of a family's arena A: the scene's one arena of that type.

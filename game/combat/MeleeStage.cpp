@@ -6,7 +6,7 @@ namespace lyrecast {
 
 ActionManager::ActionManager(Timer& timer, DoAction doAction) : timer_(timer), doAction_(std::move(doAction)) {
     std::weak_ptr<bool> armed = armed_;
-    fire_ = TimerRoutine([this, armed] {
+    fire_ = lifeline_.bind([this, armed] {
         const auto a = armed.lock();
         if (!a || !*a) return;
         *a = false;

@@ -69,6 +69,7 @@ private:
     std::shared_ptr<bool> armed_ = std::make_shared<bool>(false);
     bool retired_ = false;
     TimerRoutine fire_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The hero's and the opponent's combatant, as the stage handlers receive them.

@@ -32,7 +32,7 @@ MessageBox::MessageBox(Runtime& rt) : rt_(rt) {
     yesText = rt_.engine().locale().getString("PROMPT_YES");
     noText = rt_.engine().locale().getString("PROMPT_NO");
     thread_ = &rt_.scene().cutscenes().createThread("messageBoxThread");
-    escListener_ = zorv::Fn<void(const std::string&)>([this](const std::string& key) {
+    escListener_ = lifeline_.bind<void(const std::string&)>([this](const std::string& key) {
         if (key == "esc" && !overrideESCHandler) selectNo();
     });
 }
@@ -53,12 +53,12 @@ void MessageBox::setTouchSlots(bool open) {
         no.onClickUp = {};
         return;
     }
-    yes.onClickUp = zorv::Fn<void()>([this] {
+    yes.onClickUp = lifeline_.bind([this] {
         if (!active) return;
         close();
         if (yesCallback) yesCallback();
     });
-    no.onClickUp = zorv::Fn<void()>([this] {
+    no.onClickUp = lifeline_.bind([this] {
         if (active) close();
     });
 }
@@ -121,7 +121,7 @@ void MessageBox::fade(bool in) {
     else
         PageTransition(rt_, kParent, "", "Fade", thread_);
     zorv::CutsceneThread* t = thread_;
-    thread_->onDead = zorv::Fn<void()>([this, t, in] {
+    thread_->onDead = lifeline_.bind([this, t, in] {
         t->onDead = {};
         safeCall(in ? onFadedIn : onFadedOut);
     });

@@ -66,6 +66,7 @@ private:
     zorv::CutsceneThread* thread_;
     zorv::Fn<void(const std::string&)> escListener_;
     bool listeningEsc_ = false;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Stretches a full-screen quad far beyond every edge of the UI frame (height

@@ -42,14 +42,14 @@ QuitHandler::QuitHandler(Runtime& rt, std::optional<PauseHero> hero, std::option
     rt_.loadPackage(kQuitHandlerPackage);
     box_ = rt_.keep(std::make_shared<MessageBox>(rt_));
     thread_ = &rt_.scene().cutscenes().createThread(kQuitHandlerThread);
-    keyListener_ = zorv::Fn<void(const std::string&)>([this](const std::string& key) {
+    keyListener_ = lifeline_.bind<void(const std::string&)>([this](const std::string& key) {
         if (isPauseKey(key)) togglePauseMenu();
     });
-    pauseOnFadedIn_ = zorv::Fn<void()>([this] {
+    pauseOnFadedIn_ = lifeline_.bind([this] {
         // A box closed while it was still fading in never pauses the game.
         if (box_->active && pause_) setPaused(true);
     });
-    whiteFade_ = zorv::Fn<void()>([this] { queueWhiteFade(); });
+    whiteFade_ = lifeline_.bind([this] { queueWhiteFade(); });
 }
 
 QuitHandler::~QuitHandler() {
@@ -101,8 +101,8 @@ void QuitHandler::open() {
     box_->onFadedIn = unhookFunction(box_->onFadedIn, pauseOnFadedIn_);
     box_->onFadedIn = hookFunction(box_->onFadedIn, pauseOnFadedIn_);
     if (FingerShadow* shadow = fingerShadow(rt_)) shadow->stop();
-    box_->yesCallback = zorv::Fn<void()>([this] { yes(); });
-    box_->dismissCallback = zorv::Fn<void()>([this] { dismissed(); });
+    box_->yesCallback = lifeline_.bind([this] { yes(); });
+    box_->dismissCallback = lifeline_.bind([this] { dismissed(); });
     if (!songMode() && s == Sword::Sheathed) safeCall(hero_->stopUserInteraction);
     if (camera_ && takeCamera_ && s == Sword::Sheathed) safeCall(camera_->stop);
     box_->text = rt_.engine().locale().getString(kQuitPrompt);
@@ -169,7 +169,7 @@ void QuitHandler::quit() {
 void QuitHandler::queueWhiteFade() {
     adjustQuadToFillscreen(rt_.scene().find(kFadeWhite), ScreenInfo::of(rt_.engine().platform()));
     thread_->addCurrent(kQuitFadeWhiteAction);
-    thread_->onDead = zorv::Fn<void()>([this] {
+    thread_->onDead = lifeline_.bind([this] {
         thread_->onDead.clear();
         zorv::Engine& engine = rt_.engine();
         // The colour is stored before the reload is asked for, so the title

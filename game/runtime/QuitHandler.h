@@ -128,6 +128,7 @@ private:
     zorv::Fn<void()> pauseOnFadedIn_;
     zorv::Fn<void()> whiteFade_;
     bool listening_ = false;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace lyrecast

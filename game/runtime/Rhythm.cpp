@@ -71,10 +71,10 @@ Rhythm::~Rhythm() {
 void Rhythm::bind() {
     if (bound_) return;
     bound_ = true;
-    beatRoutine_ = zorv::Fn<void(int, int)>([this](int bar, int b) { beat(bar, b); });
-    segmentStartRoutine_ = zorv::Fn<void(int)>([this](int id) { segmentStart(id); });
-    segmentEndRoutine_ = zorv::Fn<void(int)>([this](int id) { segmentEnd(id); });
-    resetRoutine_ = zorv::Fn<void()>([this] { reset(); });
+    beatRoutine_ = lifeline_.bind<void(int, int)>([this](int bar, int b) { beat(bar, b); });
+    segmentStartRoutine_ = lifeline_.bind<void(int)>([this](int id) { segmentStart(id); });
+    segmentEndRoutine_ = lifeline_.bind<void(int)>([this](int id) { segmentEnd(id); });
+    resetRoutine_ = lifeline_.bind([this] { reset(); });
     slots_.onBeat = beatRoutine_;
     slots_.onSegmentStart = segmentStartRoutine_;
     slots_.onSegmentEnd = segmentEndRoutine_;

@@ -103,6 +103,7 @@ private:
     ListenerSet<void(int, int)> beat_;
     ListenerSet<void(int)> segmentStart_, segmentEnd_;
     ListenerSet<void()> reset_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace lyrecast

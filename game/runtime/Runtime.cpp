@@ -15,6 +15,7 @@ Runtime::Runtime(zorv::Engine& engine, zorv::Scene& scene, const GameRegistry& r
       rhythm_(MusicSlots::of(engine.audio())) {}
 
 Runtime::~Runtime() {
+    releaseRetired();
     // Newest first, so an object goes before the objects it was given.
     while (!objects_.empty()) objects_.pop_back();
 }
@@ -27,7 +28,20 @@ void Runtime::start() {
     if (def && def->start) def->start(*this);
 }
 
-void Runtime::timerUpdate() { timer_.update(engine_.time().getFrameTimeInSeconds()); }
+void Runtime::timerUpdate() {
+    releaseRetired();
+    timer_.update(engine_.time().getFrameTimeInSeconds());
+}
+
+void Runtime::releaseRetired() {
+    // A destructor may retire again: release a batch moved aside (the newest
+    // first, as the store does) until nothing new comes. Both lists keep
+    // their capacity.
+    while (!retired_.empty()) {
+        releasing_.swap(retired_);
+        while (!releasing_.empty()) releasing_.pop_back();
+    }
+}
 
 void Runtime::loadPackage(const std::string& package) {
     if (loaded_.count(package)) return;

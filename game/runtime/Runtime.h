@@ -19,6 +19,13 @@
 // weak_ptrs to them, never owning references that could form a cycle.
 // Objects are destroyed before the timer and the music bus, so a destructor may
 // still clear its timers and listeners.
+//
+// Retiring. An object dropped while one of its own routines may be running
+// (a state or a stage replaced from its own handler, a piece swapped out of
+// its puzzle) is handed to retire(): the runtime keeps it until the next
+// timer pass begins, when no game routine is on the stack, and releases it
+// there (or when the scene ends, before the objects it was given). The
+// list keeps its capacity, so retiring allocates nothing once a scene runs.
 #pragma once
 
 #include <map>
@@ -103,6 +110,12 @@ public:
     }
     std::size_t objectCount() const { return objects_.size(); }
 
+    // Keeps the object until the next timer pass begins (see the top).
+    void retire(std::shared_ptr<void> object) {
+        if (object) retired_.push_back(std::move(object));
+    }
+    std::size_t retiredCount() const { return retired_.size(); }
+
     // The scene's one object of type T: made by make() (returning a
     // std::shared_ptr<T>) at the first request of the scene, kept in the
     // scene's store, and returned by every later request of the scene.
@@ -133,6 +146,7 @@ public:
     }
 
 private:
+    void releaseRetired();
     zorv::Engine& engine_;
     zorv::Scene& scene_;
     const GameRegistry& registry_;
@@ -142,6 +156,8 @@ private:
     std::set<std::string> loaded_;
     // The scene's one-per-type objects (owned by objects_ below).
     std::map<std::type_index, std::weak_ptr<void>> singles_;
+    // Objects retired since the last pass began (released before objects_).
+    std::vector<std::shared_ptr<void>> retired_, releasing_;
     // Declared last: destroyed first, while the timer and the bus still exist.
     std::vector<std::shared_ptr<void>> objects_;
 };

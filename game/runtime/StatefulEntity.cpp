@@ -1,5 +1,7 @@
 #include "game/runtime/StatefulEntity.h"
 
+#include <utility>
+
 #include "engine/Camera.h"
 #include "engine/Gadgets.h"
 #include "engine/Scene.h"
@@ -103,6 +105,11 @@ EventSlots::~EventSlots() { table_->alive = false; }
 StatefulEntity::StatefulEntity(std::string owner, EventProviderPtr defaultProvider)
     : owner_(std::move(owner)), defaultProvider_(std::move(defaultProvider)), core_(std::make_shared<MachineCore>()) {}
 
+StatefulEntity::StatefulEntity(Runtime& runtime, std::string owner, EventProviderPtr defaultProvider)
+    : StatefulEntity(std::move(owner), std::move(defaultProvider)) {
+    runtime_ = &runtime;
+}
+
 void StatefulEntity::start(const std::vector<EventSpec>& events) {
     // Every event is checked before any slot is taken over.
     std::vector<std::pair<SlotBinding, const EventSpec*>> bindings;
@@ -132,7 +139,13 @@ void StatefulEntity::stop(const zorv::ScriptArgs& args) {
 
 void StatefulEntity::setState(StatePtr state) {
     if (const StatePtr old = core_->current) old->stop({});
-    core_->current = std::move(state);
+    StatePtr left = std::exchange(core_->current, std::move(state));
+    if (left && left != core_->current) {
+        if (runtime_)
+            runtime_->retire(std::move(left));
+        else
+            lastLeft_ = std::move(left);
+    }
     if (const StatePtr now = core_->current) now->start();
 }
 
@@ -152,8 +165,8 @@ std::optional<std::string> StatefulEntity::getStateName() const {
 
 void registerStatefulEntity(GameRegistry& registry) {
     registry.addPackage<StatefulEntity, std::string, EventProviderPtr>(
-        "StatefulEntity", [](Runtime&, std::string owner, EventProviderPtr provider) {
-            return std::make_shared<StatefulEntity>(std::move(owner), std::move(provider));
+        "StatefulEntity", [](Runtime& runtime, std::string owner, EventProviderPtr provider) {
+            return std::make_shared<StatefulEntity>(runtime, std::move(owner), std::move(provider));
         });
 }
 

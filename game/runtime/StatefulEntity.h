@@ -32,6 +32,13 @@
 // A game object offers its own slots through an EventSlots member; once the
 // object is gone, its slots are skipped too.
 //
+// A state replaced from inside one of its own routines (a handler, a timer it
+// set, a thread's end it armed) finishes that routine: setState keeps the
+// state left alive. A machine made with the scene's runtime retires it to the
+// runtime (kept to the next timer pass); one made without keeps the last
+// state left until the next switch or its own end. An event routed to a state
+// holds that state until its handler returns, either way.
+//
 // Signatures are checked at the event: a state handler or an owner slot that
 // takes other arguments than the provider's slot is an AssertionFailure
 // naming the event.
@@ -223,6 +230,8 @@ public:
     // owner: how errors name the owner. defaultProvider: the provider of
     // events listed without one (may be null).
     explicit StatefulEntity(std::string owner, EventProviderPtr defaultProvider = nullptr);
+    // The same, retiring the states left to the runtime (see the top).
+    StatefulEntity(Runtime& runtime, std::string owner, EventProviderPtr defaultProvider = nullptr);
     StatefulEntity(const StatefulEntity&) = delete;
     StatefulEntity& operator=(const StatefulEntity&) = delete;
 
@@ -251,7 +260,7 @@ public:
     void stop(const zorv::ScriptArgs& args = {});
 
     // Stops the current state, makes the given one current and starts it;
-    // null leaves no state.
+    // null leaves no state. The state left is retired (see the top).
     void setState(StatePtr state);
     // Builds the state with the constructor of that name (the old state is
     // still current meanwhile), then setState. A name without a constructor
@@ -267,7 +276,9 @@ public:
 private:
     std::string owner_;
     EventProviderPtr defaultProvider_;
+    Runtime* runtime_ = nullptr;
     std::shared_ptr<MachineCore> core_;
+    StatePtr lastLeft_;  // without a runtime: the last state left
     std::vector<SlotBinding> installed_;
 };
 

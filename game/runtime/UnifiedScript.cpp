@@ -175,7 +175,7 @@ void UnifiedScript::beginWait() {
         if (c->kind != Kind::Wait) continue;
         std::weak_ptr<bool> alive = alive_;
         std::weak_ptr<Condition> weak = c;
-        c->timer = TimerRoutine([this, alive, weak] {
+        c->timer = lifeline_.bind([this, alive, weak] {
             auto a = alive.lock();
             auto cond = weak.lock();
             if (!a || !*a || !cond || cond->dead) return;

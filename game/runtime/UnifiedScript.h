@@ -218,6 +218,7 @@ private:
     std::map<std::string, Status> objectStatus_;
     std::map<std::string, RangeHook> hooks_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers the package "UnifiedScript" (constructor: objects, routine).

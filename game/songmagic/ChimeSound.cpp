@@ -19,10 +19,10 @@ ChimeSound::ChimeSound(Runtime& runtime, TravellerRezuze& hero, const zorv::Vect
     : position(where), heightInfo(heights), volume(level), runtime_(runtime), hero_(hero) {
     heavy_ = WindManager::Listener([this](bool falling) { heavyWind(falling); });
     mirrored_ = WindManager::Listener([this](bool falling) { heavyWind(!falling); });
-    itemUsed_ = zorv::Fn<void(const std::string&)>([this](const std::string& item) { useItem(item); });
+    itemUsed_ = lifeline_.bind<void(const std::string&)>([this](const std::string& item) { useItem(item); });
     makeRezuzeFloat = zorv::Fn<void()>(
         [this] { TravellerRezuze_Effects::of(runtime_, hero_)->doFloat(heightInfo.maxHeight); });
-    makeRezuzeStopFloating = zorv::Fn<void()>([this] { TravellerRezuze_Effects::of(runtime_, hero_)->stopFloat(); });
+    makeRezuzeStopFloating = lifeline_.bind([this] { TravellerRezuze_Effects::of(runtime_, hero_)->stopFloat(); });
 }
 
 // The bag may already be gone with the scene: the chimes leave its slot alone.

@@ -77,6 +77,7 @@ private:
     Inventory* bag_ = nullptr;
     WindManager::Listener heavy_, mirrored_;
     zorv::Fn<void(const std::string&)> itemUsed_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "ChimeSound" (TravellerRezuze* hero, zorv::Vector3 position,

@@ -46,19 +46,21 @@ public:
     }
     void start() override {
         deer_.play("idle");
-        deer_.thread().onDead = zorv::Fn<void()>([this] { deer_.play("idle"); });
+        deer_.thread().onDead = lifeline_.bind([this] { deer_.play("idle"); });
     }
     void stop(const zorv::ScriptArgs&) override {
         deer_.thread().clear();
         deer_.thread().onDead.clear();
     }
+private:
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class AlertState : public DeerState {
 public:
     AlertState(DeerAI& deer, bool forced) : DeerState(deer, "alert"), forced_(forced) {
-        look_ = zorv::Fn<void()>([this] { look(); });
-        escape_ = zorv::Fn<void()>([this] { deer_.setState(kEscape); });
+        look_ = lifeline_.bind([this] { look(); });
+        escape_ = lifeline_.bind([this] { deer_.setState(kEscape); });
         on<>("onClick", [this] { deer_.setState(kEscape); });
         on<const std::string&, const Vec&>("onInRange", [this](const std::string&, const Vec&) { deer_.setState(kEscape); });
     }
@@ -81,7 +83,7 @@ private:
         right_ = !right_;
         deer_.play("lookTween");
         const char* next = right_ ? "lookR" : "lookL";
-        deer_.thread().onDead = zorv::Fn<void()>([this, next] {
+        deer_.thread().onDead = lifeline_.bind([this, next] {
             deer_.thread().onDead.clear();
             deer_.play(next);
         });
@@ -91,6 +93,7 @@ private:
     bool forced_;
     bool right_ = false;  // the look side: "L" at the start
     zorv::Fn<void()> look_, escape_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class EscapeState : public DeerState {
@@ -98,9 +101,9 @@ public:
     explicit EscapeState(DeerAI& deer) : DeerState(deer, "escape") {}
     void start() override {
         deer_.play("escape1");
-        deer_.thread().onDead = zorv::Fn<void()>([this] {
+        deer_.thread().onDead = lifeline_.bind([this] {
             deer_.play("escape2");
-            deer_.thread().onDead = zorv::Fn<void()>([this] {
+            deer_.thread().onDead = lifeline_.bind([this] {
                 DeerAI& d = deer_;
                 if (zorv::Entity* e = d.entity()) e->setAlpha(0);
                 d.stop();
@@ -108,6 +111,8 @@ public:
         });
     }
     void stop(const zorv::ScriptArgs&) override { deer_.thread().onDead.clear(); }
+private:
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace
@@ -118,13 +123,13 @@ DeerAI::DeerAI(Runtime& runtime, zorv::Entity& entity, zorv::CutsceneThread& thr
       thread_(thread),
       buck_(isBuck),
       prefix_(isBuck ? "DeerAI_buck_" : "DeerAI_doe_"),
-      machine_("DeerAI " + entity.name(), entityEvents(runtime.scene(), entity.name())) {
+      machine_(runtime, "DeerAI " + entity.name(), entityEvents(runtime.scene(), entity.name())) {
     machine_.addState(kCalm, [this](const zorv::ScriptArgs&) -> StatePtr { return std::make_shared<CalmState>(*this); });
     machine_.addState(kAlert, [this](const zorv::ScriptArgs& a) -> StatePtr {
         return std::make_shared<AlertState>(*this, !a.empty() && a[0].boolOr(false));
     });
     machine_.addState(kEscape, [this](const zorv::ScriptArgs&) -> StatePtr { return std::make_shared<EscapeState>(*this); });
-    entity.onDelete = zorv::Fn<void()>([this] {
+    entity.onDelete = lifeline_.bind([this] {
         stop();
         deleted_ = true;
     });

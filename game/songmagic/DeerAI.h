@@ -82,6 +82,7 @@ private:
     zorv::Value playOverrides_;
     bool deleted_ = false;
     StatefulEntity machine_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "DeerAI" (zorv::Entity* entity, zorv::CutsceneThread* thread, bool isBuck).

@@ -26,7 +26,7 @@ DuckAI_LeadDuck::DuckAI_LeadDuck(Runtime& runtime, zorv::Entity& entity, zorv::C
 DuckAI_LeadDuck::~DuckAI_LeadDuck() { stop(); }
 
 void DuckAI_LeadDuck::start() {
-    if (zorv::Entity* e = runtime_.scene().find(entityName_)) e->onClick = zorv::Fn<void()>([this] { tapped(); });
+    if (zorv::Entity* e = runtime_.scene().find(entityName_)) e->onClick = lifeline_.bind([this] { tapped(); });
     swim(destination_, speed_, "duckMamaR");
 }
 

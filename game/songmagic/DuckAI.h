@@ -71,6 +71,7 @@ private:
     zorv::Vector3 destination_, poked_;
     double speed_;
     double moveSpeed_ = 0;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class DuckAI_FollowDuck {

@@ -27,7 +27,7 @@ public:
         : State(duck.isBaby() ? std::optional<std::string>("Idle") : std::nullopt),
           duck_(duck),
           origin_(duck.getEntity().getPosition()) {
-        step_ = zorv::Fn<void()>([this] { step(); });
+        step_ = lifeline_.bind([this] { step(); });
         on<>("onClick", [this] {
             if (tappable) duck_.playOnce(duck_.animation(duck_.facing() + "Feed"));
         });
@@ -84,7 +84,7 @@ private:
         overrides.set("subject", duck_.entityName());
         overrides.set("duration", time);
         overrides.set("m", m);
-        duck_.moveThread().onDead = zorv::Fn<void()>([this] {
+        duck_.moveThread().onDead = lifeline_.bind([this] {
             duck_.moveThread().onDead.clear();
             tappable = true;
             duck_.playOnce(duck_.animation(duck_.facing()));
@@ -104,6 +104,7 @@ private:
     int stage_ = 0;
     bool active_ = false;
     zorv::Fn<void()> step_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class FollowCursorState : public State {
@@ -114,7 +115,7 @@ public:
             if (now != duck_.facing()) duck_.playOnce(duck_.animation(duck_.facing()) + "to" + duck_.animation(now));
             duck_.setFacing(now);
             sub_ = 2;
-            duck_.animThread().onDead = zorv::Fn<void()>([this] { sub_ = 0; });
+            duck_.animThread().onDead = lifeline_.bind([this] { sub_ = 0; });
         });
         on<double>("onSpeedChanged", [this](double speed) {
             if (sub_ == 0 && speed > BabyDuck::kPaddleAbove) {
@@ -134,6 +135,7 @@ private:
 
     ReunionDuck& duck_;
     int sub_ = 0;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class FollowMamaState : public State {
@@ -189,7 +191,7 @@ ReunionDuck::ReunionDuck(Runtime& runtime, zorv::Entity& entity, const std::stri
       entityName_(entity.name()),
       facing_(facingOf(direction)),
       baby_(baby),
-      machine_((baby ? "BabyDuck " : "MamaDuck ") + entity.name(), entityEvents(runtime.scene(), entity.name())) {
+      machine_(runtime, (baby ? "BabyDuck " : "MamaDuck ") + entity.name(), entityEvents(runtime.scene(), entity.name())) {
     zorv::CutsceneManager& cuts = runtime.scene().cutscenes();
     const std::string base = baby ? "BabyDuck_" + entityName_ : std::string("MamaDuck");
     anim_ = &cuts.createThread(base, entityName_);
@@ -231,7 +233,7 @@ void ReunionDuck::playLoop(const std::string& animation) {
         return;
     }
     playOnce(animation);
-    anim_->onDead = zorv::Fn<void()>([this, animation] {
+    anim_->onDead = lifeline_.bind([this, animation] {
         const zorv::Slot<void()> keep = anim_->onDead;
         playOnce(animation);
         anim_->onDead = keep;

@@ -99,6 +99,8 @@ protected:
     zorv::CutsceneThread* anim_;
     zorv::CutsceneThread* move_;
     StatefulEntity machine_;
+private:
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class BabyDuck : public ReunionDuck {

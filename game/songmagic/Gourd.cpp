@@ -66,7 +66,7 @@ const ColourEnd* colourEnd(const std::string& colour) {
 // ------------------------------------------------------------------ hint
 
 Gourd_Hint::Gourd_Hint(Runtime& runtime, zorv::Entity& spot, zorv::Entity& reaction, Gourd& gourd)
-    : machine("Gourd_Hint"),
+    : machine(runtime, "Gourd_Hint"),
       runtime_(runtime),
       spot_(spot),
       reaction_(reaction),
@@ -75,17 +75,17 @@ Gourd_Hint::Gourd_Hint(Runtime& runtime, zorv::Entity& spot, zorv::Entity& react
     runtime.engine().audio().loadSounds(kBank);
     machine.addState(kPulseState, [this](const zorv::ScriptArgs&) {
         auto state = std::make_shared<State>(std::string("Pulse"));
-        state->whenStarted = zorv::Fn<void()>([this] {
+        state->whenStarted = lifeline_.bind([this] {
             const zorv::Vector3 at = gourd_.getPosition();
             spot_.setPosition({at.x, at.y, 0});
             reaction_.setPosition({at.x, at.y, 0});
             spot_.setAlpha(1);
             spot_.doPulse(0.5, 1, 2);
         });
-        state->whenStopped = zorv::Fn<void(const zorv::ScriptArgs&)>([this](const zorv::ScriptArgs&) { spot_.stopPulse(); });
+        state->whenStopped = lifeline_.bind<void(const zorv::ScriptArgs&)>([this](const zorv::ScriptArgs&) { spot_.stopPulse(); });
         return StatePtr(state);
     });
-    thread_.onActionEnd = zorv::Fn<void(const std::string&)>([this](const std::string& action) {
+    thread_.onActionEnd = lifeline_.bind<void(const std::string&)>([this](const std::string& action) {
         if (action == kReactAction) reacting = false;
     });
 }
@@ -146,27 +146,27 @@ Gourd::Gourd(Runtime& runtime, zorv::GourdGadget& entity, TravelCamera* camera, 
         [this](const std::string& r, const zorv::Vector3& d) { safeCall(onInRange, r, d); });
     outOfRange_ = zorv::Fn<void(const std::string&, const zorv::Vector3&)>(
         [this](const std::string& r, const zorv::Vector3& d) { safeCall(onOutOfRange, r, d); });
-    tap_ = zorv::Fn<void()>([this] { tapped(); });
-    appearPoint_ = zorv::Fn<void()>([this] {
+    tap_ = lifeline_.bind([this] { tapped(); });
+    appearPoint_ = lifeline_.bind([this] {
         entity_.start();
         entity_.appear();
         motes_->stop();
     });
-    dead_ = zorv::Fn<void()>([this] {
+    dead_ = lifeline_.bind([this] {
         if (!cameraMove_) return;
         cameraMove_ = false;
         if (camera_) camera_->reinitZoom();
     });
-    actionEnd_ = zorv::Fn<void(const std::string&)>([this](const std::string& a) { actionEnded(a); });
-    autoReact_ = zorv::Fn<void()>([this] { autoReact(); });
-    tellStory_ = zorv::Fn<void()>([this] {
+    actionEnd_ = lifeline_.bind<void(const std::string&)>([this](const std::string& a) { actionEnded(a); });
+    autoReact_ = lifeline_.bind([this] { autoReact(); });
+    tellStory_ = lifeline_.bind([this] {
         if (collectStory_) collectStory_->start();
     });
-    storyDone_ = zorv::Fn<void()>([this] { collectStoryDone(); });
-    colourDone_ = zorv::Fn<void()>([this] {
+    storyDone_ = lifeline_.bind([this] { collectStoryDone(); });
+    colourDone_ = lifeline_.bind([this] {
         if (camera_) camera_->startUserMode();
     });
-    zoom_ = zorv::Fn<void(int)>([this](int level) { applyZoomRule(level); });
+    zoom_ = lifeline_.bind<void(int)>([this](int level) { applyZoomRule(level); });
 
     thread_.point(kAppearPoint) = appearPoint_;
     thread_.onActionEnd = actionEnd_;

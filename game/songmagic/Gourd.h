@@ -115,6 +115,7 @@ private:
     zorv::Entity& reaction_;
     Gourd& gourd_;
     zorv::CutsceneThread& thread_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class Gourd {
@@ -238,6 +239,7 @@ private:
     zorv::Fn<void()> tap_, appearPoint_, dead_, autoReact_, tellStory_, storyDone_, colourDone_;
     zorv::Fn<void(const std::string&)> actionEnd_;
     zorv::Fn<void(int)> zoom_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "Gourd" (zorv::Entity* gourd, TravelCamera*, zorv::Entity* base,

@@ -61,17 +61,17 @@ GourdExodus::GourdExodus(Runtime& runtime, std::string colourType, TravellerRezu
     zorv::check(positions_.size() == kGourds, "the gourd exodus needs five positions");
     bars_ = loadCropBars(runtime);
     allowCameraControl(runtime, thread_, camera_);
-    handOver_ = zorv::Fn<void()>([this] { handOver(); });
-    show_ = zorv::Fn<void()>([this] { showGourds(); });
-    return_ = zorv::Fn<void()>([this] { moveToRezuze(); });
+    handOver_ = lifeline_.bind([this] { handOver(); });
+    show_ = lifeline_.bind([this] { showGourds(); });
+    return_ = lifeline_.bind([this] { moveToRezuze(); });
     for (const Catch& c : kEscape) {
         const int index = c.gourd;
         const bool burst = c.burst;
-        catches_.push_back(zorv::Fn<void()>([this, index, burst] {
+        catches_.push_back(lifeline_.bind([this, index, burst] {
             gourds_[static_cast<std::size_t>(index - 1)]->collect(burst);
         }));
     }
-    actionEnd_ = zorv::Fn<void(const std::string&)>([this](const std::string& a) { actionEnded(a); });
+    actionEnd_ = lifeline_.bind<void(const std::string&)>([this](const std::string& a) { actionEnded(a); });
     thread_.onActionEnd = actionEnd_;
 }
 

@@ -111,6 +111,7 @@ private:
     zorv::Fn<void()> handOver_, show_, return_;
     std::vector<zorv::Fn<void()>> catches_;
     zorv::Fn<void(const std::string&)> actionEnd_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "GourdExodus" (std::string colour, TravellerRezuze*,

@@ -86,8 +86,8 @@ Spotlight::Spotlight(Runtime& runtime, PuzzleBase& base, zorv::Entity& in, zorv:
     zorv::Entity* inner = &interior;
     particles = sceneEmitters(runtime).make(PuzzleBase::kEmitter,
                                             {PositionFn([inner] { return inner->worldPosition(); })});
-    grownIn_ = zorv::Fn<void()>([this] { grownIn(); });
-    breatheStep_ = zorv::Fn<void()>([this] { breatheStep(); });
+    grownIn_ = lifeline_.bind([this] { grownIn(); });
+    breatheStep_ = lifeline_.bind([this] { breatheStep(); });
 }
 
 Spotlight::~Spotlight() {
@@ -265,7 +265,7 @@ PuzzleKind::PuzzleKind(Runtime& runtime, PieceSlot slot)
       onFailed(super->onFailed),
       runtime_(runtime),
       slot_(slot) {
-    modeStop_ = zorv::Fn<void()>([this] { restart(true, nullptr); });
+    modeStop_ = lifeline_.bind([this] { restart(true, nullptr); });
 }
 
 PuzzleKind::~PuzzleKind() {
@@ -283,7 +283,7 @@ void PuzzleKind::startWith(const std::vector<Piece>& list) {
     for (const Piece& piece : list) {
         zorv::Slot<void()>* s = piece->slot(slot_);
         if (!s) continue;
-        Hook h{piece, zorv::Fn<void()>([this, piece] {
+        Hook h{piece, lifeline_.bind([this, piece] {
                    if (songMode()) handle(piece);
                })};
         *s = hookFunction(*s, h.handler);

@@ -185,6 +185,7 @@ private:
     std::optional<double> breathScale_;
     bool breathOut_ = false;
     zorv::Fn<void()> grownIn_, breatheStep_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class PuzzleBase {
@@ -297,6 +298,7 @@ private:
     PieceSlot slot_;
     std::vector<Hook> hooks_;
     zorv::Fn<void()> modeStop_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class OrderedTapPuzzle : public PuzzleKind {

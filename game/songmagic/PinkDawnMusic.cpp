@@ -12,9 +12,9 @@ namespace lyrecast {
 PinkDawnMusic::PinkDawnMusic(Runtime& runtime, std::string cue) : runtime_(runtime), cue_(std::move(cue)) {
     zorv::check(!cue_.empty(), "PinkDawnMusic needs a music cue");
     spell_ = runtime.setupObject<PersistentTimer>("PersistentTimer", std::string(kTimerName));
-    poll_ = zorv::Fn<void()>([this] { poll(); });
-    try_ = zorv::Fn<void()>([this] { tryCue(); });
-    newCueTry_ = zorv::Fn<void()>([this] { tryCue(); });
+    poll_ = lifeline_.bind([this] { poll(); });
+    try_ = lifeline_.bind([this] { tryCue(); });
+    newCueTry_ = lifeline_.bind([this] { tryCue(); });
 }
 
 PinkDawnMusic::~PinkDawnMusic() {

@@ -76,6 +76,7 @@ private:
     std::string cue_;
     std::shared_ptr<PersistentTimer> spell_;
     zorv::Fn<void()> poll_, try_, newCueTry_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Removes the saved last cue, so that the next dawn-music scene counts as a

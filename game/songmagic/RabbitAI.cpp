@@ -45,7 +45,7 @@ class CalmState : public RabbitState {
 public:
     CalmState(RabbitAI& rabbit, bool autoHop, std::optional<std::string> facing)
         : RabbitState(rabbit, "calm"), autoHop_(autoHop), forced_(std::move(facing)) {
-        step_ = zorv::Fn<void()>([this] { idleStep(); });
+        step_ = lifeline_.bind([this] { idleStep(); });
         on<const std::string&, const Vec&>("onInRange", [this](const std::string& range, const Vec&) {
             if (range == "startle")
                 rabbit_.setStateWithName(kAlert, {false});
@@ -87,13 +87,14 @@ private:
     bool autoHop_;
     std::optional<std::string> forced_;
     zorv::Fn<void()> step_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class AlertState : public RabbitState {
 public:
     AlertState(RabbitAI& rabbit, bool forced) : RabbitState(rabbit, "alert"), forced_(forced) {
-        escape_ = zorv::Fn<void()>([this] { rabbit_.setStateWithName(kEscape); });
-        calm_ = zorv::Fn<void()>([this] {
+        escape_ = lifeline_.bind([this] { rabbit_.setStateWithName(kEscape); });
+        calm_ = lifeline_.bind([this] {
             RabbitAI& r = rabbit_;  // this state ends in the next line
             r.setStateWithName(kCalm, {true});
             r.play("RabbitAI_alertToIdle");
@@ -121,6 +122,7 @@ public:
 private:
     bool forced_;
     zorv::Fn<void()> escape_, calm_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class EscapeState : public RabbitState {
@@ -152,7 +154,7 @@ public:
     explicit RubState(RabbitAI& rabbit)
         : RabbitState(rabbit, "lyrecast"),
           soundThread_(rabbit.runtime().scene().cutscenes().createThread("RabbitAI_sound" + rabbit.getName())) {
-        resolve_ = zorv::Fn<void()>([this] { resolve(); });
+        resolve_ = lifeline_.bind([this] { resolve(); });
         on<>("onClick", [this] {
             held_ = true;
             rampUp();
@@ -216,6 +218,7 @@ private:
     std::optional<int> sound_;
     bool held_ = true;
     zorv::Fn<void()> resolve_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class PopState : public RabbitState {
@@ -253,7 +256,7 @@ RabbitAI::RabbitAI(Runtime& runtime, zorv::Entity& entity, zorv::CutsceneThread&
       entityName_(entity.name()),
       thread_(thread),
       mode_(LyrecastMode::of(runtime)),
-      machine_("RabbitAI " + entity.name(), entityEvents(runtime.scene(), entity.name())) {
+      machine_(runtime, "RabbitAI " + entity.name(), entityEvents(runtime.scene(), entity.name())) {
     zorv::check(!direction || *direction == "L" || *direction == "R",
                 "RabbitAI " + entityName_ + ": the direction must be \"L\" or \"R\"");
     machine_.addState(kCalm, [this](const zorv::ScriptArgs& a) -> StatePtr {
@@ -269,8 +272,8 @@ RabbitAI::RabbitAI(Runtime& runtime, zorv::Entity& entity, zorv::CutsceneThread&
     machine_.exposeSlot("onOutOfRange", onOutOfRange);
     machine_.exposeSlot("onClick", onClick);
     machine_.exposeSlot("onClickUp", onClickUp);
-    onClick = zorv::Fn<void()>([this] { tapped(); });
-    entity.onDelete = zorv::Fn<void()>([this] {
+    onClick = lifeline_.bind([this] { tapped(); });
+    entity.onDelete = lifeline_.bind([this] {
         stop();
         deleted_ = true;
     });

@@ -125,6 +125,7 @@ private:
     zorv::Value playOverrides_;
     zorv::Value hopOverrides_;
     zorv::Value hopDestination_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "RabbitAI" (zorv::Entity* entity, zorv::CutsceneThread* thread,

@@ -40,13 +40,13 @@ protected:
 class GrazeState : public SheepState {
 public:
     GrazeState(SheepAI& sheep, std::string from) : SheepState(sheep, "Graze"), from_(std::move(from)) {
-        lift_ = zorv::Fn<void()>([this] { liftHead(); });
-        lower_ = zorv::Fn<void()>([this] { lowerHead(); });
-        turn_ = zorv::Fn<void()>([this] { turnAround(); });
-        look_ = zorv::Fn<void()>([this] { lookAround(); });
-        headChanged_ = zorv::Fn<void()>([this] { onHeadChanged(); });
-        directionChanged_ = zorv::Fn<void()>([this] { onDirectionChanged(); });
-        tappedDone_ = zorv::Fn<void()>([this] { onTappedDone(); });
+        lift_ = lifeline_.bind([this] { liftHead(); });
+        lower_ = lifeline_.bind([this] { lowerHead(); });
+        turn_ = lifeline_.bind([this] { turnAround(); });
+        look_ = lifeline_.bind([this] { lookAround(); });
+        headChanged_ = lifeline_.bind([this] { onHeadChanged(); });
+        directionChanged_ = lifeline_.bind([this] { onDirectionChanged(); });
+        tappedDone_ = lifeline_.bind([this] { onTappedDone(); });
         on<>("onClick", [this] { tapped(); });
     }
 
@@ -217,6 +217,7 @@ private:
     bool tapWaiting_ = false;
     zorv::Fn<void()> lift_, lower_, turn_, look_;
     zorv::Fn<void()> headChanged_, directionChanged_, tappedDone_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class GlowState : public SheepState {
@@ -224,7 +225,7 @@ public:
     explicit GlowState(SheepAI& sheep) : SheepState(sheep, "Glow") {}
     void start() override {
         sheep_.playOnce("travelStanding" + d() + "tapped");
-        end() = zorv::Fn<void()>([this] {
+        end() = lifeline_.bind([this] {
             end().clear();
             sheep_.playLoop("travelStanding" + d() + "Look");
         });
@@ -232,6 +233,8 @@ public:
     void stop(const zorv::ScriptArgs&) override { end().clear(); }
     void stopGlow() override { sheep_.setStateWithName(kGraze, {"Glow"}); }
     void startFreakOut() override { sheep_.setStateWithName(kFreakOut); }
+private:
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class FreakOutState : public SheepState {
@@ -239,10 +242,12 @@ public:
     explicit FreakOutState(SheepAI& sheep) : SheepState(sheep, "FreakOut") {}
     void start() override {
         sheep_.playOnce("travelStanding" + d() + "FreakOut");
-        end() = zorv::Fn<void()>([this] { calmDown(); });
+        end() = lifeline_.bind([this] { calmDown(); });
     }
     void stop(const zorv::ScriptArgs&) override { end().clear(); }
     void calmDown() override { sheep_.setStateWithName(kGraze, {"FreakOut"}); }
+private:
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 SheepState* stateOf(const StatefulEntity& m) { return dynamic_cast<SheepState*>(m.currentState().get()); }
@@ -254,7 +259,7 @@ SheepAI::SheepAI(Runtime& runtime, zorv::Entity& entity, const std::string& dire
       entityName_(entity.name()),
       thread_(thread ? thread : &runtime.scene().cutscenes().createThread("SheepAI_" + entity.name())),
       facing_(direction),
-      machine_("SheepAI " + entity.name(), entityEvents(runtime.scene(), entity.name())) {
+      machine_(runtime, "SheepAI " + entity.name(), entityEvents(runtime.scene(), entity.name())) {
     zorv::check(direction == "W" || direction == "E", "SheepAI " + entityName_ + ": the direction must be \"W\" or \"E\"");
     machine_.addState(kGraze, [this](const zorv::ScriptArgs& a) -> StatePtr {
         return std::make_shared<GrazeState>(*this, !a.empty() && a[0].isString() ? a[0].asString() : std::string());
@@ -262,7 +267,7 @@ SheepAI::SheepAI(Runtime& runtime, zorv::Entity& entity, const std::string& dire
     machine_.addState(kGlow, [this](const zorv::ScriptArgs&) -> StatePtr { return std::make_shared<GlowState>(*this); });
     machine_.addState(kFreakOut, [this](const zorv::ScriptArgs&) -> StatePtr { return std::make_shared<FreakOutState>(*this); });
     machine_.exposeSlot("onClick", onClick);
-    entity.onDelete = zorv::Fn<void()>([this] {
+    entity.onDelete = lifeline_.bind([this] {
         stop();
         deleted_ = true;
     });

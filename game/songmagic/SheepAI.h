@@ -112,6 +112,7 @@ private:
     std::string facing_;
     bool deleted_ = false;
     StatefulEntity machine_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "SheepAI" (zorv::Entity* entity, std::string direction,

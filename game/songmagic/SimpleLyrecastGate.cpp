@@ -29,8 +29,8 @@ SimpleLyrecastGate::SimpleLyrecastGate(Runtime& runtime, zorv::Entity& bars, Tra
       ownMode_(mode ? nullptr : LyrecastMode::of(runtime)),
       mode_(mode ? mode : ownMode_.get()),
       thread_(runtime.scene().cutscenes().createThread(bars.name(), bars.name())) {
-    modeStop_ = zorv::Fn<void()>([this] { fall(); });
-    actionEnd_ = zorv::Fn<void(const std::string&)>([this](const std::string& a) { actionEnded(a); });
+    modeStop_ = lifeline_.bind([this] { fall(); });
+    actionEnd_ = lifeline_.bind<void(const std::string&)>([this](const std::string& a) { actionEnded(a); });
     thread_.onActionEnd = actionEnd_;
 }
 

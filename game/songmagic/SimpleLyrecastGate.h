@@ -116,6 +116,7 @@ private:
     bool listening_ = false;
     zorv::Fn<void()> modeStop_;
     zorv::Fn<void(const std::string&)> actionEnd_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "SimpleLyrecastGate" (zorv::Entity* bars, TravellerRezuze*,

@@ -16,7 +16,7 @@ TriangleHeartBeat::TriangleHeartBeat(Runtime& runtime, zorv::Entity& trigon)
     : runtime_(runtime), trigon_(trigon.name()), thread_(runtime.scene().cutscenes().createThread(kThread)) {
     runtime.scene().get(kGlow);
     runtime.scene().get(kGroundGlow);
-    beat_ = zorv::Fn<void()>([this] { beat(); });
+    beat_ = lifeline_.bind([this] { beat(); });
 }
 
 TriangleHeartBeat::~TriangleHeartBeat() { stop(); }

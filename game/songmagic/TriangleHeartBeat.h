@@ -71,6 +71,7 @@ private:
     std::string trigon_;
     zorv::CutsceneThread& thread_;
     zorv::Fn<void()> beat_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "TriangleHeartBeat" (zorv::Entity* trigon).

@@ -56,11 +56,11 @@ UnwellWell::UnwellWell(Runtime& runtime, UnwellWellSetup setup)
       hero_(heroOf(setup_)),
       thread_(runtime.scene().cutscenes().createThread(kThread, hero_.getEntity().name())) {
     runtime.engine().audio().loadSounds(kBank);
-    request_ = zorv::Fn<void(TravellerRezuze_Line*)>([this](TravellerRezuze_Line* line) { walkRequest(line); });
-    arrival_ = zorv::Fn<void(int, int)>([this](int node, int from) { arrived(node, from); });
-    thread_.point("onJumpedIn") = zorv::Fn<void()>([this] { jumpedIn(); });
-    thread_.point("onStartFalling") = zorv::Fn<void()>([this] { startFalling(); });
-    thread_.point("onHitWater") = zorv::Fn<void()>([this] { hitWater(); });
+    request_ = lifeline_.bind<void(TravellerRezuze_Line*)>([this](TravellerRezuze_Line* line) { walkRequest(line); });
+    arrival_ = lifeline_.bind<void(int, int)>([this](int node, int from) { arrived(node, from); });
+    thread_.point("onJumpedIn") = lifeline_.bind([this] { jumpedIn(); });
+    thread_.point("onStartFalling") = lifeline_.bind([this] { startFalling(); });
+    thread_.point("onHitWater") = lifeline_.bind([this] { hitWater(); });
 }
 
 // The hero may already be gone with the scene: the well leaves her slots alone.
@@ -88,7 +88,7 @@ void UnwellWell::stop() {
 }
 
 void UnwellWell::drown() {
-    thread_.onDead = zorv::Fn<void()>([this] {
+    thread_.onDead = lifeline_.bind([this] {
         thread_.onDead.clear();
         zorv::AudioDriver& audio = runtime_.engine().audio();
         if (audio.ambianceIsPlaying()) audio.stopEvent(audio.getAmbiance());
@@ -127,14 +127,14 @@ void UnwellWell::look() {
     ++looks_;
     hero_.stopUserInteraction();
     hero_.stopIdle();
-    thread_.onDead = zorv::Fn<void()>([this] {
+    thread_.onDead = lifeline_.bind([this] {
         thread_.onDead.clear();
         if (!story_)
             story_ = runtime_.loadObject<Storyteller>("Storyteller", setup_.dialog, setup_.camera,
                                                       setup_.entities.interest, setup_.offset);
-        story_->onDone = zorv::Fn<void()>([this] {
+        story_->onDone = lifeline_.bind([this] {
             story_->onDone.clear();
-            thread_.onDead = zorv::Fn<void()>([this] {
+            thread_.onDead = lifeline_.bind([this] {
                 thread_.onDead.clear();
                 hero_.startIdle();
                 hero_.startUserInteraction();
@@ -162,7 +162,7 @@ void UnwellWell::jump() {
     setDestination(scene, "UnwellWell_falling3", *setup_.points.bottom);
     scene.cutscenes().action("UnwellWell_fadeIn1").subject = setup_.entities.interior;
     scene.cutscenes().action("UnwellWell_fadeIn2").subject = her.name();
-    thread_.onDead = zorv::Fn<void()>([this] { chainEnded(); });
+    thread_.onDead = lifeline_.bind([this] { chainEnded(); });
     thread_.setCurrent("UnwellWell_climb1");
 }
 

@@ -128,6 +128,7 @@ private:
     bool jumped_ = false;
     bool jumpedIn_ = false, hitWater_ = false, ended_ = false;
     int looks_ = 0;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "UnwellWell" (UnwellWellSetup).

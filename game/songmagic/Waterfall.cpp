@@ -12,11 +12,11 @@ namespace lyrecast {
 Waterfall::Waterfall(Runtime& runtime, zorv::Entity& water)
     : water_(water),
       spray_(sceneEmitters(runtime).make(kEmitter, {std::monostate{}, kSprayScale, kSprayVelocityScale})) {
-    start_ = zorv::Fn<void()>([this] {
+    start_ = lifeline_.bind([this] {
         safeCall(onPassThroughStart);
         spray_->start();
     });
-    end_ = zorv::Fn<void()>([this] {
+    end_ = lifeline_.bind([this] {
         safeCall(onPassThroughEnd);
         spray_->stop();
     });

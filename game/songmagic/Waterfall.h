@@ -53,6 +53,7 @@ private:
     zorv::Entity& water_;
     std::shared_ptr<Emitter> spray_;
     zorv::Fn<void()> start_, end_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 void registerWaterfall(GameRegistry& registry);

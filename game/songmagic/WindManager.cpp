@@ -21,8 +21,8 @@ WindManager::WindManager(Runtime& runtime, int pattern, bool overlay, zorv::Cuts
       thread_(thread ? *thread : runtime.scene().cutscenes().createThread("WindManager")) {
     zorv::check(pattern == 1 || pattern == 2, "WindManager: the pattern must be 1 or 2, not " + std::to_string(pattern));
     runtime.engine().audio().loadSounds(kBank);
-    step_ = zorv::Fn<void()>([this] { step(); });
-    call_ = zorv::Fn<void()>([this] { call(); });
+    step_ = lifeline_.bind([this] { step(); });
+    call_ = lifeline_.bind([this] { call(); });
 }
 
 WindManager::~WindManager() {

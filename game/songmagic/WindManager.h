@@ -141,6 +141,7 @@ private:
     // duration}}) and of the overlay ({duration, a = {alpha, duration}}),
     // built once and rewritten in place for each ramp.
     zorv::Value rampOverrides_, rampElement_, overlayOverrides_, overlayElement_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "WindManager" (int pattern, bool useOverlay, zorv::CutsceneThread*

@@ -61,7 +61,7 @@ void AdventureMegaMenu::open() {
         if (!entries.isTable() || static_cast<int>(entries.asTable().list.size()) <= kBareBook) continue;
         const std::string book = b.book;
         const std::string badge = b.badge;
-        scene.get(b.button).onClickUp = zorv::Fn<void()>([this, book, badge] {
+        scene.get(b.button).onClickUp = lifeline_.bind([this, book, badge] {
             rt_.engine().audio().playEvent("QOV/Archetype/tapped1");
             logBook_->open(book);
             rt_.scene().get(badge).setAlpha(0);
@@ -72,7 +72,7 @@ void AdventureMegaMenu::open() {
         else
             scene.get(b.badge).setAlpha(0);
     }
-    scene.get(kExit).onClickUp = zorv::Fn<void()>([this] {
+    scene.get(kExit).onClickUp = lifeline_.bind([this] {
         rt_.log().write("log", "trying to exit");
         if (bag_) bag_->processTap();
     });
@@ -89,7 +89,7 @@ void AdventureMegaMenu::closeActions() {
 
 void AdventureMegaMenu::close() {
     if (logBook_->isOpen)
-        logBook_->close(zorv::Fn<void()>([this] { closeActions(); }));
+        logBook_->close(lifeline_.bind([this] { closeActions(); }));
     else
         closeActions();
     zorv::Scene& scene = rt_.scene();

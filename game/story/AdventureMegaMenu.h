@@ -58,6 +58,7 @@ private:
     Inventory* bag_;
     std::shared_ptr<LogBook> logBook_;
     zorv::CutsceneThread* thread_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "AdventureMegaMenu" (Inventory* bag).

@@ -53,7 +53,7 @@ const std::vector<std::string>& findShortestTurn(const std::string& from, const 
 Dialog_RezuzeTalkIdle::Dialog_RezuzeTalkIdle(Runtime& runtime, TravellerRezuze& hero, std::string targetDirection)
     : runtime_(runtime), hero_(hero), target_(std::move(targetDirection)), shown_(hero.currentDirection),
       ring_(&kClockwise) {
-    step_ = zorv::Fn<void()>([this] { step(); });
+    step_ = lifeline_.bind([this] { step(); });
 }
 
 Dialog_RezuzeTalkIdle::~Dialog_RezuzeTalkIdle() { stop(); }
@@ -105,11 +105,11 @@ DialogStarter::DialogStarter(Runtime& runtime, DialogStarterSetup setup)
     if (hasTalker()) runtime.scene().get(setup_.talker);
     story = runtime.loadObject<Storyteller>(kStorytellerPackage, setup_.dialogId.value_or(std::string()),
                                             setup_.camera, setup_.talker, zorv::Vector3{0, 64, 0});
-    arrival_ = zorv::Fn<void(int, int)>([this](int node, int from) { arrived(node, from); });
-    tap_ = zorv::Fn<void()>([this] { talkerTap(); });
-    ended_ = zorv::Fn<void()>([this] { storyEnded(); });
-    done_ = zorv::Fn<void()>([this] { safeCall(onStoryDone); });
-    tweet_ = zorv::Fn<void()>([this] { story->slideInTweetButton(); });
+    arrival_ = lifeline_.bind<void(int, int)>([this](int node, int from) { arrived(node, from); });
+    tap_ = lifeline_.bind([this] { talkerTap(); });
+    ended_ = lifeline_.bind([this] { storyEnded(); });
+    done_ = lifeline_.bind([this] { safeCall(onStoryDone); });
+    tweet_ = lifeline_.bind([this] { story->slideInTweetButton(); });
 }
 
 DialogStarter::~DialogStarter() {

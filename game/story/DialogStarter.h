@@ -91,6 +91,7 @@ private:
     std::string target_, shown_;
     const std::vector<std::string>* ring_;
     zorv::Fn<void()> step_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The story overlay's own talk idle: she turns one step every 0.5 s to face
@@ -188,6 +189,7 @@ private:
     bool tapHooked_ = false;
     zorv::Fn<void(int, int)> arrival_;
     zorv::Fn<void()> tap_, ended_, done_, tweet_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "DialogStarter" (DialogStarterSetup).

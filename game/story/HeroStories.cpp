@@ -22,7 +22,7 @@ std::shared_ptr<HeroStories> HeroStories::of(Runtime& runtime, TravellerRezuze& 
 
 HeroStories::HeroStories(Runtime& runtime, TravellerRezuze& hero, TravelCamera* camera)
     : runtime_(runtime), hero_(hero), camera_(camera) {
-    thoughtDone_ = zorv::Fn<void()>([this] {
+    thoughtDone_ = lifeline_.bind([this] {
         // One end per thought: the routine is dropped before it runs.
         zorv::Fn<void()> done = std::move(pendingDone_);
         pendingDone_ = nullptr;

@@ -51,6 +51,7 @@ private:
     std::weak_ptr<TravellerRezuze_Lyrecast> songMode_;
     zorv::Fn<void()> thoughtDone_;
     zorv::Fn<void()> pendingDone_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace lyrecast

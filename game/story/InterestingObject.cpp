@@ -22,9 +22,9 @@ InterestingObject::InterestingObject(Runtime& runtime, const std::string& entity
     setup.camera = camera;
     starter_ = runtime.loadObject<DialogStarter>(DialogStarter::kPackage, std::move(setup));
     mode_ = LyrecastMode::of(runtime);
-    starting_ = zorv::Fn<bool()>([this] { return storyStarting(); });
-    done_ = zorv::Fn<void()>([this] { storyDone(); });
-    deleted_ = zorv::Fn<void()>([this] { stop(); });
+    starting_ = lifeline_.bind<bool()>([this] { return storyStarting(); });
+    done_ = lifeline_.bind([this] { storyDone(); });
+    deleted_ = lifeline_.bind([this] { stop(); });
     prop.onDelete = hookFunction(prop.onDelete, deleted_);
 }
 

@@ -62,6 +62,7 @@ private:
     zorv::Fn<bool()> starting_;
     zorv::Fn<void()> done_, deleted_;
     bool hooked_ = false;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "InterestingObject" (std::string entity, std::string dialog,

@@ -147,18 +147,18 @@ Inventory::Inventory(Runtime& rt, TravellerRezuze* owner, TravelCamera* camera, 
     zorv::Value common = rt.engine().persistence().common();
     if (!common.get(kInventoryBagKey).isTable()) common.set(kInventoryBagKey, zorv::Value::table());
 
-    countdown_ = zorv::Fn<void()>([this] { countdownEnded(); });
-    checkBloops_ = zorv::Fn<void()>([this] { checkBloops(); });
-    moveHandler_ = zorv::Fn<void(int)>([this](int) {
+    countdown_ = lifeline_.bind([this] { countdownEnded(); });
+    checkBloops_ = lifeline_.bind([this] { checkBloops(); });
+    moveHandler_ = lifeline_.bind<void(int)>([this](int) {
         close();
         hideOpen();
     });
-    speedHandler_ = zorv::Fn<void(double)>([this](double speed) { onTravellerSpeed(speed); });
-    tiltHandler_ = zorv::Fn<void(double)>([this](double degrees) { onTilt(degrees); });
-    groupPressed_ = zorv::Fn<void()>([this] {
+    speedHandler_ = lifeline_.bind<void(double)>([this](double speed) { onTravellerSpeed(speed); });
+    tiltHandler_ = lifeline_.bind<void(double)>([this](double degrees) { onTilt(degrees); });
+    groupPressed_ = lifeline_.bind([this] {
         if (rt_.timer().hasTimer(countdown_)) restartCountdown();
     });
-    unhookLater_ = zorv::Fn<void()>([this] { unhookMoveHandler(); });
+    unhookLater_ = lifeline_.bind([this] { unhookMoveHandler(); });
 }
 
 Inventory::~Inventory() {
@@ -242,8 +242,8 @@ void Inventory::setExitButtonIn(const zorv::Vector3& position) {
 void Inventory::wireSlots() {
     for (int i = 1; i <= kMaxSlots; ++i) {
         zorv::Entity& slot = part(slotName("_Inventory_Item", i));
-        slot.onClick = zorv::Fn<void()>([this, i] { itemClickNum = i; });
-        slot.onClickUp = zorv::Fn<void()>([this] {
+        slot.onClick = lifeline_.bind([this, i] { itemClickNum = i; });
+        slot.onClickUp = lifeline_.bind([this] {
             if (!inventoryActive_ || !canUseItems_) return;
             const int slot = itemClickNum;
             if (slot < 1 || slot > static_cast<int>(items().size())) return;
@@ -251,9 +251,9 @@ void Inventory::wireSlots() {
             useItem(slot);
         });
     }
-    part(kQuit).onClickUp = zorv::Fn<void()>([this] { quitReleased(); });
-    part(kGroup).onBackButtonPressed = zorv::Fn<void()>([this] {
-        if (!backLater_) backLater_ = zorv::Fn<void()>([this] { backPressed(); });
+    part(kQuit).onClickUp = lifeline_.bind([this] { quitReleased(); });
+    part(kGroup).onBackButtonPressed = lifeline_.bind([this] {
+        if (!backLater_) backLater_ = lifeline_.bind([this] { backPressed(); });
         rt_.timer().setTimeout(backLater_, 0);
     });
 }
@@ -316,7 +316,7 @@ bool Inventory::newLogbookEntries() const {
 
 void Inventory::addItem(const std::string& name, int count) {
     if (name != kMegatomeItem) {
-        if (!openLater_) openLater_ = zorv::Fn<void()>([this] { open(true); });
+        if (!openLater_) openLater_ = lifeline_.bind([this] { open(true); });
         rt_.timer().setTimeout(openLater_, kAddOpenDelay);
     }
     if (name == PickupableItem::kKeyItem) ProgressAchievements::of(rt_)->unlock("GOT_KEY_" + rt_.scene().name());
@@ -346,12 +346,12 @@ bool Inventory::removeItem(const std::string& name) {
             setSubject(rt_, "_Inventory_FadeOutItem", slotName("_Inventory_Item", removedSlot_));
             thread_->setCurrent("_Inventory_FadeOutItem");
             if (!closeAfterFade_)
-                closeAfterFade_ = zorv::Fn<void()>([this] {
+                closeAfterFade_ = lifeline_.bind([this] {
                     close();
                     part(slotName("_Inventory_Item", removedSlot_)).setColour(kResetColour);
                     initItemDisplay();
                 });
-            thread_->onActionEnd = zorv::Fn<void(const std::string&)>([this](const std::string& action) {
+            thread_->onActionEnd = lifeline_.bind<void(const std::string&)>([this](const std::string& action) {
                 if (action != "_Inventory_FadeOutItem") return;
                 thread_->onActionEnd.clear();
                 rt_.timer().setTimeout(closeAfterFade_, 1);
@@ -437,7 +437,7 @@ void Inventory::activateSlot(int slot) {
         o.set("subject", name);
         return o;
     }());
-    t.onActionEnd = zorv::Fn<void(const std::string&)>([this, name](const std::string& action) {
+    t.onActionEnd = lifeline_.bind<void(const std::string&)>([this, name](const std::string& action) {
         if (action != "_Inventory_activateMegatome") return;
         zorv::Vector3 at = part(name).worldPosition();
         at.z += 1;
@@ -446,7 +446,7 @@ void Inventory::activateSlot(int slot) {
         if (megatomeFadedIn()) return;
         zorv::Value common = rt_.engine().persistence().common();
         if (megatomeUsable() && newLogbookEntries() && holdsMegatome()) {
-            rt_.timer().setTimeout(zorv::Fn<void()>([this] {
+            rt_.timer().setTimeout(lifeline_.bind([this] {
                                        rt_.engine().persistence().common().set(kMegatomeFadedInKey, true);
                                        megaThread_->addCurrent("_Inventory_NotificationOn");
                                    }),
@@ -523,7 +523,7 @@ void Inventory::close() {
     if (owner_ && camera_) camera_->startUserMode();
     inventoryActive_ = false;
     PageTransition(rt_, kGroup, "", "SwipeUpShort", thread_);
-    thread_->onDead = zorv::Fn<void()>([this] {
+    thread_->onDead = lifeline_.bind([this] {
         thread_->onDead.clear();
         callback(false);
         if (!inventoryActive_) disableEntities();
@@ -568,26 +568,26 @@ void Inventory::showOpen() {
         zorv::Value logbook = getLogbook(rt_.engine());
         if (logbook.get("bloops").numberOr(0) > 0) {
             logbook.set("bloops", 0);
-            consumeThread_->onActionEnd = zorv::Fn<void(const std::string&)>([this](const std::string& a) {
+            consumeThread_->onActionEnd = lifeline_.bind<void(const std::string&)>([this](const std::string& a) {
                 if (a != "_Inventory_ShowShowBtn") return;
                 consumeThread_->onActionEnd.clear();
                 consumeThread_->setCurrent("_Inventory_Bloop");
                 bloop_->start();
                 if (!stageTwo_)
-                    stageTwo_ = zorv::Fn<void()>([this] {
+                    stageTwo_ = lifeline_.bind([this] {
                         if (emergencyBloopStage == 1) emergencyBloopStage = 2;
                     });
                 rt_.timer().setTimeout(stageTwo_, 1);
             });
         } else if (logbook.get("newNotifications").numberOr(0) > 0) {
-            consumeThread_->onActionEnd = zorv::Fn<void(const std::string&)>([this](const std::string& a) {
+            consumeThread_->onActionEnd = lifeline_.bind<void(const std::string&)>([this](const std::string& a) {
                 if (a != "_Inventory_ShowShowBtn") return;
                 consumeThread_->onActionEnd.clear();
                 consumeThread_->setCurrent("_Inventory_Bloop");
             });
         }
     }
-    part(kShowButton).onClickUp = zorv::Fn<void()>([this] { showOpenReleased(); });
+    part(kShowButton).onClickUp = lifeline_.bind([this] { showOpenReleased(); });
 }
 
 void Inventory::showOpenReleased() {
@@ -609,14 +609,14 @@ void Inventory::showOpen2() {
     showButtonActive_ = true;
     consumeThread_->onActionEnd.clear();
     consumeThread_->setCurrent("_Inventory_ShowShowBtn2");
-    part(kShowButton).onClickUp = zorv::Fn<void()>([this] { open(); });
+    part(kShowButton).onClickUp = lifeline_.bind([this] { open(); });
 }
 
 void Inventory::lowerOpen() {
     showButtonActive_ = true;
     consumeThread_->onActionEnd.clear();
     consumeThread_->setCurrent("_Inventory_LowerShowBtn");
-    part(kShowButton).onClickUp = zorv::Fn<void()>([this] { close(); });
+    part(kShowButton).onClickUp = lifeline_.bind([this] { close(); });
 }
 
 void Inventory::hideOpen() {
@@ -658,7 +658,7 @@ void Inventory::useItem(int slot) {
     if (item.name != kMegatomeItem && item.name != kFlowerItem) {
         Fades_quickToWhite(rt_, *fadeThread_);
         // The white flash clears itself: play goes on after a use.
-        fadeThread_->onDead = zorv::Fn<void()>([this] {
+        fadeThread_->onDead = lifeline_.bind([this] {
             fadeThread_->onDead.clear();
             Fades_quickFromWhite(rt_, *fadeThread_);
         });
@@ -685,7 +685,7 @@ void Inventory::useItem(int slot) {
             owner_->stopIdle();
         }
         consumeThread_->addCurrent("_Inventory_UseMushroom");
-        rt_.timer().setTimeout(zorv::Fn<void()>([this] { mushroomEaten(eatingSlot_); }), kMushroomDelay);
+        rt_.timer().setTimeout(lifeline_.bind([this] { mushroomEaten(eatingSlot_); }), kMushroomDelay);
     } else if (item.name == kMegatomeItem && megatomeFadedIn()) {
         rt_.engine().audio().playEvent("QOV/UI/useMegatomeInventoryItem");
         processTap();
@@ -730,10 +730,10 @@ void Inventory::quitReleased() {
         o.set("subject", active->name());
         cam.setCurrent("_Inventory_cameraQuit", o);
     }
-    coverLater_ = zorv::Fn<void()>([this] {
+    coverLater_ = lifeline_.bind([this] {
         zorv::CutsceneThread& q = rt_.scene().cutscenes().createThread("QuitThread");
         q.setCurrent("_Inventory_Fade_WhiteOut");
-        q.onOpaque = zorv::Fn<void()>([this] {
+        q.onOpaque = lifeline_.bind([this] {
             // The reload reads the save file again at the request: the colour
             // is written once more into the tree it has just read.
             zorv::Engine& engine = rt_.engine();
@@ -755,7 +755,7 @@ zorv::Vector3 Inventory::slotPosition(int slot) const {
 void Inventory::armMegaMenu(bool armed) {
     zorv::Entity& page = part(kMegaMenu);
     if (armed) {
-        page.onClickUp = zorv::Fn<void()>([this] { megaMenuReleased(); });
+        page.onClickUp = lifeline_.bind([this] { megaMenuReleased(); });
         page.setListenerIsBlocking(true);
     } else {
         page.onClickUp.clear();
@@ -842,12 +842,12 @@ void Inventory::gotoPage(int page) {
         if (owner_ && owner_->health) owner_->health->hide();
         hideOpen();
         tiltGroup.setShouldFollowGravity(true);
-        megaThread_->onActionEnd = zorv::Fn<void(const std::string&)>([this](const std::string& a) {
+        megaThread_->onActionEnd = lifeline_.bind<void(const std::string&)>([this](const std::string& a) {
             if (a != "_Inventory_OpenMegaMenu") return;
             megaThread_->onActionEnd.clear();
             tilt().onRotationFollow = tiltHandler_;
             tiltHintDue_ = true;
-            tiltHintLater_ = zorv::Fn<void()>([this] {
+            tiltHintLater_ = lifeline_.bind([this] {
                 if (tiltHintDue_) tiltHintThread_->setCurrent("_Inventory_FadeInTiltHint");
             });
             rt_.timer().setTimeout(tiltHintLater_, 3);
@@ -872,7 +872,7 @@ void Inventory::gotoPage(int page) {
         quitThread_->setCurrent("_Inventory_pokeOutQuit");
         if (owner_ && owner_->health) owner_->health->show();
         part(kWhiteBG).setListenerIsBlocking(false);
-        megaThread_->onActionEnd = zorv::Fn<void(const std::string&)>([this](const std::string& a) {
+        megaThread_->onActionEnd = lifeline_.bind<void(const std::string&)>([this](const std::string& a) {
             // The closing action ends with its second part.
             if (a == "_Inventory_CloseMegaMenu2") {
                 onTransitComplete(1);
@@ -901,16 +901,16 @@ void Inventory::gotoPage(int page) {
         tiltGroup.stopRotationFollower();
         setElement(rt_, "_Inventory_FadeOutMegaMenuSub", "tiltThis", "rotation",
                    tiltGroup.getRotation() > 180 ? 360.0 : 0.0);
-        thread_->point("onStopParticles") = zorv::Fn<void()>([this] { trail_->stop(); });
-        thread_->point("onGrowSpriteBars") = zorv::Fn<void()>([this] {
+        thread_->point("onStopParticles") = lifeline_.bind([this] { trail_->stop(); });
+        thread_->point("onGrowSpriteBars") = lifeline_.bind([this] {
             // Each bar grows to the length initStatDisplay wrote into its action.
             for (const GourdBar& b : kBars) thread_->addCurrent(b.growAction);
             if (!playProgress_) return;
             progressSound_ = rt_.engine().audio().playEvent("QOV/UI/progressBar");
-            progressSoundStop_ = zorv::Fn<void()>([this] { rt_.engine().audio().stopEvent(progressSound_); });
+            progressSoundStop_ = lifeline_.bind([this] { rt_.engine().audio().stopEvent(progressSound_); });
             rt_.timer().setTimeout(progressSoundStop_, 1.6);
         });
-        thread_->onActionEnd = zorv::Fn<void(const std::string&)>([this](const std::string& a) {
+        thread_->onActionEnd = lifeline_.bind<void(const std::string&)>([this](const std::string& a) {
             if (a == "_Inventory_FadeOutMegaMenu") {
                 statsThread_->setCurrent("_Inventory_FadeInStats");
                 if (megaMenu_) megaMenu_->open();
@@ -932,15 +932,15 @@ void Inventory::gotoPage(int page) {
         consumeThread_->setCurrent("_Inventory_CameraHorizontalPC");
         const bool toAdventure = page == 1;
         if (toAdventure) {
-            closeSoon_ = zorv::Fn<void()>([this] {
+            closeSoon_ = lifeline_.bind([this] {
                 if (!inventoryActive_) return;
                 lowerOpen();
                 quitThread_->setCurrent("_Inventory_pokeOutQuit");
             });
             rt_.timer().setTimeout(closeSoon_, 1);
         }
-        auto afterLog = zorv::Fn<void()>([this, toAdventure] {
-            thread_->onActionEnd = zorv::Fn<void(const std::string&)>([this, toAdventure](const std::string& a) {
+        auto afterLog = lifeline_.bind([this, toAdventure] {
+            thread_->onActionEnd = lifeline_.bind<void(const std::string&)>([this, toAdventure](const std::string& a) {
                 if (a != "_Inventory_FadeInMegaMenu") return;
                 thread_->onActionEnd.clear();
                 if (megaMenu_) megaMenu_->close();
@@ -948,7 +948,7 @@ void Inventory::gotoPage(int page) {
                 statsThread_->setCurrent("_Inventory_FadeOutStats");
                 rt_.engine().audio().playEvent("QOV/UI/closeMegatomeInventoryItem");
                 if (toAdventure) {
-                    megaThread_->onActionEnd = zorv::Fn<void(const std::string&)>([this](const std::string& b) {
+                    megaThread_->onActionEnd = lifeline_.bind<void(const std::string&)>([this](const std::string& b) {
                         if (b != "_Inventory_CloseMegaMenu2") return;
                         megaThread_->onActionEnd.clear();
                         part(kNotification).setAlpha(0);
@@ -961,7 +961,7 @@ void Inventory::gotoPage(int page) {
                     hookMoveHandler();
                     part(kWhiteBG).setListenerIsBlocking(false);
                 } else {
-                    megaThread_->onActionEnd = zorv::Fn<void(const std::string&)>([this](const std::string& b) {
+                    megaThread_->onActionEnd = lifeline_.bind<void(const std::string&)>([this](const std::string& b) {
                         if (b != "_Inventory_FadeOutMegaItem") return;
                         megaThread_->onActionEnd.clear();
                         onTransitComplete(2);

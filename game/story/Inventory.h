@@ -225,6 +225,7 @@ private:
     int progressSound_ = 0;
     int removedSlot_ = 0;
     int eatingSlot_ = 0;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "Inventory" (TravellerRezuze* hero, TravelCamera* camera,

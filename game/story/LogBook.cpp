@@ -96,15 +96,15 @@ LogBook::LogBook(Runtime& rt) : rt_(rt) {
     if (platform.scaleFactor() == 1) part("_LogBook_Footer").setScale({64, 0.93, 1});
     if (isJapanese(rt.engine().locale().getLanguage())) part(kTweet).setFontScale(0.85);
 
-    resultOver_ = zorv::Fn<void()>([this] {
-        tweetThread_->onActionEnd = zorv::Fn<void(const std::string&)>([this](const std::string& a) {
+    resultOver_ = lifeline_.bind([this] {
+        tweetThread_->onActionEnd = lifeline_.bind<void(const std::string&)>([this](const std::string& a) {
             if (a != "_LogBook_fadeOutTweet") return;
             tweetThread_->onActionEnd.clear();
             resetShare();
         });
         tweetThread_->setCurrent("_LogBook_fadeOutTweet");
     });
-    succeeded_ = zorv::Fn<void()>([this] {
+    succeeded_ = lifeline_.bind([this] {
         answered(true, "success! " + (selectedPage_ ? selectedPage_->text : std::string()));
     });
     failed_ = zorv::Fn<void(const std::string&, const std::string&)>(
@@ -134,8 +134,8 @@ zorv::NotchList& LogBook::list() const { return rt_.scene().getAs<zorv::NotchLis
 bool LogBook::signInOpen() const { return twitterSignIn && twitterSignIn->isOpen; }
 
 void LogBook::start() {
-    list().onNotch = zorv::Fn<void(int)>([this](int n) { drawNotch(n); });
-    list().onNotchPassed = zorv::Fn<void(int)>([this](int n) {
+    list().onNotch = lifeline_.bind<void(int)>([this](int n) { drawNotch(n); });
+    list().onNotchPassed = lifeline_.bind<void(int)>([this](int n) {
         pressRow_.reset();  // a drag is no tap
         drawNotch(n);
     });
@@ -192,12 +192,12 @@ void LogBook::open(const std::string& name) {
     const int pressable = std::min(numTextSlots, 5);
     for (int i = 1; i <= pressable; ++i) {
         zorv::Entity& box = part(rowName("_LogBook_Box", i));
-        box.onClick = zorv::Fn<void()>([this, i] {
+        box.onClick = lifeline_.bind([this, i] {
             pressRow_ = i;
             pressY_ = rt_.engine().input().getControllerPosition(0).y;
             pressTime_ = rt_.currentTime();
         });
-        box.onClickUp = zorv::Fn<void()>([this, i] { rowReleased(i); });
+        box.onClickUp = lifeline_.bind([this, i] { rowReleased(i); });
     }
     if (isJapanese(rt_.engine().locale().getLanguage())) {
         for (int i = 1; i <= numTextSlots; ++i) {
@@ -206,8 +206,8 @@ void LogBook::open(const std::string& name) {
             part(rowName("_LogBook_TimeText", i)).setFontScale(0.5);
         }
     }
-    part(kTweet).onClickUp = zorv::Fn<void()>([this] { sharePressed(); });
-    part(kGridButton).onClickUp = zorv::Fn<void()>([this] { close(); });
+    part(kTweet).onClickUp = lifeline_.bind([this] { sharePressed(); });
+    part(kGridButton).onClickUp = lifeline_.bind([this] { close(); });
 }
 
 void LogBook::close(const zorv::Fn<void()>& callback) {
@@ -226,7 +226,7 @@ void LogBook::close(const zorv::Fn<void()>& callback) {
     if (callback) {
         zorv::CutsceneThread& t = rt_.scene().cutscenes().createThread("LOGBOOK_Thread");
         const zorv::Fn<void()> cb = callback;
-        t.onDead = zorv::Fn<void()>([this, cb] {
+        t.onDead = lifeline_.bind([this, cb] {
             disableEntities();
             cb();
         });
@@ -388,7 +388,7 @@ void LogBook::sharePressed() {
         return;
     }
     if (!twitterSignIn) twitterSignIn = rt_.loadObject<TwitterPanel>("TwitterLoginPortrait", false);
-    twitterSignIn->onSuccess = zorv::Fn<void()>([this] {
+    twitterSignIn->onSuccess = lifeline_.bind([this] {
         twitterSignIn->onSuccess.clear();
         post();
     });

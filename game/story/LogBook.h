@@ -126,6 +126,7 @@ private:
     bool posting_ = false;
     zorv::Fn<void()> resultOver_, succeeded_;
     zorv::Fn<void(const std::string&, const std::string&)> failed_, connectionFailed_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers "LogBook" (no arguments).

@@ -118,26 +118,26 @@ Storyteller::Storyteller(Runtime& rt, std::string dialogId, TravelCamera* camera
         tweet.setAnchor({0.92, 0.55, 0});
         tweet.setFontScale(0.9);
     }
-    showMoreButton = zorv::Fn<void()>([this] {
+    showMoreButton = lifeline_.bind([this] {
         const bool last = pages.empty() || forceDownArrow;
         if (last) part("ST_moreTriangle").setRotation(0);
         moreSound_ = last ? "QOV/UI/playButtonDown" : "QOV/UI/playButtonNormal";
         if (!noMore) moreThread_->setCurrent("ST_fadeInMore");
     });
-    tweetSettled_ = zorv::Fn<void()>([this] { twitterAnimating = false; });
-    resultOver_ = zorv::Fn<void()>([this] {
+    tweetSettled_ = lifeline_.bind([this] { twitterAnimating = false; });
+    resultOver_ = lifeline_.bind([this] {
         zorv::CutsceneThread& t4 = *threads_[3];
         t4.setCurrent(resultSuccess_ ? "ST_fadeOutTweet" : "ST_slideOutTweet");
-        t4.onDead = zorv::Fn<void()>([this, &t4] {
+        t4.onDead = lifeline_.bind([this, &t4] {
             t4.onDead.clear();
             part("ST_tweet").setText(rt_.engine().locale().getString("TWITTER_TWEET"));
             if (active && !closing_) wireButtons();
         });
     });
-    shareFallback_ = zorv::Fn<void()>([this] {
+    shareFallback_ = lifeline_.bind([this] {
         if (sharePending_) showShareResult(false);
     });
-    shareSucceeded_ = zorv::Fn<void()>([this] { shareAnswered(true, "success!"); });
+    shareSucceeded_ = lifeline_.bind([this] { shareAnswered(true, "success!"); });
     shareFailed_ = zorv::Fn<void(const std::string&, const std::string&)>(
         [this](const std::string& network, const std::string& message) {
             shareAnswered(false, "request failed! " + network + " " + message);
@@ -207,7 +207,7 @@ void Storyteller::start() {
     part("ST_moreTriangle").setRotation(-90);
     zorv::CutsceneThread& t1 = *threads_[0];
     t1.setCurrent(noBg ? "ST_noBg" : "ST_slideInBg");
-    t1.onDead = zorv::Fn<void()>([this, &t1] {
+    t1.onDead = lifeline_.bind([this, &t1] {
         if (!active || closing_) {
             t1.onDead.clear();
             return;
@@ -215,7 +215,7 @@ void Storyteller::start() {
         wireButtons();
         t1.setCurrent("ST_slideOutLBracket");
         t1.addCurrent("ST_slideOutRBracket");
-        t1.onDead = zorv::Fn<void()>([this, &t1] {
+        t1.onDead = lifeline_.bind([this, &t1] {
             t1.onDead.clear();
             if (active && !closing_) nextPage();
         });
@@ -240,13 +240,13 @@ void Storyteller::start() {
 
 void Storyteller::wireButtons() {
     zorv::Entity& more = part("ST_more");
-    more.onClick = zorv::Fn<void()>([this] {
+    more.onClick = lifeline_.bind([this] {
         if (!moreSound_.empty()) rt_.engine().audio().playEvent(moreSound_);
     });
-    more.onClickUp = zorv::Fn<void()>([this] {
+    more.onClickUp = lifeline_.bind([this] {
         if (part("ST_more").getAlpha() == 1) this->more();
     });
-    part("ST_tweet").onClick = zorv::Fn<void()>([this] { sharePress(); });
+    part("ST_tweet").onClick = lifeline_.bind([this] { sharePress(); });
 }
 
 void Storyteller::unwireButtons() {
@@ -307,14 +307,14 @@ void Storyteller::setPage(std::optional<StoryPage> page) {
                                  (page->subjectType != shownSheet_ || page->subjectState != shownAnimation_);
         if (newPortrait) {
             t1.setCurrent("ST_shrinkOutSubject");
-            t1.onDead = zorv::Fn<void()>([this, &t1, next = *page] {
+            t1.onDead = lifeline_.bind([this, &t1, next = *page] {
                 t1.onDead.clear();
                 showPortrait(next);
                 t1.setCurrent("ST_slideInSubject");
             });
         }
         t2.setCurrent("ST_fadeOutText");
-        t2.onDead = zorv::Fn<void()>([this, &t2, next = *page] {
+        t2.onDead = lifeline_.bind([this, &t2, next = *page] {
             t2.onDead.clear();
             showText(next);
             t2.setCurrent("ST_fadeInText");
@@ -386,7 +386,7 @@ void Storyteller::stop() {
         rt_.engine().audio().stopEvent(loopHandle_);
         loopHandle_ = 0;
     }
-    t3.onDead = zorv::Fn<void()>([this, &t3] {
+    t3.onDead = lifeline_.bind([this, &t3] {
         t3.onDead.clear();
         active = false;
         closing_ = false;
@@ -421,11 +421,11 @@ void Storyteller::sharePress() {
             panel_->onDone.clear();
         }
         panel_ = rt_.loadObject<TwitterPanel>("TwitterLogin", false);
-        panel_->onSuccess = zorv::Fn<void()>([this] {
+        panel_->onSuccess = lifeline_.bind([this] {
             panel_->onSuccess.clear();
             publish();
         });
-        panel_->onDone = zorv::Fn<void()>([this] { twitterAnimating = false; });
+        panel_->onDone = lifeline_.bind([this] { twitterAnimating = false; });
         panel_->start();
         return;
     }

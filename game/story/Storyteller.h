@@ -156,6 +156,7 @@ private:
     zorv::Fn<void()> tweetSettled_, resultOver_, shareFallback_;
     zorv::Fn<void()> shareSucceeded_;
     zorv::Fn<void(const std::string&, const std::string&)> shareFailed_, shareConnectionFailed_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The story maker the screens take: overlays of this scene, framed by the camera when given.

@@ -77,12 +77,12 @@ TwitterLoginAccounts::TwitterLoginAccounts(Runtime& rt, const PanelLayout& layou
     : rt_(rt), layout_(layout) {
     loadPanelPackages(rt, layout);
     thread_ = &rt.scene().cutscenes().createThread(kTwitterThread);
-    onSucceeded_ = zorv::Fn<void()>([this] { succeeded(); });
+    onSucceeded_ = lifeline_.bind([this] { succeeded(); });
     // The accounts requests have no connection slot of their own: a
     // connection failure counts as a failure too.
     onFailed_ = zorv::Fn<void(const std::string&, const std::string&)>(
         [this](const std::string&, const std::string&) { failed(); });
-    timeLimit_ = zorv::Fn<void()>([this] {
+    timeLimit_ = lifeline_.bind([this] {
         if (isOpen && stage == 0) cancel();
     });
 }
@@ -102,7 +102,7 @@ void TwitterLoginAccounts::start() {
     part("Group").setPosition({-400, 0, 0});
     part("SignInGroup").setFollowOffset(layout_.signInGroupOffset);
     isOpen = true;
-    part("cancel").onClickUp = zorv::Fn<void()>([this] { cancel(); });
+    part("cancel").onClickUp = lifeline_.bind([this] { cancel(); });
     stage = 0;
     for (const char* name : {"left", "right", "submit", "topLabel"}) part(name).setVisible(false);
     part("username").setText(text(rt_, "TWITTER_REQUESTING"));
@@ -140,8 +140,8 @@ void TwitterLoginAccounts::showAccounts() {
         zorv::Entity& top = part("topLabel");
         top.setVisible(true);
         top.setText(text(rt_, "TWITTER_SELECT_MSG"));
-        part("left").onClickUp = zorv::Fn<void()>([this] { previousAccount(); });
-        part("right").onClickUp = zorv::Fn<void()>([this] { nextAccount(); });
+        part("left").onClickUp = lifeline_.bind([this] { previousAccount(); });
+        part("right").onClickUp = lifeline_.bind([this] { nextAccount(); });
         const int active = social.getActiveiOSAccountIndex();
         userIndex = active < 0 ? 0 : active;
         name.setFollowOffset(layout_.nameOffsetChooser);
@@ -149,7 +149,7 @@ void TwitterLoginAccounts::showAccounts() {
         zorv::Entity& submit = part("submit");
         submit.setVisible(true);
         submit.setText(text(rt_, "TWITTER_SELECT_BUTTON"));
-        submit.onClickUp = zorv::Fn<void()>([this] { choose(); });
+        submit.onClickUp = lifeline_.bind([this] { choose(); });
     } else {
         name.setFollowOffset(layout_.nameOffsetNoAccounts);
         name.setText(text(rt_, "TWITTER_NO_ACCOUNTS"));
@@ -208,7 +208,7 @@ void TwitterLoginAccounts::stop() {
         restore();
         return;
     }
-    thread_->onDead = zorv::Fn<void()>([this, restore] {
+    thread_->onDead = lifeline_.bind([this, restore] {
         thread_->onDead.clear();
         restore();
     });
@@ -227,7 +227,7 @@ TwitterLoginXAuth::TwitterLoginXAuth(Runtime& rt, const PanelLayout& layout, boo
     // Both fields must be text fields; they show once the panel has swiped in.
     field("userTextField").hide();
     field("passTextField").hide();
-    onSucceeded_ = zorv::Fn<void()>([this] { succeeded(); });
+    onSucceeded_ = lifeline_.bind([this] { succeeded(); });
     onFailed_ = zorv::Fn<void(const std::string&, const std::string&)>(
         [this](const std::string&, const std::string& message) {
             failed("twitter login failed! " + message, "TWITTER_WRONG_LOGIN");
@@ -236,9 +236,9 @@ TwitterLoginXAuth::TwitterLoginXAuth(Runtime& rt, const PanelLayout& layout, boo
         [this](const std::string&, const std::string& code) {
             failed("twitter connection failed! " + code, code == "-1012" ? "TWITTER_WRONG_LOGIN" : "TWITTER_CONNECT_FAIL");
         });
-    messageOver_ = zorv::Fn<void()>([this] { part("topLabel").setText(defaultMessage_); });
-    closeLater_ = zorv::Fn<void()>([this] { stop(); });
-    timeLimit_ = zorv::Fn<void()>([this] {
+    messageOver_ = lifeline_.bind([this] { part("topLabel").setText(defaultMessage_); });
+    closeLater_ = lifeline_.bind([this] { stop(); });
+    timeLimit_ = lifeline_.bind([this] {
         if (trying) failed("twitter connection failed! no answer", "TWITTER_CONNECT_FAIL");
     });
 }
@@ -284,24 +284,24 @@ void TwitterLoginXAuth::start() {
     rt_.timer().clearTimer(messageOver_);
     part("topLabel").setText(defaultMessage_);
     PageTransition(rt_, "", part("Group").name(), "SwipeDown", thread_);
-    thread_->onDead = zorv::Fn<void()>([this, signOutMode = settings_ && signedIn] {
+    thread_->onDead = lifeline_.bind([this, signOutMode = settings_ && signedIn] {
         thread_->onDead.clear();
         if (!isOpen) return;
         wireControls();
-        if (signOutMode) part("submit").onClickUp = zorv::Fn<void()>([this] { signOut(); });
+        if (signOutMode) part("submit").onClickUp = lifeline_.bind([this] { signOut(); });
     });
 }
 
 void TwitterLoginXAuth::wireControls() {
     zorv::TextField& user = field("userTextField");
     zorv::TextField& pass = field("passTextField");
-    part("cancel").onClickUp = zorv::Fn<void()>([this] { cancel(); });
-    part("submit").onClickUp = zorv::Fn<void()>([this] { submit(); });
+    part("cancel").onClickUp = lifeline_.bind([this] { cancel(); });
+    part("submit").onClickUp = lifeline_.bind([this] { submit(); });
     const zorv::Fn<void()> edit([this] { offerSignIn(); });
     user.onCharacterEdit = edit;
     pass.onCharacterEdit = edit;
-    user.onPressedReturn = zorv::Fn<void()>([this] { field("passTextField").gainFocus(); });
-    pass.onPressedReturn = zorv::Fn<void()>([this] { submit(); });
+    user.onPressedReturn = lifeline_.bind([this] { field("passTextField").gainFocus(); });
+    pass.onPressedReturn = lifeline_.bind([this] { submit(); });
     user.show();
     pass.show();
 }
@@ -310,7 +310,7 @@ void TwitterLoginXAuth::wireControls() {
 void TwitterLoginXAuth::offerSignIn() {
     zorv::Entity& submit = part("submit");
     submit.setText(signInOnly_);
-    submit.onClickUp = zorv::Fn<void()>([this] { this->submit(); });
+    submit.onClickUp = lifeline_.bind([this] { this->submit(); });
 }
 
 void TwitterLoginXAuth::showMessage(const std::string& key) {

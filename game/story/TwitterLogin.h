@@ -120,6 +120,7 @@ private:
     zorv::Fn<void()> onSucceeded_;
     zorv::Fn<void(const std::string&, const std::string&)> onFailed_;
     zorv::Fn<void()> timeLimit_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class TwitterLoginXAuth : public TwitterPanel {
@@ -156,6 +157,7 @@ private:
     zorv::Fn<void()> onSucceeded_;
     zorv::Fn<void(const std::string&, const std::string&)> onFailed_, onConnectionFailed_;
     zorv::Fn<void()> messageOver_, closeLater_, timeLimit_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The panel of the device's variant, landscape.

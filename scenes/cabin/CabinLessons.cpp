@@ -237,12 +237,43 @@ void flatRipple(Runtime& rt, HidingGourd& p) {
     sceneEmitters(rt).setup("LyrecastRipple", {p.gourd->getPosition(), 1.0, 0.25});
 }
 
+// The pond: a tadpole, its spot glow and its wander rectangle.
+struct Pond {
+    const char *tadpole, *spot, *topLeft, *bottomRight;
+    std::shared_ptr<Tadpole> HidingGourd::*slot;
+};
+constexpr std::array<Pond, 2> kPonds = {{
+    {"leftTadpole", "leftTadpoleSpot", "TLTadpoleLeft", "BRTadpoleLeft", &HidingGourd::left},
+    {"rightTadpole", "rightTadpoleSpot", "TLTadpoleRight", "BRTadpoleRight", &HidingGourd::right},
+}};
+
+// The scene's one puzzle record: both starters build into it, neither
+// replaces what the other made.
+HidingGourd& thePuzzle(Runtime& rt) {
+    auto& kept = CabinLessonState::of(rt);
+    if (!kept.puzzle) kept.puzzle = std::make_shared<HidingGourd>();
+    return *kept.puzzle;
+}
+
+// A pond's tadpole, made once for the scene by whichever starter comes first.
+void makeTadpole(Runtime& rt, HidingGourd& p, const Pond& pond) {
+    if (!(p.*pond.slot)) p.*pond.slot = std::make_shared<Tadpole>(rt, pond.tadpole, pond.spot);
+}
+
+// A tadpole in its rectangle, wandering and started; nothing for one that
+// swims already.
+void swim(Runtime& rt, Tadpole& t, const Pond& pond) {
+    if (t.isActive) return;
+    t.setConfines(rt.scene().position(pond.topLeft), rt.scene().position(pond.bottomRight));
+    t.startWander();
+    t.start();
+}
+
 void startHidingGourd(Runtime& rt, QuestManager& manager) {
     zorv::Scene& scene = rt.scene();
     TravellerRezuze* hero = manager.getRezuze();
-    auto puzzle = std::make_shared<HidingGourd>();
-    CabinLessonState::of(rt).puzzle = puzzle;
-    HidingGourd& p = *puzzle;
+    HidingGourd& p = thePuzzle(rt);
+    if (p.gourd) return;  // built already in this scene
     HidingGourd* pp = &p;
     Runtime* r = &rt;
 
@@ -260,8 +291,7 @@ void startHidingGourd(Runtime& rt, QuestManager& manager) {
         glow->setStateWithName("InactiveState");
         glow->start();
     }
-    p.left = std::make_shared<Tadpole>(rt, "leftTadpole", "leftTadpoleSpot");
-    p.right = std::make_shared<Tadpole>(rt, "rightTadpole", "rightTadpoleSpot");
+    for (const Pond& pond : kPonds) makeTadpole(rt, p, pond);
     p.base = rt.setupObjectFromPackage<PuzzleBase>(PuzzleBase::kPackage, PuzzleBase::kConstructor);
     p.base->selectSound = kSelectedSound;
     if (Spotlight* s = p.base->getSpotlight(1)) s->setFollow(p.left->getName());
@@ -300,12 +330,7 @@ void startHidingGourd(Runtime& rt, QuestManager& manager) {
     p.right->onClick = zorv::Fn<void()>([r, pp, rightSide] { press(*r, *pp, rightSide); });
 
     // 7. both wander
-    p.left->setConfines(scene.position("TLTadpoleLeft"), scene.position("BRTadpoleLeft"));
-    p.right->setConfines(scene.position("TLTadpoleRight"), scene.position("BRTadpoleRight"));
-    for (auto* t : {p.left.get(), p.right.get()}) {
-        t->startWander();
-        t->start();
-    }
+    for (const Pond& pond : kPonds) swim(rt, *(p.*pond.slot), pond);
 
     // 8. the ranges of the gourd
     hookFunction(p.gourd.get(), &Gourd::onInRange,
@@ -375,22 +400,14 @@ void startHidingGourd(Runtime& rt, QuestManager& manager) {
 }
 
 void startNonInteractiveTadpoles(Runtime& rt, QuestManager&) {
-    zorv::Scene& scene = rt.scene();
-    struct Pond {
-        const char *tadpole, *spot, *topLeft, *bottomRight;
-    };
-    auto& kept = CabinLessonState::of(rt);
-    if (!kept.puzzle) kept.puzzle = std::make_shared<HidingGourd>();
-    HidingGourd& p = *kept.puzzle;
-    for (const Pond& pond : {Pond{"leftTadpole", "leftTadpoleSpot", "TLTadpoleLeft", "BRTadpoleLeft"},
-                             Pond{"rightTadpole", "rightTadpoleSpot", "TLTadpoleRight", "BRTadpoleRight"}}) {
-        auto t = std::make_shared<Tadpole>(rt, pond.tadpole, pond.spot);
-        t->setConfines(scene.position(pond.topLeft), scene.position(pond.bottomRight));
-        t->startWander();
-        t->start();
-        Tadpole* tp = t.get();
-        rt.timer().setTimer(zorv::Fn<void()>([tp] { tp->splash(); }), rt.engine().random().randFloat(4, 10));
-        (p.left ? p.right : p.left) = std::move(t);
+    HidingGourd& p = thePuzzle(rt);
+    if (p.idleSplashes) return;
+    p.idleSplashes = true;
+    for (const Pond& pond : kPonds) {
+        makeTadpole(rt, p, pond);
+        Tadpole& t = *(p.*pond.slot);
+        swim(rt, t, pond);
+        t.splashEvery(rt.engine().random().randFloat(4, 10));
     }
 }
 

@@ -48,6 +48,11 @@
 // startNonInteractiveTadpoles: both tadpoles wander in their rectangles and
 // splash every 4 to 10 s (each its own interval).
 //
+// Both starters build into the scene's one puzzle record and share its
+// tadpoles: whichever comes first makes them, the other uses them (a quest
+// may run both in one scene load: the lesson not begun and the gourd still
+// hidden), and a starter run twice builds nothing more.
+//
 // Everything lives for one scene load (the scene object CabinLessonState).
 #pragma once
 
@@ -103,6 +108,7 @@ struct HidingGourd {
     std::shared_ptr<UnifiedScript> script;
     bool signalled = false, touchedLeft = false, touchedRight = false;
     bool revealed = false;
+    bool idleSplashes = false;  // startNonInteractiveTadpoles has run
     int collected = 0;  // range entries, held at 2
     zorv::Fn<void()> restartTip, touchHint, dragCaption;
 };

@@ -39,7 +39,7 @@ GourdGlow::GourdGlow(Runtime& runtime, std::string entity)
     : runtime_(runtime),
       entity_(std::move(entity)),
       thread_(runtime.scene().cutscenes().createThread(entity_, entity_)),
-      machine_("GourdGlow '" + entity_ + "'") {
+      machine_(runtime, "GourdGlow '" + entity_ + "'") {
     machine_.addState("InactiveState", [](const zorv::ScriptArgs&) -> StatePtr { return std::make_shared<State>("Inactive"); });
     machine_.addState("ActiveState", [this](const zorv::ScriptArgs& a) -> StatePtr {
         zorv::check(!a.empty() && a[0].isString(), "GourdGlow's ActiveState needs the tadpole's name");
@@ -47,8 +47,8 @@ GourdGlow::GourdGlow(Runtime& runtime, std::string entity)
     });
     machine_.addState("DoneState", [this](const zorv::ScriptArgs&) -> StatePtr {
         auto done = std::make_shared<State>("Done");
-        done->whenStarted = zorv::Fn<void()>([this] { fadeTo(kDoneAlpha); });
-        done->whenStopped = zorv::Fn<void(const zorv::ScriptArgs&)>([this](const zorv::ScriptArgs&) { fadeTo(0); });
+        done->whenStarted = lifeline_.bind([this] { fadeTo(kDoneAlpha); });
+        done->whenStopped = lifeline_.bind<void(const zorv::ScriptArgs&)>([this](const zorv::ScriptArgs&) { fadeTo(0); });
         return done;
     });
 }

@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/Callback.h"
+
 #include "engine/Entity.h"
 #include "game/runtime/StatefulEntity.h"
 
@@ -56,6 +58,7 @@ private:
     std::string entity_;
     zorv::CutsceneThread& thread_;
     StatefulEntity machine_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace cabin

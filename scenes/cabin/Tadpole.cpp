@@ -23,13 +23,15 @@ Tadpole::Tadpole(Runtime& runtime, const std::string& entity, const std::string&
       mode_(LyrecastMode::of(runtime)),
       splashInterval_(runtime.engine().random().randFloat(kSplashMin, kSplashMax)) {
     trail_ = sceneEmitters(runtime).make("SpriteTrail", {static_cast<zorv::Entity*>(&entity_)});
-    splash_ = zorv::Fn<void()>([this] { splash(); });
-    started_ = zorv::Fn<void()>([this] { modeStarted(); });
-    stopped_ = zorv::Fn<void()>([this] { modeStopped(); });
+    splash_ = lifeline_.bind([this] { splash(); });
+    idleSplash_ = lifeline_.bind([this] { splash(); });
+    started_ = lifeline_.bind([this] { modeStarted(); });
+    stopped_ = lifeline_.bind([this] { modeStopped(); });
 }
 
 Tadpole::~Tadpole() {
     runtime_.timer().clearTimer(splash_);
+    runtime_.timer().clearTimer(idleSplash_);
     unhookFunction(mode_.get(), &LyrecastMode::onModeStart, started_);
     unhookFunction(mode_.get(), &LyrecastMode::onModeStop, stopped_);
 }
@@ -39,12 +41,12 @@ void Tadpole::start() {
     isActive = true;
     trail_->start();
     entity_.setAlpha(1);
-    entity_.onClick = zorv::Fn<void()>([this] {
+    entity_.onClick = lifeline_.bind([this] {
         if (!mode_->active() || captured) return;
         entity_.followCursor();
         safeCall(onClick);
     });
-    entity_.onClickUp = zorv::Fn<void()>([this] {
+    entity_.onClickUp = lifeline_.bind([this] {
         if (mode_->active()) safeCall(onClickUp);
     });
     entity_.setListenerIsBlocking(true);
@@ -89,6 +91,8 @@ void Tadpole::signal() {
 }
 
 void Tadpole::splash() { sceneEmitters(runtime_).setup("Splash", {entity_.worldPosition()}); }
+
+void Tadpole::splashEvery(double seconds) { runtime_.timer().setTimer(idleSplash_, seconds); }
 
 bool Tadpole::splashing() const { return runtime_.timer().hasTimer(splash_); }
 

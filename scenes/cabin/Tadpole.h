@@ -11,6 +11,8 @@
 //             real between 3 and 6 s); song mode stops: the timer cleared
 //   splash()  a "Splash" at the entity; signal(): a "LyrecastRipple" at the
 //             entity and "tadpoleSpotIn" on its spot glow
+//   splashEvery(s)  the idle swim's own repeating splash every s seconds,
+//             whatever the mode (until the tadpole goes)
 //   deselect() not selected, no longer following the finger
 //   goToDestination(p)  the wander ends and it swims to p
 //   stop()    (once until started) input no longer blocked, the splash timer
@@ -20,6 +22,11 @@
 // The entity is a finger follower (its wander, following and destination
 // move); its spot actions play on the thread "Tadpole<entity>" with the spot
 // glow as subject.
+//
+// Every routine it hands out (its timers, the mode's hooks, the entity's
+// press and release) is bound to its life: a tadpole dropped mid-scene, even
+// inside the timer pass or the dispatch that would call it next, is never
+// called again. Its destructor clears its timers and unhooks the mode.
 #pragma once
 
 #include <memory>
@@ -60,6 +67,7 @@ public:
     void goToDestination(const zorv::Vector3& position);
     void signal();
     void splash();
+    void splashEvery(double seconds);
     zorv::FingerFollower& getEntity() const { return entity_; }
     const std::string& getName() const { return name_; }
 
@@ -83,7 +91,8 @@ private:
     std::shared_ptr<Emitter> trail_;
     std::shared_ptr<LyrecastMode> mode_;
     double splashInterval_;
-    zorv::Fn<void()> splash_, started_, stopped_;
+    zorv::Fn<void()> splash_, idleSplash_, started_, stopped_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace cabin

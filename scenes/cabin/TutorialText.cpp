@@ -15,9 +15,9 @@ TutorialText::TutorialText(Runtime& runtime, zorv::Entity& entity, LyrecastMode*
       entity_(entity),
       mode_(mode),
       thread_(runtime.scene().cutscenes().createThread(kThreadPrefix + entity.name(), entity.name())) {
-    in_ = zorv::Fn<void()>([this] { fadeIn(); });
-    out_ = zorv::Fn<void()>([this] { fadeOut(); });
-    stopNow_ = zorv::Fn<void()>([this] {
+    in_ = lifeline_.bind([this] { fadeIn(); });
+    out_ = lifeline_.bind([this] { fadeOut(); });
+    stopNow_ = lifeline_.bind([this] {
         fadeOut();
         unhook();
         active = false;

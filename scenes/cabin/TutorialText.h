@@ -62,6 +62,7 @@ private:
     LyrecastMode* mode_;
     zorv::CutsceneThread& thread_;
     zorv::Fn<void()> in_, out_, stopNow_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace cabin

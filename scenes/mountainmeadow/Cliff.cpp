@@ -24,27 +24,27 @@ constexpr double kRumbleStart = 0.04, kRumbleStop = 0.05;
 
 Cliff::Cliff(Runtime& rt, zorv::WorldMover& mover, zorv::Entity& eye, zorv::Entity& touch, PinchPoint& pinch)
     : rt_(rt), mover_(mover), eye_(eye), touch_(touch), pinch_(pinch) {
-    click_ = zorv::Fn<void()>([this] {
+    click_ = lifeline_.bind([this] {
         if (state_ == State::Inactive) pressed();
         raise(&Cliff::onClick);
     });
-    clickUp_ = zorv::Fn<void()>([this] { raise(&Cliff::onClickUp); });
-    multi_ = zorv::Fn<void(int)>([this](int finger) {
+    clickUp_ = lifeline_.bind([this] { raise(&Cliff::onClickUp); });
+    multi_ = lifeline_.bind<void(int)>([this](int finger) {
         if (state_ == State::Free) multiTouch = finger;
         const auto slot = onMultiTouch;
         slot(finger);
     });
-    multiUp_ = zorv::Fn<void(int)>([this](int finger) {
+    multiUp_ = lifeline_.bind<void(int)>([this](int finger) {
         if (state_ == State::Free) multiTouch.reset();
         const auto slot = onMultiTouchUp;
         slot(finger);
     });
-    lost_ = zorv::Fn<void()>([this] { raise(&Cliff::onPinchLost); });
-    min_ = zorv::Fn<void()>([this] { raise(&Cliff::onMin); });
-    max_ = zorv::Fn<void()>([this] { raise(&Cliff::onMax); });
-    off_ = zorv::Fn<void()>([this] { raise(&Cliff::onStopConstraint); });
-    flicker_ = zorv::Fn<void()>([this] { eye_.doFlicker(0.7, 0.9, 1.5); });
-    stopPebbles_ = zorv::Fn<void()>([this] {
+    lost_ = lifeline_.bind([this] { raise(&Cliff::onPinchLost); });
+    min_ = lifeline_.bind([this] { raise(&Cliff::onMin); });
+    max_ = lifeline_.bind([this] { raise(&Cliff::onMax); });
+    off_ = lifeline_.bind([this] { raise(&Cliff::onStopConstraint); });
+    flicker_ = lifeline_.bind([this] { eye_.doFlicker(0.7, 0.9, 1.5); });
+    stopPebbles_ = lifeline_.bind([this] {
         if (pebbles_) pebbles_->stop();
         pebbles_.reset();
     });

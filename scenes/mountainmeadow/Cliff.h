@@ -103,6 +103,7 @@ private:
     zorv::Fn<void()> click_, clickUp_, lost_, min_, max_, off_, flicker_, stopPebbles_;
     zorv::Fn<void(int)> multi_, multiUp_;
     std::shared_ptr<Emitter> pebbles_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace lyrecast

@@ -46,18 +46,18 @@ ControlsTutorial::ControlsTutorial(Runtime& runtime, TravellerRezuze& hero, Trav
 
 void ControlsTutorial::start() {
     Timer& timer = runtime_.timer();
-    dogText_ = zorv::Fn<void()>([this] {
+    dogText_ = lifeline_.bind([this] {
         if (stage_ == 0) show("TIP_TAP_ARROW_RIGHT", dog_.getPosition() + kDogOffset);
     });
-    holdText_ = zorv::Fn<void()>([this] {
+    holdText_ = lifeline_.bind([this] {
         if (stage_ != 0) return;
         stage_ = 1;
         show("TIP_TAP_QUESTION", kHoldNode);
     });
-    holdTextAfterMove_ = zorv::Fn<void()>([this] {
+    holdTextAfterMove_ = lifeline_.bind([this] {
         if (stage_ == 1) show("TIP_TAP_QUESTION", kHoldNode);
     });
-    gateText_ = zorv::Fn<void()>([this] {
+    gateText_ = lifeline_.bind([this] {
         if (stage_ > 2) return;
         stage_ = 3;
         show("TIP_TAP_ARROW_LEFT_Q", runtime_.scene().position("tipTapGate"), "right");
@@ -65,23 +65,23 @@ void ControlsTutorial::start() {
     timer.setTimeout(dogText_, kDogTextDelay);
     timer.setTimeout(holdText_, kHoldTextDelay);
 
-    hookFunction(&hero_, &TravellerRezuze::onNode, zorv::Fn<void(int, int)>([this](int node, int) { arrived(node); }));
-    hookFunction(&girl_, &TravellerVododAzuz::onStoryStart, zorv::Fn<void()>([this] {
+    hookFunction(&hero_, &TravellerRezuze::onNode, lifeline_.bind<void(int, int)>([this](int node, int) { arrived(node); }));
+    hookFunction(&girl_, &TravellerVododAzuz::onStoryStart, lifeline_.bind([this] {
                      if (stage_ <= 2) hide();
                  }));
-    hookFunction(&girl_, &TravellerVododAzuz::onStoryDone, zorv::Fn<void()>([this] {
+    hookFunction(&girl_, &TravellerVododAzuz::onStoryDone, lifeline_.bind([this] {
                      if (stage_ <= 2) runtime_.timer().setTimeout(gateText_, kGateTextDelay);
                  }));
-    hookFunction(&gate_, &InterestingObject::onStoryStart, zorv::Fn<void()>([this] {
+    hookFunction(&gate_, &InterestingObject::onStoryStart, lifeline_.bind([this] {
                      if (stage_ == 3) hide();
                  }));
-    hookFunction(&gate_, &InterestingObject::onStoryDone, zorv::Fn<void()>([this] {
+    hookFunction(&gate_, &InterestingObject::onStoryDone, lifeline_.bind([this] {
                      if (stage_ != 3) return;
                      stage_ = 4;
                      show(kGuide, kGuideStart);
                  }));
     hookFunction(&thread_, &zorv::CutsceneThread::onActionEnd,
-                 zorv::Fn<void(const std::string&)>([this](const std::string& action) { actionEnded(action); }));
+                 lifeline_.bind<void(const std::string&)>([this](const std::string& action) { actionEnded(action); }));
 }
 
 void ControlsTutorial::arrived(int node) {

@@ -109,6 +109,7 @@ private:
     std::string shownKey_;
     std::optional<Text> pending_;
     zorv::Fn<void()> dogText_, holdText_, holdTextAfterMove_, gateText_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace lyrecast

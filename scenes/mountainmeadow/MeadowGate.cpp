@@ -123,13 +123,13 @@ void startGate(Runtime& rt, QuestManager& manager, bool locked, bool showTriangl
 // ---- the gate dog
 
 CuriousGateDog::CuriousGateDog(Runtime& runtime, TravellerDog& dog) : runtime_(runtime), dog_(dog) {
-    arrived_ = zorv::Fn<void()>([this] {
+    arrived_ = lifeline_.bind([this] {
         zorv::Fn<void()> then = std::move(then_);
         then_ = {};
         if (then) then();
     });
-    wander_ = zorv::Fn<void()>([this] { wanderStep(); });
-    barkStep_ = zorv::Fn<void()>([this] { this->barkStep(); });
+    wander_ = lifeline_.bind([this] { wanderStep(); });
+    barkStep_ = lifeline_.bind([this] { this->barkStep(); });
     hookFunction(&dog_, &TravellerDog::onDone, arrived_);
 }
 
@@ -195,7 +195,7 @@ void CuriousGateDog::setState(int state) {
     switch (state) {
         case 1: timer.setTimer(wander_, kStepPeriod); break;
         case 2: {
-            auto barking = zorv::Fn<void()>([this, rt] {
+            auto barking = lifeline_.bind([this, rt] {
                 rt->timer().setTimer(barkStep_, kStepPeriod);
                 bark("E");
             });
@@ -209,10 +209,10 @@ void CuriousGateDog::setState(int state) {
             if (at(kGateEnter))
                 bark("E");
             else
-                travelThen(kGateEnter, zorv::Fn<void()>([this] { bark("E"); }));
+                travelThen(kGateEnter, lifeline_.bind([this] { bark("E"); }));
             break;
         case 4: {
-            travelThen(kBarkNode, zorv::Fn<void()>([this] {
+            travelThen(kBarkNode, lifeline_.bind([this] {
                            setState(2);
                        }));
             break;
@@ -221,7 +221,7 @@ void CuriousGateDog::setState(int state) {
             if (at(kBarkNode))
                 dog_.setStateWithName("SitState", {zorv::Value("E")});
             else
-                travelThen(kBarkNode, zorv::Fn<void()>([this] { dog_.setStateWithName("SitState", {zorv::Value("E")}); }));
+                travelThen(kBarkNode, lifeline_.bind([this] { dog_.setStateWithName("SitState", {zorv::Value("E")}); }));
             break;
         default: break;
     }
@@ -236,11 +236,11 @@ void CuriousGateDog::wanderStep() {
 
 void CuriousGateDog::barkStep() {
     if (at(kGateEnter))
-        travelThen(kUnderTrigon, zorv::Fn<void()>([this] { bark("W"); }));
+        travelThen(kUnderTrigon, lifeline_.bind([this] { bark("W"); }));
     else if (at(kUnderTrigon))
-        travelThen(kBarkNode, zorv::Fn<void()>([this] { bark("E"); }));
+        travelThen(kBarkNode, lifeline_.bind([this] { bark("E"); }));
     else if (at(kBarkNode))
-        travelThen(kGateEnter, zorv::Fn<void()>([this] { bark("E"); }));
+        travelThen(kGateEnter, lifeline_.bind([this] { bark("E"); }));
 }
 
 namespace {

@@ -88,6 +88,7 @@ private:
     int state_ = 0;
     zorv::Fn<void()> then_;
     zorv::Fn<void()> arrived_, wander_, barkStep_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 void registerMeadowGate(GameRegistry& registry);

@@ -9,11 +9,11 @@ namespace lyrecast {
 
 PinchPoint::PinchPoint(zorv::PinchPoint& entity, const zorv::Vector3& centre, TravelCamera* camera)
     : entity_(entity), centre_(centre), home_(entity.getPosition()), camera_(camera) {
-    lost_ = zorv::Fn<void()>([this] {
+    lost_ = lifeline_.bind([this] {
         const auto slot = onPinchLost;
         slot();
     });
-    resetDone_ = zorv::Fn<void()>([this] {
+    resetDone_ = lifeline_.bind([this] {
         if (!camera_) return;
         camera_->setShakeSpeed(0);
         camera_->setShakeRange(0);

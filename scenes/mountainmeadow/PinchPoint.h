@@ -65,6 +65,7 @@ private:
     bool started_ = false;
     bool draggable_ = false;
     zorv::Fn<void()> lost_, resetDone_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace lyrecast

@@ -18,7 +18,7 @@ RockEmitter::RockEmitter(Runtime& rt, Cliff& cliff, const std::string& direction
       ray_(direction == "W" ? zorv::Vector3{-30, 0, 0} : zorv::Vector3{30, 0, 0}),
       anchor_(anchor),
       offset_(offset) {
-    tick_ = zorv::Fn<void()>([this] {
+    tick_ = lifeline_.bind([this] {
         if (!emitter_) return;
         const double speed = std::clamp(cliff_.getVelocity().magnitude2d(), 0.0, 1.0);
         emitterAs<ShapedRayEmitter>(emitter_).setVelocity(speed);

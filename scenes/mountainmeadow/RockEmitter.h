@@ -45,6 +45,7 @@ private:
     zorv::Vector3 offset_;
     std::shared_ptr<Emitter> emitter_;
     zorv::Fn<void()> tick_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace lyrecast

@@ -25,7 +25,7 @@ constexpr double kGlowFade = 0.5;
 
 Sun::Sun(Runtime& rt, zorv::FingerFollower& sun, zorv::Entity& glow, zorv::Entity&, zorv::Entity&)
     : rt_(rt), sun_(sun), glow_(glow), thread_(rt.scene().cutscenes().createThread("Sun")) {
-    press_ = zorv::Fn<void()>([this] {
+    press_ = lifeline_.bind([this] {
         if (state_ != State::Free || !moveable_) return;
         if (spotlight_) spotlight_->show(PuzzlePiece::of(sun_));
         rt_.engine().audio().playEvent(kSelected);
@@ -36,7 +36,7 @@ Sun::Sun(Runtime& rt, zorv::FingerFollower& sun, zorv::Entity& glow, zorv::Entit
         [this](const std::string& range, const zorv::Vector3&) {
             if (state_ == State::Free && range == kPoleRange) enter(State::Snap);
         });
-    arrived_ = zorv::Fn<void()>([this] {
+    arrived_ = lifeline_.bind([this] {
         if (state_ == State::Snap) enter(State::Locked);
     });
 }

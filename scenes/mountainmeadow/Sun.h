@@ -82,6 +82,7 @@ private:
     std::shared_ptr<Emitter> flare_;
     zorv::Fn<void()> press_, arrived_;
     zorv::Fn<void(const std::string&, const zorv::Vector3&)> inRange_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace lyrecast

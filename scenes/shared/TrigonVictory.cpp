@@ -54,6 +54,8 @@ struct TrigonVictory {
     void sheathed();
     void absorb();
     void afterAbsorb();
+private:
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 const TrigonVictoryState& victoryState(const TrigonVictory& v) { return v.state; }
@@ -77,33 +79,33 @@ void TrigonVictory::sheathed() {
     crop->setLevel(1);
 
     clock = std::make_shared<SongClock>(*rt, state.startTime);
-    clock->at(victory::kWalkBefore, zorv::Fn<void()>([this] {
+    clock->at(victory::kWalkBefore, lifeline_.bind([this] {
                   state.stage = 2;
                   hero().moveToNode(v.beforeNode);
               }));
-    clock->at(victory::kFly, zorv::Fn<void()>([this] {
+    clock->at(victory::kFly, lifeline_.bind([this] {
                   thread->setCurrent("collectTriangle");
                   camera->setCurrent("collectCamera");
                   heartBeat->liftOff();
-                  rt->timer().setTimeout(zorv::Fn<void()>([this] { hero().moveToNode(v.underNode); }),
+                  rt->timer().setTimeout(lifeline_.bind([this] { hero().moveToNode(v.underNode); }),
                                          victory::kWalkUnderDelay);
               }));
-    clock->at(victory::kHoldUp, zorv::Fn<void()>([this] {
+    clock->at(victory::kHoldUp, lifeline_.bind([this] {
                   heroThread->setCurrent("holdUpMegatome");
                   heroThread->onActionEnd = holdUpEnd;
               }));
-    clock->at(victory::kAbsorb, zorv::Fn<void()>([this] {
+    clock->at(victory::kAbsorb, lifeline_.bind([this] {
                   state.stage = 3;
                   absorbDue = true;
                   if (state.flightDone) absorb();
               }));
-    clock->at(victory::kSwordFlash, zorv::Fn<void()>([this] {
+    clock->at(victory::kSwordFlash, lifeline_.bind([this] {
                   zorv::Entity& body = hero().getEntity();
                   body.setAnimation("swordupposeholdflashing");
                   body.setAnimationLoop(true);
                   camera->setCurrent("collectZoomInSword");
               }));
-    clock->at(victory::kScreen, zorv::Fn<void()>([this] {
+    clock->at(victory::kScreen, lifeline_.bind([this] {
                   crop->setLevel(0);
                   screen = rt->setupObject<CollectTriangleScreen>(CollectTriangleScreen::kPackage, v.dialog,
                                                                   v.screenColour,
@@ -129,13 +131,13 @@ void TrigonVictory::absorb() {
     addLogBookEntry(rt->engine(), v.book, v.entry);
     ProgressAchievements::of(*rt)->unlock(v.progressId);
     rt->engine().platform().unlockAchievement(v.achievement);
-    rt->timer().setTimeout(zorv::Fn<void()>([this] {
+    rt->timer().setTimeout(lifeline_.bind([this] {
                                hero().getEntity().setAnimation("swordupposehold");
                                thread->setCurrent("collectIlluminationDown");
                            }),
                            victory::kHoldPoseDelay);
     // The post-collect step waits two seconds after the absorb, late or not.
-    rt->timer().setTimeout(zorv::Fn<void()>([this] { afterAbsorb(); }), victory::kPostCollectDelay);
+    rt->timer().setTimeout(lifeline_.bind([this] { afterAbsorb(); }), victory::kPostCollectDelay);
 }
 
 void TrigonVictory::afterAbsorb() {

@@ -17,7 +17,7 @@ namespace lyrecast {
 class Bird::IdleState : public State {
 public:
     explicit IdleState(Bird& bird) : State("Idle"), bird_(bird) {
-        flight_ = zorv::Fn<void()>([this] {
+        flight_ = lifeline_.bind([this] {
             bird_.flyToNextPerch();
             bird_.runtime().timer().setTimeout(flight_, bird_.runtime().random().randFloat(kMinDelay, kMaxDelay));
         });
@@ -33,6 +33,7 @@ public:
 private:
     Bird& bird_;
     zorv::Fn<void()> flight_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 Bird::Bird(Runtime& runtime, zorv::Entity& entity, std::string prefix, std::vector<zorv::Vector3> idlePoints)
@@ -47,11 +48,11 @@ Bird::Bird(Runtime& runtime, zorv::Entity& entity, std::string prefix, std::vect
     machine_.addState(kGlow, [](const zorv::ScriptArgs&) -> StatePtr { return std::make_shared<State>("Glow"); });
     machine_.addState(kHide, [this](const zorv::ScriptArgs&) -> StatePtr {
         auto hide = std::make_shared<State>("Hide");
-        hide->whenStarted = zorv::Fn<void()>([this] { entity_.setAlpha(0); });
+        hide->whenStarted = lifeline_.bind([this] { entity_.setAlpha(0); });
         return hide;
     });
     machine_.exposeSlot("onClick", onClick);
-    landed_ = zorv::Fn<void()>([this] {
+    landed_ = lifeline_.bind([this] {
         isFlying = false;
         entity_.setAnimation(prefix_ + "_perched");
         entity_.setAnimationLoop(true);

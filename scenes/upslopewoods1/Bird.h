@@ -95,6 +95,7 @@ private:
     zorv::CutsceneThread& thread_;
     StatefulEntity machine_;
     zorv::Fn<void()> landed_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace lyrecast

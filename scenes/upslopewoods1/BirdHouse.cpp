@@ -11,8 +11,8 @@ namespace lyrecast {
 BirdHouse::BirdHouse(Runtime& runtime, zorv::Entity& entity) : runtime_(runtime), entity_(entity) {}
 
 void BirdHouse::start() {
-    entity_.onClick = zorv::Fn<void()>([this] { safeCall(onClick); });
-    entity_.onClickUp = zorv::Fn<void()>([this] { safeCall(onClickUp); });
+    entity_.onClick = lifeline_.bind([this] { safeCall(onClick); });
+    entity_.onClickUp = lifeline_.bind([this] { safeCall(onClickUp); });
 }
 
 void BirdHouse::stop() {
@@ -23,7 +23,7 @@ void BirdHouse::stop() {
 void BirdHouse::flash() {
     zorv::CutsceneManager& cutscenes = runtime_.scene().cutscenes();
     zorv::CutsceneThread& thread = cutscenes.createThread(kFlashThread);
-    thread.onDead = zorv::Fn<void()>([this] {
+    thread.onDead = lifeline_.bind([this] {
         runtime_.scene().cutscenes().destroyThread(kFlashThread);
         flashing = true;
     });

@@ -35,6 +35,7 @@ public:
 private:
     Runtime& runtime_;
     zorv::Entity& entity_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace lyrecast

@@ -6,10 +6,10 @@
 namespace lyrecast {
 
 void Trunk::start() {
-    entity_.onClick = zorv::Fn<void()>([this] { safeCall(onClick); });
-    entity_.onClickUp = zorv::Fn<void()>([this] { safeCall(onClickUp); });
-    entity_.onMultiTouch = zorv::Fn<void(int)>([this](int finger) { safeCall(onMultiTouch, finger); });
-    entity_.onMultiTouchUp = zorv::Fn<void(int)>([this](int finger) { safeCall(onMultiTouchUp, finger); });
+    entity_.onClick = lifeline_.bind([this] { safeCall(onClick); });
+    entity_.onClickUp = lifeline_.bind([this] { safeCall(onClickUp); });
+    entity_.onMultiTouch = lifeline_.bind<void(int)>([this](int finger) { safeCall(onMultiTouch, finger); });
+    entity_.onMultiTouchUp = lifeline_.bind<void(int)>([this](int finger) { safeCall(onMultiTouchUp, finger); });
 }
 
 void Trunk::stop() {

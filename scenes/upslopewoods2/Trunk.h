@@ -34,6 +34,7 @@ public:
 
 private:
     zorv::Entity& entity_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 }  // namespace lyrecast

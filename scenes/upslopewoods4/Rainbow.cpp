@@ -58,7 +58,7 @@ class Rainbow::RubbableState : public State {
 public:
     RubbableState(Rainbow& r, TravelCamera* camera)
         : State("Rubbable"), r_(r), camera_(camera), mode_(LyrecastMode::of(r.rt_)) {
-        success_ = zorv::Fn<void()>([this] { succeed(); });
+        success_ = lifeline_.bind([this] { succeed(); });
     }
     // The timer outlives the scene's objects.
     ~RubbableState() override { r_.rt_.timer().clearTimer(success_); }
@@ -145,6 +145,7 @@ private:
     std::shared_ptr<Emitter> particles_;
     zorv::Fn<void()> success_;
     bool on_ = false;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class Rainbow::ShinyState : public State {
@@ -181,7 +182,7 @@ void Rainbow::start() {
     if (wired_) return;
     wired_ = true;
     auto route = [this](void (State::*handler)()) {
-        return zorv::Fn<void()>([this, handler] {
+        return lifeline_.bind([this, handler] {
             if (state_) (state_.get()->*handler)();
         });
     };

@@ -98,6 +98,7 @@ private:
     std::vector<zorv::Vector3> points_;
     std::unique_ptr<State> state_, retired_;
     bool wired_ = false;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // Registers startHidingGourd and startHidingRainbows for "upslopewoods4".

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -340,6 +342,52 @@ TEST_F(Runner, EverySceneOfTheDataTakesSeededRandomInputCleanly) {
             EXPECT_NE(r.out.find(" input "), std::string::npos) << "the script's input arrived";
         }
     }
+}
+
+// The runner writes each frame's lines before the next frame begins: killed
+// (SIGKILL: no handler, nothing flushed at exit) long before its run ends, it
+// has already written every line of the frames it played, whole. A buffered
+// log used to be lost whole.
+TEST_F(Runner, AKilledRunHasWrittenTheLinesOfTheFramesItPlayed) {
+    const fs::path script = file("tilt.txt", "at 2 tilt 10\n");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        // A million frames of the empty scene; the tilt comes in frame 2000.
+        ::execl(LYRECAST_BINARY, LYRECAST_BINARY, "--data", LYRECAST_DATA_DIR, "--scene", "emptytest", "--fps", "1000",
+                "--seconds", "1000", "--input", script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[4096];
+    bool sawTilt = false;
+    for (ssize_t n; !sawTilt && (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        out.append(buf, static_cast<std::size_t>(n));
+        sawTilt = out.find(" tilt 10\n") != std::string::npos;
+    }
+    ::kill(pid, SIGKILL);
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(sawTilt) << "the tilt's line came only with the run's end:\n" << out;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run ended before the kill";
+    const auto lines = linesOf(out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "0.000 scene load emptytest");
+    EXPECT_EQ(out.back(), '\n') << "only whole lines are written";
+    const std::regex format(R"(\d+\.\d{3} [a-z]+ .+)");
+    for (const auto& l : lines) EXPECT_TRUE(std::regex_match(l, format)) << l;
 }
 
 }  // namespace

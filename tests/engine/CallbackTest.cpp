@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "Callback.h"
 #include "Entity.h"
 #include "Engine.h"
@@ -15,4 +19,92 @@ TEST(Slot, ResultOnlyWhileOneRoutine) {
     d->add(Fn<int()>([] { return 1; }));
     s = d;
     EXPECT_FALSE(s().has_value());
+}
+
+// ------------------------------------------------------------ owner-bound routines
+
+namespace {
+
+// An object that hands out routines bound to its life and counts its calls
+// in a counter that outlives it.
+struct Lamp {
+    // Bound in the body: the lifeline, the last member, is made by then.
+    explicit Lamp(int& calls) : calls(calls) {
+        tick = life.bind([this] { ++this->calls; });
+        brighter = life.bind<int(int)>([this](int by) { return level += by; });
+    }
+    int& calls;
+    int level = 3;
+    Fn<void()> tick;
+    Fn<int(int)> brighter;
+    Lifeline life;
+};
+
+}  // namespace
+
+TEST(Lifeline, ABoundRoutineHeldPastItsOwnerDoesNothing) {
+    int calls = 0;
+    auto lamp = std::make_unique<Lamp>(calls);
+    const Fn<void()> tick = lamp->tick;
+    const Fn<int(int)> brighter = lamp->brighter;
+    CallbackDispatcher<void()> dispatcher;
+    dispatcher.add(tick);
+    dispatcher();
+    EXPECT_EQ(brighter(2), 5);
+    EXPECT_EQ(calls, 1);
+    lamp.reset();
+    // The holders still have them: the calls come to nothing, a result is the
+    // type's default.
+    dispatcher();
+    tick();
+    EXPECT_EQ(brighter(2), 0);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Lifeline, AnOwnerFreedInsideADispatchIsNotCalledLaterInIt) {
+    // A listener that drops another listener's owner: the unhook waits for the
+    // dispatch's end, so the owner's routine is still due in this dispatch.
+    int calls = 0;
+    auto lamp = std::make_unique<Lamp>(calls);
+    CallbackDispatcher<void()> dispatcher;
+    const Fn<void()> tick = lamp->tick;
+    dispatcher.add(Fn<void()>([&] {
+        dispatcher.remove(tick);
+        lamp.reset();
+    }));
+    dispatcher.add(tick);
+    dispatcher();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(dispatcher.size(), 1u);
+}
+
+TEST(Lifeline, CutEndsTheRoutinesBoundSoFarOnly) {
+    int calls = 0;
+    Lamp lamp(calls);
+    const Fn<void()> before = lamp.tick;
+    lamp.life.cut();
+    const Fn<void()> after = lamp.life.bind([&calls] { calls += 10; });
+    before();
+    after();
+    EXPECT_EQ(calls, 10);
+}
+
+TEST(BindWeak, TheOwnerLivesUntilTheCallThatDropsItReturnsAndNotAfter) {
+    struct Stage {
+        explicit Stage(std::vector<std::string>& j) : journal(j) {}
+        ~Stage() { journal.push_back("freed"); }
+        std::vector<std::string>& journal;
+        std::string name = "rally";
+    };
+    std::vector<std::string> journal;
+    auto owner = std::make_shared<Stage>(journal);
+    Stage* self = owner.get();
+    const Fn<void()> step = bindWeak(std::weak_ptr<Stage>(owner), [&journal, &owner, self] {
+        owner.reset();  // the last owner goes while the step runs
+        journal.push_back("step of " + self->name);  // the stage is still there
+    });
+    step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"step of rally", "freed"}));
+    step();  // gone: nothing
+    EXPECT_EQ(journal.size(), 2u);
 }

@@ -143,7 +143,7 @@ ChainAttackStage::ChainAttackStage(Arena& arena, int count) : BearStage(arena), 
     // takes the state, without the stage's timers.
     startAttackMaker_ = whileAlive<BoorLRAttackState>([this] { return startAttack(); });
     walkBackMaker_ = whileAlive<BoorWalkUp>([this] { return walkBack(); });
-    doAttack_ = TimerRoutine([this] { doAttack(); });
+    doAttack_ = lifeline_.bind([this] { doAttack(); });
 }
 
 void ChainAttackStage::start() { actions.setNextAction("taunt", 0.8); }
@@ -307,7 +307,7 @@ void BattleStage6::killWalk() {
     zorv::CutsceneThread& move = rt.scene().cutscenes().createThread("CameraMove");
     move.setCurrent("MoveCameraForTheKill");
     Runtime* r = &rt;
-    move.onDead = zorv::Slot<void()>(zorv::Fn<void()>([this, r] {
+    move.onDead = zorv::Slot<void()>(lifeline_.bind([this, r] {
         if (zorv::CutsceneThread* t = r->scene().cutscenes().thread("CameraMove")) t->onDead.clear();
         endScene();
         zorv::Camera& camera = mainCamera(*r);

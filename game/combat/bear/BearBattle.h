@@ -40,6 +40,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/Callback.h"
+
 #include "game/combat/BattleCamera.h"
 #include "game/combat/BattleHud.h"
 #include "game/combat/MeleeArena.h"
@@ -122,6 +124,8 @@ protected:
 
     CombatStateMaker startAttackMaker_, walkBackMaker_;
     TimerRoutine doAttack_;
+private:
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class BattleStage4 : public BearStage {

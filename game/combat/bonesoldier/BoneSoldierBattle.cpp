@@ -270,7 +270,7 @@ void rezuzeSmashParticles(Arena& arena, bool blood) {
 ChainAttackStage::ChainAttackStage(Arena& arena, int count) : BoneStage(arena), chainCount(count) {
     swingMaker_ = whileAlive<BoneLRAttackState>([this] { return swing(); });
     walkBackMaker_ = whileAlive<BoneWalkUp>([this] { return walkBack(true); });
-    release_ = TimerRoutine([this] { release(); });
+    release_ = lifeline_.bind([this] { release(); });
 }
 
 void ChainAttackStage::start() { actions.setNextAction("taunt", 0.8); }
@@ -412,7 +412,7 @@ void BattleStage6::onRezuzeChargeAttack() {
 void RezuzeDeathStage::start() {
     Combat_Combatant& bone = *arena_.Opponent;
     auto victory = std::make_shared<BoneVictoryState>();
-    victory->onDone = zorv::Fn<void()>([this, life = lifeToken()] {
+    victory->onDone = lifeline_.bind([this, life = lifeToken()] {
         if (life.lock()) afterVictoryPose();
     });
     if (bone.state())

@@ -139,6 +139,8 @@ protected:
 
     CombatStateMaker swingMaker_, walkBackMaker_;
     TimerRoutine release_;
+private:
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class BattleStage4 : public BoneStage {

@@ -61,7 +61,7 @@ void Arena::onRezuzeState(Combat_Combatant&, const CombatStatePtr& state) {
     DefendIcon->show();
     if (state->name == "mauled") {
         static_cast<Combat_RezuzeMauledState&>(*state).onMaulCycle =
-            zorv::Slot<void()>(zorv::Fn<void()>([this] { onMaulCycle(); }));
+            zorv::Slot<void()>(lifeline_.bind([this] { onMaulCycle(); }));
         Camera->setMauling(true);
         AttackIcon->flash();
         DefendIcon->flash();

@@ -38,6 +38,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/Callback.h"
+
 #include "game/combat/BattleCamera.h"
 #include "game/combat/BattleHud.h"
 #include "game/combat/MeleeArena.h"
@@ -85,6 +87,7 @@ protected:
 
 private:
     void onMaulCycle();
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 class BattleStage1;
@@ -124,6 +127,7 @@ private:
     void sparks();
 
     TimerRoutine wound_, leapSound_;
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The fall: "won", then the fade to black into the defeat scene

@@ -379,6 +379,26 @@ TEST_F(GroundBeamTest, OnePillarLeftCostsOneHeartAndTheStageStillEnds) {
     EXPECT_TRUE(victory());
 }
 
+TEST_F(GroundBeamTest, TheRollOnTheLastHeartEntersTheDeathStageAndSwitchesToTheReturnScene) {
+    // The roll's own step enters the death stage: the stage it runs in is
+    // left (and once was freed) while the step still runs.
+    toArmedRow(1);
+    swing(6);
+    ASSERT_TRUE(stage->attackState()->hasBeamAlive());
+    play(4.3);
+    synth(24);
+    play(0.2);
+    EXPECT_EQ(hero().health, 0);
+    EXPECT_EQ(sounds("QOV/trigon/groundBeamImpact"), 1);
+    ASSERT_TRUE(death());
+    EXPECT_EQ(engine->persistence().root().get(gm::kResultKey).asString(), "victory");
+    play(1.5);  // the left stage's dissipate step never comes
+    EXPECT_TRUE(death());
+    EXPECT_FALSE(victory());
+    play(3.0);
+    EXPECT_EQ(engine->scene()->name(), "emptytest");
+}
+
 TEST_F(GroundBeamTest, AVolleyDueBeforeTheAttackStateIsFiredAsItStarts) {
     stage = setUp<gm::BattleStage4>();
     heroIdle();

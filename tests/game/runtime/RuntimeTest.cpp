@@ -194,3 +194,50 @@ TEST_F(RuntimeFixture, NotifyEntityCallsStoredHandlers) {
     EXPECT_TRUE(std::get<DynSlot>(rawField(&scene.get("Lamp"), "onLit")).holdsRoutine());
     EXPECT_TRUE(isNil(rawField(static_cast<const zorv::Entity*>(nullptr), "onLit")));
 }
+
+// An object dropped mid-scene inside the timer pass: its timer's clear waits
+// for the pass's end, so its routine is still due later in the same pass. A
+// routine bound to its life comes to nothing; the retired object lives to the
+// next pass, and a destructor that retires again is released as well.
+TEST_F(RuntimeFixture, AnObjectDroppedInsideThePassIsNotCalledAndARetiredOneLivesToTheNextPass) {
+    struct Chime {
+        Chime(Runtime& rt, int& rings, std::vector<std::string>& journal)
+            : rt(rt), rings(rings), journal(journal) {
+            ring = life.bind([this] { ++this->rings; });
+        }
+        ~Chime() {
+            journal.push_back("chime freed");
+            rt.timer().clearTimer(ring);
+        }
+        Runtime& rt;
+        int& rings;
+        std::vector<std::string>& journal;
+        TimerRoutine ring;
+        zorv::Lifeline life;
+    };
+    struct Keeper {  // retires what it held when it goes
+        Runtime& rt;
+        std::shared_ptr<void> held;
+        ~Keeper() { rt.retire(std::move(held)); }
+    };
+    registry.addScene("alpha", [&](Runtime& rt) { current = &rt; });
+    engine->loadScene("alpha");
+    Runtime& rt = runtime();
+    int rings = 0;
+    auto chime = std::make_shared<Chime>(rt, rings, journal);
+    // Set first, so its routine runs first in the pass and drops the chime.
+    rt.timer().setTimer(TimerRoutine([&] { chime.reset(); }), 0.1);
+    rt.timer().setTimer(chime->ring, 0.1);
+    engine->frame();
+    EXPECT_EQ(rings, 0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"chime freed"}));
+
+    journal.clear();
+    auto retired = std::make_shared<Chime>(rt, rings, journal);
+    std::weak_ptr<Chime> weak = retired;
+    rt.retire(std::make_shared<Keeper>(rt, std::move(retired)));
+    EXPECT_FALSE(weak.expired());
+    engine->frame();  // the pass begins: the keeper goes, then what it retired
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(rt.retiredCount(), 0u);
+}

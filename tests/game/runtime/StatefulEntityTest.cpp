@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "engine/Errors.h"
 #include "engine/Walker.h"
 #include "game/runtime/Callbacks.h"
+#include "game/runtime/Timer.h"
 #include "ScenePairRig.h"
 
 using namespace lyrecast;
@@ -216,3 +219,45 @@ TEST_F(StatefulEntityTest, BadEventListsAndStateNamesStopTheGame) {
 }
 
 }  // namespace
+
+// A state that replaces itself from its own timer routine (not an event the
+// machine routes, which holds the state anyway) finishes that routine: the
+// machine made with the runtime retires the state left to the next pass, one
+// made without keeps it until the next switch.
+TEST_F(StatefulEntityTest, AStateReplacedInsideItsOwnTimerRoutineLivesUntilTheRoutineReturns) {
+    struct Timed : State {
+        Timed(std::string name, std::vector<std::string>& journal) : State(std::move(name)), journal(journal) {}
+        ~Timed() override { journal.push_back("freed " + label); }
+        std::vector<std::string>& journal;
+        std::string label = *name();
+        std::function<void()> next;
+        TimerRoutine tick = TimerRoutine([this] {
+            next();
+            journal.push_back("after the switch in " + label);
+        });
+    };
+    Runtime& runtime = load("fixturemeadow");
+    for (bool withRuntime : {true, false}) {
+        SCOPED_TRACE(withRuntime ? "with the runtime" : "without");
+        journal.clear();
+        auto machine = withRuntime ? std::make_unique<StatefulEntity>(runtime, "Clock")
+                                   : std::make_unique<StatefulEntity>("Clock");
+        auto first = std::make_shared<Timed>("First", journal);
+        first->next = [&] { machine->setState(std::make_shared<Timed>("Second", journal)); };
+        const TimerRoutine tick = first->tick;
+        machine->setState(std::move(first));
+        runtime.timer().setTimeout(tick, 0);
+        engine->frame();
+        ASSERT_GE(journal.size(), 1u);
+        EXPECT_EQ(journal[0], "after the switch in First");
+        if (withRuntime) {
+            engine->frame();  // the next pass releases it
+            EXPECT_EQ(journal, (std::vector<std::string>{"after the switch in First", "freed First"}));
+        }
+        machine->setState(nullptr);
+        machine.reset();
+        engine->frame();
+        EXPECT_NE(std::find(journal.begin(), journal.end(), "freed First"), journal.end());
+        EXPECT_NE(std::find(journal.begin(), journal.end(), "freed Second"), journal.end());
+    }
+}

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -317,6 +319,30 @@ TEST_F(LessonRig, TadpolesWanderAndSplashBeforeTheLesson) {
     in.release(0);
 }
 
+// The gourd still hidden and the lesson not begun: a quest runs both
+// starters in one scene load, in either order. They share the puzzle's two
+// tadpoles (none is made twice, none is freed while its splash timer runs):
+// the pair splashes idly and stays the puzzle's.
+TEST_F(LessonRig, BothTadpoleStartersShareOnePairInEitherOrder) {
+    for (bool puzzleFirst : {true, false}) {
+        SCOPED_TRACE(puzzleFirst ? "the puzzle first" : "the idle swim first");
+        onQuests = [puzzleFirst](Runtime& r, QuestManager& m) {
+            r.callStarter<void>(puzzleFirst ? "startHidingGourd" : "startNonInteractiveTadpoles", m);
+            r.callStarter<void>(puzzleFirst ? "startNonInteractiveTadpoles" : "startHidingGourd", m);
+        };
+        load();
+        cabin::HidingGourd& p = *cabin::CabinLessonState::of(rt()).puzzle;
+        ASSERT_TRUE(p.left && p.right && p.gourd);
+        const cabin::Tadpole* left = p.left.get();
+        const cabin::Tadpole* right = p.right.get();
+        const int before = sounds("QOV/other/fx/waterWalking");
+        run(21);
+        EXPECT_EQ(p.left.get(), left);
+        EXPECT_EQ(p.right.get(), right);
+        EXPECT_GE(sounds("QOV/other/fx/waterWalking") - before, 4) << "the idle splashes of both";
+    }
+}
+
 struct PuzzleRig : LessonRig {
     cabin::HidingGourd& puzzle() { return *cabin::CabinLessonState::of(rt()).puzzle; }
     void loadPuzzle() {
@@ -399,6 +425,37 @@ TEST_F(PuzzleRig, ThePickedTadpoleHasTheSpotlightTheGlowAndTheDragCaption) {
     in.release(0);
     run(1.5);
     EXPECT_EQ(scene().get("TapAndHold").getAlpha(), 1) << "hidden gourd: the hint comes back";
+}
+
+}  // namespace
+
+namespace {
+
+// The real cabin on the prepared saves whose hero comes in from a hidden
+// gourd's road before the song-mode lesson: both tadpole starters run in one
+// load. It used to free a tadpole whose splash timer then ran (some 13 s in).
+TEST(CabinOnPreparedSaves, TheCabinPlaysOnWithBothTadpoleStarters) {
+    for (const char* name : {"meadowsheep", "trunks", "birds"}) {
+        SCOPED_TRACE(name);
+        testutil::TempDir dir;
+        std::ifstream in(std::string(LYRECAST_DATA_DIR) + "/saves/" + name + ".json");
+        std::stringstream text;
+        text << in.rdbuf();
+        zorv::EngineOptions options;
+        options.dataDir = LYRECAST_DATA_DIR;
+        options.savePath = dir.write("save.json", text.str());
+        GameRegistry registry;
+        registerGame(registry);
+        zorv::Engine engine(options);
+        engine.setScriptFactory(makeScriptFactory(registry));
+        engine.loadScene("cabin");
+        ASSERT_NO_THROW(engine.runFor(20));
+        EXPECT_EQ(engine.sceneName(), "cabin");
+        int splashes = 0;
+        for (const std::string& line : engine.log().texts("sound"))
+            splashes += line.rfind("play QOV/other/fx/waterWalking ", 0) == 0 ? 1 : 0;
+        EXPECT_GE(splashes, 4);
+    }
 }
 
 }  // namespace
