@@ -46,7 +46,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
     } else if (!build.isNil()) {
         throw DataError(config_->path() + ": \"buildnumber\" must be text or a whole number");
     }
-    syncMoon();
+    syncMoonSegment();
     persistence_->load();
 }
 
@@ -60,7 +60,7 @@ MoonPhase moonAt(std::int64_t seconds) {
     return m;
 }
 
-void Engine::syncMoon() {
+void Engine::syncMoonSegment() {
     dateSegment_ = moonAt(platform_->deviceTime()).segment;
     moonSegment_ = dateSegment_;
 }

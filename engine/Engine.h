@@ -260,12 +260,13 @@ public:
     // to kDefaultDeviceTime, so that runs repeat. Any other value is a
     // DataError naming the key.
     // The segment, 0 (dark) to 7, is writable; moonSynced() is true while it
-    // is still the segment of the date found at launch (syncMoon finds it
-    // again from the device time now).
+    // is still the segment of the date found at launch. syncMoonSegment sets
+    // the segment back to the real moon, the one of the device time now,
+    // undoing any override.
     int moonSegment() const { return moonSegment_; }
     void setMoonSegment(int segment);
     bool moonSynced() const { return moonSegment_ == dateSegment_; }
-    void syncMoon();
+    void syncMoonSegment();
     // Whole days (counted down, at least 1) from the device time now to the
     // next dark (segment 0) or bright (segment 4) moon.
     int getMoonDaysUntilDark() const;

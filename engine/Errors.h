@@ -20,15 +20,22 @@ public:
 };
 
 // A set-up asked the quest manager for an object that is not registered yet;
-// the quest manager runs the failed slot again on a later pass.
+// the quest manager runs the failed slot again on a later pass. asker() is
+// the routine that asked (a scene's starter), set once on the way out by the
+// first caller that knows it; empty when the slot asked itself.
 class MissingObjectError : public GameError {
 public:
     explicit MissingObjectError(const std::string& name)
         : GameError("object not registered: " + name), name_(name) {}
     const std::string& name() const { return name_; }
+    const std::string& asker() const { return asker_; }
+    void setAsker(const std::string& routine) {
+        if (asker_.empty()) asker_ = routine;
+    }
 
 private:
     std::string name_;
+    std::string asker_;
 };
 
 // A routine (package constructor, scene starter, emitter...) looked up by name

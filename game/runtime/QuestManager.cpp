@@ -333,8 +333,9 @@ void QuestManager::execute(SetupSlots& slots) {
                 done.emplace_back(name, slot);
             } catch (const zorv::MissingObjectError& e) {
                 failed = true;
-                lastFailure = std::string(e.what()) + " (slot \"" + name + "\" waited " +
-                              std::to_string(kMaxSetupPasses) + " passes for it)";
+                lastFailure = std::string(e.what()) + " (" +
+                              (e.asker().empty() ? "" : "starter \"" + e.asker() + "\" of ") + "slot \"" + name +
+                              "\" waited " + std::to_string(kMaxSetupPasses) + " passes for it)";
             }
         }
         // A slot that stored another routine under its own name keeps it.

@@ -21,7 +21,9 @@
 //      from its beginning, in the next pass; any other error is raised again at
 //      once. A pass without a failure ends the execution; when the 50th pass
 //      still has a failure, the message of the last failure of that pass is
-//      raised as a zorv::GameError.
+//      raised as a zorv::GameError, naming the starter that asked (when a
+//      starter did) and the slot that waited: 'Entity "Dedaruva" does not
+//      exist (starter "startX" of slot "y" waited 50 passes for it)'.
 // By default the slots of a pass run in name order; setSlotOrder(Shuffled)
 // draws a fresh order for every pass from the engine's seeded random source,
 // so that a hidden dependency between slots shows in tests.

@@ -17,6 +17,14 @@ const AnyRoutine& GameRegistry::constructor(const std::string& package, const st
 }
 
 SceneDef& GameRegistry::addScene(const std::string& name, SceneStart start) {
+    // Starters may come first (they make the entry); a second addScene would
+    // replace the scene's start, so it is refused.
+    if (added_.count(name)) throw zorv::GameError("scene \"" + name + "\" is registered twice");
+    return replaceScene(name, std::move(start));
+}
+
+SceneDef& GameRegistry::replaceScene(const std::string& name, SceneStart start) {
+    added_.insert(name);
     SceneDef& s = scenes_[name];
     s.start = std::move(start);
     return s;

@@ -29,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -118,7 +119,12 @@ public:
     const AnyRoutine& constructor(const std::string& package, const std::string& constructor) const;
 
     // ---- scenes
+    // Registers the scene with its start (its starters may be added before or
+    // after); a scene registered a second time is a GameError naming it.
     SceneDef& addScene(const std::string& name, SceneStart start = {});
+    // Gives the scene another start and keeps its starters (registers it when
+    // new): the deliberate replacement, for a stand-in start of a test.
+    SceneDef& replaceScene(const std::string& name, SceneStart start);
     template <class R, class... P>
     void addStarter(const std::string& scene, const std::string& starter,
                     std::type_identity_t<std::function<R(Runtime&, QuestManager&, P...)>> routine) {
@@ -160,6 +166,7 @@ public:
 private:
     std::map<std::string, PackageDef> packages_;
     std::map<std::string, SceneDef> scenes_;
+    std::set<std::string> added_;  // the scenes given by addScene
     std::map<std::string, Quest> quests_;
     std::map<std::string, std::any> emitters_;
 };

@@ -137,12 +137,20 @@ public:
     bool hasStarter(const std::string& name) const;
     // Calls the scene's starter with the quest manager and the arguments; the
     // result type R must be the one it was registered with.
-    // MissingRoutineError naming the starter when the scene has none.
+    // MissingRoutineError naming the starter when the scene has none. A
+    // request for an object not registered yet leaves the starter with the
+    // name of the starter that made it (the innermost, when one starter
+    // calls another), for the quest manager's error after its last pass.
     template <class R = void, class... Args>
     R callStarter(const std::string& name, QuestManager& manager, Args&&... args) {
         using Sig = R(Runtime&, QuestManager&, CallArgT<Args>...);
         const auto& f = registry_.starter(sceneName_, name).template require<Sig>(name);
-        return f(*this, manager, CallArgT<Args>(std::forward<Args>(args))...);
+        try {
+            return f(*this, manager, CallArgT<Args>(std::forward<Args>(args))...);
+        } catch (zorv::MissingObjectError& e) {
+            e.setAsker(name);
+            throw;
+        }
     }
 
 private:

@@ -698,7 +698,7 @@ void startWakingRezuze(Runtime& rt, QuestManager& manager, bool useDedaruva, boo
     w.thread = &scene.cutscenes().createThread("wakingRezuze");
     if (manager.cameraCommands) allowCameraControl(rt, *w.thread, manager.cameraCommands);
     zorv::Engine& engine = rt.engine();
-    engine.syncMoon();
+    engine.syncMoonSegment();
     scene.getAs<zorv::Moon>("Moon").setPhase(engine.moonSegment());
     TransitionNode_DisableAutoEntrance(rt);
     w.hero->health->restoreFullHealth();

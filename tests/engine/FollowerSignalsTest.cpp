@@ -203,4 +203,22 @@ TEST(Moon, TheDaysCountDownToTheNextDarkAndBrightMoon) {
     EXPECT_EQ(e.getMoonDaysUntilDark(), 1) << "at least one";
 }
 
+// The game's override (the grotto's turned moon, a trigon battle's) lasts
+// until syncMoonSegment puts the real moon back: the device's date now, not
+// the date found at launch.
+TEST(Moon, SyncMoonSegmentUndoesTheOverrideWithTheMoonOfTheDateNow) {
+    EngineOptions o;
+    o.dataDir = LYRECAST_DATA_DIR;
+    Engine e(o);
+    e.setMoonSegment((e.moonSegment() + 3) % 8);
+    e.syncMoonSegment();
+    EXPECT_TRUE(e.moonSynced());
+    EXPECT_EQ(e.moonSegment(), moonAt(e.platform().deviceTime()).segment);
+    e.platform().setDeviceTime(kDarkMoonEpoch + static_cast<std::int64_t>(14.8 * 86400));
+    e.setMoonSegment(1);
+    e.syncMoonSegment();
+    EXPECT_EQ(e.moonSegment(), 4) << "the bright moon of the date now";
+    EXPECT_TRUE(e.moonSynced());
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 // test per save; a failure names the save, the scenes and the entry node.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -124,6 +126,11 @@ TEST_P(PreparedSaveWalk, EntersEverySceneOfTheRegionAndGoesOnIntoEveryOtherWitho
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, PreparedSaveWalk, ::testing::ValuesIn(preparedSaves()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;  // a test name takes letters, digits and _
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 }  // namespace

@@ -161,6 +161,7 @@ protected:
 private:
     void killWalk();
     void endScene();
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 // The fall: "won", then the save's screenshot and the switch to the hollow

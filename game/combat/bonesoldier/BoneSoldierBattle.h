@@ -194,6 +194,7 @@ protected:
 
 private:
     void afterVictoryPose();
+    zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
 std::shared_ptr<MeleeStage> BattleStage1(Arena& arena);

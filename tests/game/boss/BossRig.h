@@ -38,7 +38,7 @@ struct BossScene : ::testing::Test {
         options.platform = "PC";
         engine = std::make_unique<zorv::Engine>(options);
         lyrecast::registerGame(registry);
-        registry.addScene(kScene, [this](lyrecast::Runtime& r) { rt = &r; });
+        registry.replaceScene(kScene, [this](lyrecast::Runtime& r) { rt = &r; });
         engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
         engine->persistence().common().set(lyrecast::RezuzeHealth::kHealthKey, hearts);
         engine->loadScene(kScene);

@@ -50,7 +50,7 @@ struct GhoulRig : scenerig::SceneRig {
 
     void SetUp() override {
         lyrecast::registerGame(registry);
-        for (const char* name : kStandIns) registry.addScene(name);
+        for (const char* name : kStandIns) registry.replaceScene(name, {});  // scenes of nothing here
         // The quest the built-in death removes, where the game does not have it yet.
         if (!registry.hasQuest(lyrecast::TravellerGhoul::kReturnQuest))
             registry.addQuest(lyrecast::TravellerGhoul::kReturnQuest,

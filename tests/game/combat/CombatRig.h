@@ -43,7 +43,7 @@ struct CombatScene : ::testing::Test {
         engine = std::make_unique<zorv::Engine>(options);
         lyrecast::registerCombat(registry);
         lyrecast::registerRezuzeHealth(registry);
-        registry.addScene(kScene, [this](lyrecast::Runtime& r) { rt = &r; });
+        registry.replaceScene(kScene, [this](lyrecast::Runtime& r) { rt = &r; });
         engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
         engine->loadScene(kScene);
         ASSERT_NE(rt, nullptr);

@@ -30,7 +30,7 @@ struct MeleeWorld {
     std::unique_ptr<zorv::Engine> engine;
 
     void makeEngine(std::uint64_t seed = 1) {
-        lyrecast::registerGame(registry);
+        if (!registry.hasScene("fixturemeadow")) lyrecast::registerGame(registry);  // once for the test
         zorv::EngineOptions options;
         options.dataDir = LYRECAST_DATA_DIR;
         options.fps = kFps;

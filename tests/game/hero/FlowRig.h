@@ -40,7 +40,7 @@ struct FlowRig : ::testing::Test {
         lyrecast::registerExplorationPackages(registry);
         lyrecast::registerAdventurePackages(registry);
         for (const char* name : {"fixtureexita", "fixtureexitb"})
-            registry.addScene(name, [this](lyrecast::Runtime& r) {
+            registry.replaceScene(name, [this](lyrecast::Runtime& r) {
                 rt = &r;
                 if (onStart) onStart(r);
             });

@@ -31,7 +31,7 @@ struct HeroScene : ::testing::Test {
         options.dataDir = LYRECAST_DATA_DIR;
         options.fps = kFps;
         engine = std::make_unique<zorv::Engine>(options);
-        registry.addScene(kScene, [this](lyrecast::Runtime& r) {
+        registry.replaceScene(kScene, [this](lyrecast::Runtime& r) {
             rt = &r;
             if (onSceneStart) onSceneStart(r);
         });

@@ -89,7 +89,7 @@ struct PropScene : ::testing::Test {
             });
         lyrecast::registerPropPackages(registry);
         lyrecast::registerAdventurePackages(registry);
-        registry.addScene(kScene, [this](lyrecast::Runtime& r) {
+        registry.replaceScene(kScene, [this](lyrecast::Runtime& r) {
             rt = &r;
             hero = r.setupObject<lyrecast::TravellerRezuze>(lyrecast::TravellerRezuze::kPackage,
                                                             lyrecast::TravellerRezuzeOptions{})

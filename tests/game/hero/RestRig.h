@@ -63,7 +63,7 @@ struct RestRig : ::testing::Test {
         std::vector<std::string> scenes = routeScenes();
         scenes.push_back("fixtureseat");
         for (const auto& name : scenes) {
-            registry.addScene(name, [this](lyrecast::Runtime& r) {
+            registry.replaceScene(name, [this](lyrecast::Runtime& r) {
                 rt = &r;
                 hero = r.setupObject<lyrecast::TravellerRezuze>(lyrecast::TravellerRezuze::kPackage,
                                                                lyrecast::TravellerRezuzeOptions{})

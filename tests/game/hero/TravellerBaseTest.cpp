@@ -40,7 +40,7 @@ struct BaseFixture : ::testing::Test {
     std::unique_ptr<Wanderer> traveller;
 
     void SetUp() override {
-        registry.addScene("fixturemeadow", [this](Runtime& r) { rt = &r; });
+        registry.replaceScene("fixturemeadow", [this](Runtime& r) { rt = &r; });
         zorv::EngineOptions eo;
         eo.dataDir = LYRECAST_DATA_DIR;
         eo.fps = 30;

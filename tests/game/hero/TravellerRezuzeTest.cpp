@@ -53,7 +53,7 @@ struct HeroFixture : ::testing::Test {
                 idle = made.get();
                 return std::static_pointer_cast<IdleController>(made);
             });
-        registry.addScene("fixturemeadow", [this](Runtime& r) {
+        registry.replaceScene("fixturemeadow", [this](Runtime& r) {
             rt = &r;
             auto made = r.setupObject<TravellerRezuze>(TravellerRezuze::kPackage, options);
             hero = made.get();
@@ -274,7 +274,7 @@ TEST_F(HeroFixture, HerHooksFireInOrderWithHerFieldsAlreadyCurrent) {
 TEST_F(HeroFixture, OnNodeListenersChangeOnlyAfterTheDispatchAndTheScenesOwnRoutineComesFirst) {
     // A scene that stores its own routine before anyone hooks keeps it first.
     std::vector<std::string> order;
-    registry.addScene("fixturemeadow", [&](Runtime& r) {
+    registry.replaceScene("fixturemeadow", [&](Runtime& r) {
         rt = &r;
         hero = r.setupObject<TravellerRezuze>(TravellerRezuze::kPackage, options).get();
         hero->snapToNode(1, false);

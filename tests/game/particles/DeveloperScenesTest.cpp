@@ -32,7 +32,7 @@ struct DevScene : ::testing::Test {
         o.dataDir = LYRECAST_DATA_DIR;
         if (!config.empty()) o.configPath = dir.write("config.json", config);
         if (!save.empty()) o.savePath = dir.write("save.json", save);
-        registerAllScenes(registry);
+        if (!registry.hasScene("particletest")) registerAllScenes(registry);  // once for the test
         engine = std::make_unique<zorv::Engine>(o);
         engine->setScriptFactory(makeScriptFactory(registry));
         engine->loadScene(scene);

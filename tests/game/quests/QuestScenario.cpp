@@ -100,7 +100,7 @@ QuestScenario::QuestScenario(ScenarioOptions options) : options_(options) {
             observeStarters(def, starterRowsOf(name), record_);
             continue;
         }
-        SceneDef& def = registry_.addScene(name, [this](Runtime& rt) { startScene(rt); });
+        SceneDef& def = registry_.replaceScene(name, [this](Runtime& rt) { startScene(rt); });
         addFakeStarters(def, starterRowsOf(name), record_);
     }
     // A real scene's calls stand in the log as the fakes' do.

@@ -78,7 +78,7 @@ TEST(MoonEffectsTest, ASceneWithoutItsOwnRainGetsTheDarkMoonButNoRain) {
     QuestScenario s;
     lyrecast::SceneDef side = *s.registry().scene("mountainside");
     side.starters.erase("startRain");
-    s.registry().addScene("mountainside", side.start).starters = side.starters;
+    s.registry().replaceScene("mountainside", side.start).starters = side.starters;
     saveQuestList(s, {"Base", "MoonEffects"});
     s.setMoon(0);
     s.enter("mountainside");  // no error: the rain is left out

@@ -44,7 +44,7 @@ TEST(StarterTableTest, ASceneLackingOrMistypingAStarterOfItsRowsFailsTheCheck) {
         GameRegistry registry;
         registerRowsOf(registry, "cabin");
         EXPECT_EQ(texts(checkStarterTable(registry)), std::vector<std::string>{});
-        registry.addScene("cabin").starters.erase("startMeetDog");
+        registry.replaceScene("cabin", {}).starters.erase("startMeetDog");
         EXPECT_EQ(texts(checkStarterTable(registry)),
                   std::vector<std::string>{"cabin.startMeetDog: the scene has no such starter"});
     }

@@ -24,10 +24,10 @@ struct FadesFixture : ::testing::Test, screentest::ScreenRig {
         writeScene("south", R"({"entities": [{"name": "Door", "kind": "sprite"}]})");
         writeScene("north", R"({"entities": [{"name": "Well", "kind": "sprite"}]})");
         writeScene("east", R"({"entities": [{"name": "Gate", "kind": "sprite"}]})");
-        registry.addScene("south", [this](Runtime&) { journal.push_back("south start"); });
-        registry.addScene("east", [this](Runtime&) { journal.push_back("east start"); });
+        registry.replaceScene("south", [this](Runtime&) { journal.push_back("south start"); });
+        registry.replaceScene("east", [this](Runtime&) { journal.push_back("east start"); });
         // The incoming scene ends its start with the fade-in and records its timing.
-        registry.addScene("north", [this](Runtime& rt) {
+        registry.replaceScene("north", [this](Runtime& rt) {
             journal.push_back("north start");
             loadedAt = rt.currentTime();
             Runtime* r = &rt;

@@ -99,7 +99,7 @@ TEST(Frame, AZeroSecondTimeoutSetWhileAnEventIsHandledRunsAtTheNextFramesPass) {
         GameRegistry registry;
         std::vector<std::uint64_t> handled, ran;
         TimerRoutine later([&] { ran.push_back(engine.frameNumber()); });
-        registry.addScene("stage", [&](Runtime& rt) {
+        registry.replaceScene("stage", [&](Runtime& rt) {
             Runtime* r = &rt;
             source.arrange(rt, engine, [&, r] {
                 if (!handled.empty()) return;  // the first event only

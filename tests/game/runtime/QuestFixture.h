@@ -52,7 +52,7 @@ struct QuestFixture : ::testing::Test {
     // Gives the scene a start that makes the manager (no hero, no camera),
     // runs prepare and starts it.
     void startWithManager(const std::string& scene) {
-        registry.addScene(scene, [this](Runtime& r) {
+        registry.replaceScene(scene, [this](Runtime& r) {
             rt = &r;
             manager = r.loadObject<QuestManager>(lyrecast::kQuestManagerPackage,
                                                  std::shared_ptr<lyrecast::TravellerRezuze>(),

@@ -216,7 +216,8 @@ TEST_F(QuestFixture, SlotAskingForwhatNobodyRegistersFailsAfterFiftyPassesNaming
     };
     const std::vector<Case> cases = {
         {"the slot asks", false, missingMessage("Nobody") + " (slot \"waits\" waited 50 passes for it)"},
-        {"its starter asks", true, missingMessage("Well") + " (slot \"waits\" waited 50 passes for it)"},
+        {"its starter asks", true,
+         missingMessage("Well") + " (starter \"startLantern\" of slot \"waits\" waited 50 passes for it)"},
     };
     addRecordingQuest("UnwellWell");
     for (const Case& c : cases) {

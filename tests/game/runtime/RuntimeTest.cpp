@@ -89,7 +89,7 @@ struct RuntimeFixture : ::testing::Test {
 TEST_F(RuntimeFixture, SceneStartObjectsTimerAndClock) {
     Lantern* lantern = nullptr;
     std::weak_ptr<Lantern> weak;
-    registry.addScene("alpha", [&](Runtime& rt) {
+    registry.replaceScene("alpha", [&](Runtime& rt) {
         current = &rt;
         auto l = rt.setupObject<Lantern>("Lantern", "gold", 3);
         lantern = l.get();
@@ -131,7 +131,7 @@ TEST_F(RuntimeFixture, SceneStartObjectsTimerAndClock) {
 }
 
 TEST_F(RuntimeFixture, ObjectsFromAnotherConstructorAndMissingOnes) {
-    registry.addScene("alpha", [&](Runtime& rt) { current = &rt; });
+    registry.replaceScene("alpha", [&](Runtime& rt) { current = &rt; });
     engine->loadScene("alpha");
     Runtime& rt = runtime();
 
@@ -154,6 +154,32 @@ TEST_F(RuntimeFixture, ObjectsFromAnotherConstructorAndMissingOnes) {
     EXPECT_TRUE(rt.hasStarter("startRain"));
     EXPECT_FALSE(rt.hasStarter("startSnow"));
     EXPECT_THROW(registry.starter("alpha", "startSnow"), zorv::MissingRoutineError);
+}
+
+// A scene registered twice is refused, naming it, and keeps its first start
+// and its starters; starters given before the scene do not count as it.
+TEST_F(RuntimeFixture, ASceneRegisteredTwiceIsAnErrorNamingItAndKeepsItsStart) {
+    for (const bool withStart : {false, true}) {
+        SCOPED_TRACE(withStart ? "with a start" : "without one");
+        try {
+            if (withStart)
+                registry.addScene("alpha", [](Runtime&) {});
+            else
+                registry.addScene("alpha");
+            ADD_FAILURE() << "no error";
+        } catch (const zorv::GameError& e) {
+            EXPECT_EQ(std::string(e.what()), "scene \"alpha\" is registered twice");
+        }
+    }
+    engine->loadScene("alpha");
+    ASSERT_EQ(journal.size(), 2u) << "the first start ran";
+    EXPECT_EQ(journal[0].rfind("alpha start at ", 0), 0u) << journal[0];
+    EXPECT_EQ(journal[1], "start gold");
+    EXPECT_TRUE(registry.hasStarter("alpha", "startRain"));
+
+    registry.addStarter<void>("gamma", "startSnow", [](Runtime&, QuestManager&) {});
+    EXPECT_NO_THROW(registry.addScene("gamma", [](Runtime&) {}));
+    EXPECT_TRUE(registry.hasStarter("gamma", "startSnow"));
 }
 
 TEST_F(RuntimeFixture, MusicBusBelongsToTheScene) {
@@ -220,7 +246,7 @@ TEST_F(RuntimeFixture, AnObjectDroppedInsideThePassIsNotCalledAndARetiredOneLive
         std::shared_ptr<void> held;
         ~Keeper() { rt.retire(std::move(held)); }
     };
-    registry.addScene("alpha", [&](Runtime& rt) { current = &rt; });
+    registry.replaceScene("alpha", [&](Runtime& rt) { current = &rt; });
     engine->loadScene("alpha");
     Runtime& rt = runtime();
     int rings = 0;

@@ -25,7 +25,7 @@ struct ScenePairRig : ::testing::Test {
 
     void SetUp() override {
         for (const char* name : {"fixturemeadow", "fixturecabin"}) {
-            registry.addScene(name, [this](Runtime& runtime) {
+            registry.replaceScene(name, [this](Runtime& runtime) {
                 rt = &runtime;
                 if (onStart) onStart(runtime);
             });

@@ -167,7 +167,7 @@ TEST_F(GourdRoad, TheFifthGourdOfAColourAddsItsClueAndPinkTellsASecondStory) {
         SCOPED_TRACE(c.colour);
         makeEngine(LYRECAST_DATA_DIR);
         const std::string colour = c.colour;
-        registry.addScene(kFixtureGourdScene, [colour](Runtime& r) { startFixtureGourd(r, colour); });
+        registry.replaceScene(kFixtureGourdScene, [colour](Runtime& r) { startFixtureGourd(r, colour); });
         arrive();
         for (const char* s : {"a", "b", "c", "d"}) getStats(rt())->addGourd(s, c.colour);
         int post = 0;

@@ -47,7 +47,7 @@ struct SongRig : ::testing::Test {
     void load(const std::string& scene = lyrecast::kFixtureGourdScene) { engine->loadScene(scene); }
     // The scene with the test's own start (onStart) instead of its own.
     void loadBare(const std::string& scene = lyrecast::kFixtureGourdScene) {
-        registry.addScene(scene, [this](lyrecast::Runtime& r) {
+        registry.replaceScene(scene, [this](lyrecast::Runtime& r) {
             bare = &r;
             if (onStart) onStart(r);
         });

@@ -32,7 +32,7 @@ struct BagRig : ::testing::Test {
     std::unique_ptr<zorv::Engine> engine;
 
     void SetUp() override {
-        lyrecast::registerGame(registry);
+        if (!registry.hasScene("fixturemeadow")) lyrecast::registerGame(registry);  // once: some cases set up anew
         makeEngine();
     }
     void makeEngine(const std::string& platform = "PC") {

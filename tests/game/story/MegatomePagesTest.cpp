@@ -244,7 +244,7 @@ TEST_F(Pages, TheMoonTextCountsTheDaysToTheNextDarkOrBrightMoon) {
     for (const MoonCase& c : cases) {
         load();
         engine->platform().setDeviceTime(zorv::kDarkMoonEpoch + static_cast<std::int64_t>(c.ageDays * 86400));
-        engine->syncMoon();
+        engine->syncMoonSegment();
         if (!c.synced) engine->setMoonSegment((engine->moonSegment() + 4) % 8);
         bag().initStatDisplay();
         EXPECT_EQ(part("_Inventory_MoonCountDown").getText(), c.text) << c.ageDays;
@@ -263,7 +263,7 @@ TEST_F(Pages, InJapaneseTheMoonTextHasNoSpaces) {
     engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
     load();
     engine->platform().setDeviceTime(zorv::kDarkMoonEpoch + static_cast<std::int64_t>(22.1 * 86400));
-    engine->syncMoon();
+    engine->syncMoonSegment();
     bag().initStatDisplay();
     EXPECT_EQ(part("_Inventory_MoonCountDown").getText(), "Dark moon in７days");
     EXPECT_EQ(part("_Inventory_quitText").getFontScale(), 0.85);

@@ -34,7 +34,6 @@ struct Cabin : scenerig::SceneRig {
         SceneRig::SetUp();
         // The well's quest claims the cabin's well at every visit; its starters are not this test's.
         registry.removeQuest(lyrecast::kUnwellWellQuest);
-        lyrecast::registerCabin(registry);
         registry.addQuest("CabinVisit", lyrecast::Quest([this](const std::string& scene, SetupSlots& s,
                                                                QuestManager& m) {
                               manager = &m;

@@ -51,7 +51,7 @@ struct Yellow : scenerig::SceneRig {
     void SetUp() override {
         SceneRig::SetUp();
         lyrecast::registerYellowMiracle(registry, kScene);
-        registry.addScene(kScene, [](lyrecast::Runtime& rt) {
+        registry.replaceScene(kScene, [](lyrecast::Runtime& rt) {
             lyrecast::AdventureStartOptions o;
             o.beforeQuests = [&rt](lyrecast::AdventureScene& s) {
                 auto exits = std::make_shared<lyrecast::SceneExits>();

@@ -48,7 +48,7 @@ struct StartOrder : scenerig::SceneRig {
         zorv::Value list = zorv::Value::table();
         for (const char* q : {"Base", "UnwellWell", "Order"}) list.asTable().push(zorv::Value(q));
         engine->persistence().common().set(lyrecast::kQuestListKey, list);
-        registry.addScene("fixtureexita", [this](lyrecast::Runtime& rt) { startAdventure(rt, options); });
+        registry.replaceScene("fixtureexita", [this](lyrecast::Runtime& rt) { startAdventure(rt, options); });
     }
     // Each step notes itself and what the start has built by then.
     lyrecast::AdventureStep note(const std::string& step) {

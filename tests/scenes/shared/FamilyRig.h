@@ -135,7 +135,7 @@ struct FamilyRig : ::testing::Test {
         const std::string file = familyScene();
         for (const std::string& scene : sceneNames()) {
             dir.write("scenes/" + scene + ".json", file);
-            registry.addScene(scene, [this](lyrecast::Runtime& rt) { start(rt); });
+            registry.replaceScene(scene, [this](lyrecast::Runtime& rt) { start(rt); });
             lyrecast::registerMusicStarters(registry, scene);
             lyrecast::registerWeatherStarters(registry, scene);
             lyrecast::registerPropStarters(registry, scene);

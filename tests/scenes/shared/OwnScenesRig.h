@@ -40,7 +40,7 @@ struct OwnScenesRig : scenerig::SceneRig {
     // The scene file, started by the adventure start.
     void addScene(const std::string& name, const std::string& file) {
         dir.write("scenes/" + name + ".json", file);
-        registry.addScene(name, [this](lyrecast::Runtime& rt) { start(rt); });
+        registry.replaceScene(name, [this](lyrecast::Runtime& rt) { start(rt); });
     }
     // A new game.
     void makeEngine() {

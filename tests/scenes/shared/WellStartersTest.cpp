@@ -83,7 +83,7 @@ struct WellRig : ownscenes::OwnScenesRig {
         }
         for (const char* away : {"estate", "summittemple3"}) {
             dir.write(std::string("scenes/") + away + ".json", R"({"entities": [{"name": "MainCamera", "kind": "camera"}]})");
-            registry.addScene(away, [](Runtime&) {});
+            registry.replaceScene(away, [](Runtime&) {});
         }
         makeEngine();
     }
