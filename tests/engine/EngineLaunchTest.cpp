@@ -76,9 +76,13 @@ TEST_F(Launch, ASwitchWithAMinimumLoadTimeWaitsWithNoSceneWhileMusicAndInputRun)
     EXPECT_FALSE(e->isLoading());
     // The request came before the first frame, at 0 s of running time.
     const auto& lines = e->log().lines();
+    int loads = 0;
     for (const auto& l : lines) {
-        if (l.channel == "scene" && l.text == "load cabin") EXPECT_NEAR(l.time, 1.0, 1e-9);
+        if (l.channel != "scene" || l.text != "load cabin") continue;
+        ++loads;
+        EXPECT_NEAR(l.time, 1.0, 1e-9);
     }
+    EXPECT_EQ(loads, 1);
 }
 
 TEST_F(Launch, ASwitchWithoutALoadTimeLoadsAtTheEndOfItsFrame) {
