@@ -78,8 +78,14 @@ void RezuzeKiller::fadeToAdventure() {
     zorv::check(presentScene() == kBattleScene, std::string("RezuzeKiller.fadeToAdventure is only for the scene ") +
                                                     kBattleScene + ", not '" + presentScene() + "'");
     const std::optional<std::string> scene = rememberedScene();
-    if (!scene) throw zorv::GameError("RezuzeKiller.fadeToAdventure: no adventure scene remembered (" +
-                                      keyName(kAdventureSceneKey) + " is absent)");
+    if (!scene) {
+        // The battle was opened by name, not by a capture: nothing to go back
+        // to, so she goes where a beaten hero goes.
+        runtime_.log().write("log", "RezuzeKiller.fadeToAdventure: no adventure scene remembered (" +
+                                        keyName(kAdventureSceneKey) + " is absent): to " + kCabinScene);
+        fadeToScene(runtime_, kCabinScene, kFadeColour);
+        return;
+    }
     fadeToScene(runtime_, *scene, kFadeColour);
 }
 

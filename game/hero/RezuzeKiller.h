@@ -5,7 +5,8 @@
 // bone-soldier battle (fadeToSkeleton, which remembers the scene and the node
 // she was caught on); caught without it, or beaten in the battle, she is sent
 // to the cabin scene "estate" (fadeToCabin); a won battle brings her back to
-// the remembered scene (fadeToAdventure). The cabin reads whether she wakes up
+// the remembered scene (fadeToAdventure; with none remembered, a battle
+// opened by name, to the cabin "estate", said on the log). The cabin reads whether she wakes up
 // there (shouldWakeUp) or lies unconscious (shouldUnconscious), and the quests
 // clear everything with reset().
 //

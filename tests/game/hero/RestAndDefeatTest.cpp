@@ -345,13 +345,23 @@ TEST_F(DefeatTest, ABattleLostAfterACaptureOnTheLowRidgeReturnsThereInsteadOfThe
     ASSERT_TRUE(runUntilScene("lowridgelineback"));
 }
 
+// A battle opened by name has no capture to go back to: a won battle goes
+// where a lost one does, and says why.
+TEST_F(DefeatTest, AWonBattleWithNothingRememberedGoesToTheCabin) {
+    load("bonesoldierbattle1");
+    rt->setupObject<RezuzeKiller>(RezuzeKiller::kPackage)->fadeToAdventure();
+    EXPECT_TRUE(engine->log().contains(
+        "log", "RezuzeKiller.fadeToAdventure: no adventure scene remembered (save key "
+               "persistence.common.RezuzeKiller_adventureScene is absent): to estate"));
+    ASSERT_TRUE(runUntilScene("estate"));
+}
+
 TEST_F(DefeatTest, FadeToAdventureOutsideTheBattleAndBrokenKeysAreErrors) {
     load("upslopewoods1");
     RezuzeKiller k(*rt);
     EXPECT_THROW(k.fadeToAdventure(), zorv::AssertionFailure);
     load("bonesoldierbattle1");
     RezuzeKiller inBattle(*rt);
-    EXPECT_THROW(inBattle.fadeToAdventure(), zorv::GameError);  // nothing remembered
 
     zorv::Value common = engine->persistence().common();
     common.set(RezuzeKiller::kCabinStateKey, 7);
