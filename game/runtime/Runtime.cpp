@@ -16,6 +16,7 @@ Runtime::Runtime(zorv::Engine& engine, zorv::Scene& scene, const GameRegistry& r
 
 Runtime::~Runtime() {
     releaseRetired();
+    ending_ = true;
     // Newest first, so an object goes before the objects it was given.
     while (!objects_.empty()) objects_.pop_back();
 }

@@ -110,9 +110,13 @@ public:
     }
     std::size_t objectCount() const { return objects_.size(); }
 
-    // Keeps the object until the next timer pass begins (see the top).
+    // Keeps the object until the next timer pass begins (see the top). While
+    // the scene's objects are being destroyed there is no next pass: what an
+    // object retires in its destructor goes at once, while its owner is still
+    // there (kept, it would outlive the owner it refers to).
     void retire(std::shared_ptr<void> object) {
-        if (object) retired_.push_back(std::move(object));
+        if (!object || ending_) return;
+        retired_.push_back(std::move(object));
     }
     std::size_t retiredCount() const { return retired_.size(); }
 
@@ -166,6 +170,7 @@ private:
     std::map<std::type_index, std::weak_ptr<void>> singles_;
     // Objects retired since the last pass began (released before objects_).
     std::vector<std::shared_ptr<void>> retired_, releasing_;
+    bool ending_ = false;  // the destructor is releasing the scene's objects
     // Declared last: destroyed first, while the timer and the bus still exist.
     std::vector<std::shared_ptr<void>> objects_;
 };

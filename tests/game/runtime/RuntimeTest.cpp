@@ -267,3 +267,31 @@ TEST_F(RuntimeFixture, AnObjectDroppedInsideThePassIsNotCalledAndARetiredOneLive
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(rt.retiredCount(), 0u);
 }
+
+// At the scene's end there is no next pass: what an object retires in its own
+// destructor (the state of a state machine) goes at once, while the object it
+// belongs to is still there.
+TEST_F(RuntimeFixture, WhatAnObjectRetiresAsTheSceneEndsGoesBeforeTheObject) {
+    struct State {
+        std::vector<std::string>& journal;
+        ~State() { journal.push_back("state gone"); }
+    };
+    struct Machine {
+        Runtime& rt;
+        std::vector<std::string>& journal;
+        std::shared_ptr<State> state;
+        ~Machine() {
+            rt.retire(std::move(state));
+            journal.push_back("machine gone");
+        }
+    };
+    registry.replaceScene("alpha", [&](Runtime& rt) {
+        rt.keep(std::make_shared<Machine>(Machine{rt, journal, std::make_shared<State>(State{journal})}));
+    });
+    engine->loadScene("alpha");
+    journal.clear();
+    engine->loadScene("beta");
+    ASSERT_GE(journal.size(), 2u);
+    EXPECT_EQ(journal[0], "state gone");
+    EXPECT_EQ(journal[1], "machine gone");
+}
