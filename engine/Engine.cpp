@@ -327,6 +327,8 @@ std::optional<std::uint64_t> framesToRun(double seconds, double frameLength) {
     return static_cast<std::uint64_t>(frames);
 }
 
+double Engine::getAbsoluteTimeInSeconds() const { return time_->getPlayedTimeInSeconds(); }
+
 void Engine::runFor(double seconds, const std::function<void()>& afterFrame) {
     check(std::isfinite(seconds) && seconds >= 0, "run time must be a finite number of seconds >= 0");
     const double length = time_->frameLength();

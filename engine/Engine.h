@@ -192,6 +192,10 @@ public:
     // in a launch's first scene. Kept by the engine for the launch only.
     const std::string& lastSceneName() const { return lastSceneName_; }
     std::uint64_t frameNumber() const { return frame_; }
+    // The absolute clock: unscaled seconds since the launch began. Neither the
+    // time scale nor the paused game logic holds it, and no scene switch or
+    // reload resets it (it is the time manager's played time).
+    double getAbsoluteTimeInSeconds() const;
 
     void setScriptFactory(ScriptFactory f) { factory_ = std::move(f); }
 

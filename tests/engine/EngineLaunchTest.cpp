@@ -18,6 +18,7 @@
 #include "Scene.h"
 #include "TempDir.h"
 #include "Text.h"
+#include "Time.h"
 #include "Value.h"
 
 namespace zorv {
@@ -83,6 +84,26 @@ TEST_F(Launch, ASwitchWithAMinimumLoadTimeWaitsWithNoSceneWhileMusicAndInputRun)
         EXPECT_NEAR(l.time, 1.0, 1e-9);
     }
     EXPECT_EQ(loads, 1);
+}
+
+TEST_F(Launch, TheAbsoluteClockRunsThroughScaleThePauseAndSceneSwitches) {
+    auto e = make();
+    e->loadScene("meadow");
+    e->runFor(1.0);
+    EXPECT_NEAR(e->getAbsoluteTimeInSeconds(), 1.0, 1e-9);
+    e->time().setTimeScale(0.5);
+    e->runFor(1.0);  // one second of frames, half a second of game time
+    EXPECT_NEAR(e->getAbsoluteTimeInSeconds(), 2.0, 1e-9);
+    e->setLuaGamePaused(true);
+    e->time().setTimeScale(0);
+    for (int i = 0; i < 10; ++i) e->frame();
+    EXPECT_NEAR(e->getAbsoluteTimeInSeconds(), 3.0, 1e-9);
+    e->setLuaGamePaused(false);
+    e->time().setTimeScale(1);
+    e->switchScene("cabin", false, 0.5);
+    e->runFor(1.0);
+    ASSERT_EQ(e->sceneName(), "cabin");
+    EXPECT_NEAR(e->getAbsoluteTimeInSeconds(), 4.0, 1e-9);
 }
 
 TEST_F(Launch, ASwitchWithoutALoadTimeLoadsAtTheEndOfItsFrame) {
