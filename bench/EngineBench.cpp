@@ -26,6 +26,7 @@
 #include <system_error>
 #include <vector>
 
+#include "TestPaths.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/NodeGraph.h"

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "TestPaths.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Persistence.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Roads.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ private:
 
 const bool registered = [] {
     try {
-        for (const roads::Road& road : roads::loadRoads(LYRECAST_DATA_DIR "/roads.json", LYRECAST_DATA_DIR)) {
+        for (const roads::Road& road : roads::loadRoads(std::string(LYRECAST_DATA_DIR) + "/roads.json", LYRECAST_DATA_DIR)) {
             testing::RegisterTest("road", road.name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
                                   [road]() -> testing::Test* { return new RoadPlay(road); });
         }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Roads.h"
+#include "TestPaths.h"
 #include "tests/apps/RunnerRig.h"
 
 namespace {

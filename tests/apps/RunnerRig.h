@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "Roads.h"
+#include "TestPaths.h"
 
 namespace runnertest {
 
 // The game's table of roads, checked as it is read.
 inline std::vector<roads::Road> gameRoads() {
-    return roads::loadRoads(LYRECAST_DATA_DIR "/roads.json", LYRECAST_DATA_DIR);
+    return roads::loadRoads(std::string(LYRECAST_DATA_DIR) + "/roads.json", LYRECAST_DATA_DIR);
 }
 
 // One road of the table by name (RoadError when there is none).

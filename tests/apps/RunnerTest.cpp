@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Files.h"
+#include "TestPaths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "Errors.h"
 #include "Log.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 
 using namespace zorv;
 

@@ -8,6 +8,7 @@
 
 #include "Engine.h"
 #include "Scene.h"
+#include "TestPaths.h"
 
 using namespace zorv;
 

@@ -13,6 +13,7 @@
 #include "Engine.h"
 #include "Errors.h"
 #include "Scene.h"
+#include "TestPaths.h"
 
 using namespace zorv;
 

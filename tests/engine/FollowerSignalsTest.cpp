@@ -16,6 +16,7 @@
 #include "Platform.h"
 #include "Scene.h"
 #include "SceneData.h"
+#include "TestPaths.h"
 #include "engine/TempDir.h"
 
 using namespace zorv;

@@ -12,6 +12,7 @@
 #include "Input.h"
 #include "Scene.h"
 #include "SceneData.h"
+#include "TestPaths.h"
 #include "Walker.h"
 
 using namespace zorv;

@@ -14,6 +14,7 @@
 #include "Ranges.h"
 #include "Scene.h"
 #include "SceneData.h"
+#include "TestPaths.h"
 
 using namespace zorv;
 

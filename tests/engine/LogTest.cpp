@@ -8,6 +8,7 @@
 
 #include "Engine.h"
 #include "Input.h"
+#include "TestPaths.h"
 
 namespace zorv {
 namespace {

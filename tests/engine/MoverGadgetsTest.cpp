@@ -11,6 +11,7 @@
 #include "MoverGadgets.h"
 #include "Scene.h"
 #include "SceneData.h"
+#include "TestPaths.h"
 
 using namespace zorv;
 

@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "Platform.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 #include "Time.h"
 
 using namespace zorv;

@@ -15,6 +15,7 @@
 #include "RainbowGadget.h"
 #include "Scene.h"
 #include "SceneData.h"
+#include "TestPaths.h"
 
 using namespace zorv;
 

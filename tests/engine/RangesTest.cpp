@@ -10,6 +10,7 @@
 #include "Engine.h"
 #include "Errors.h"
 #include "Scene.h"
+#include "TestPaths.h"
 #include "Walker.h"
 
 namespace zorv {

@@ -13,6 +13,7 @@
 #include "Errors.h"
 #include "Scene.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 
 namespace zorv {
 namespace {

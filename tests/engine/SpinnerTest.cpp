@@ -10,6 +10,7 @@
 #include "Input.h"
 #include "Scene.h"
 #include "SceneData.h"
+#include "TestPaths.h"
 
 using namespace zorv;
 

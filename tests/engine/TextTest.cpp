@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "Log.h"
 #include "TempDir.h"
+#include "TestPaths.h"
 #include "Text.h"
 
 using namespace zorv;

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "Walker.h"
 
 #include <gtest/gtest.h>

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "engine/DataIndex.h"
 #include "engine/Text.h"
 #include "game/hero/PickupableMushroom.h"

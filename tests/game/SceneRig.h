@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "engine/Engine.h"
 #include "engine/Persistence.h"
 #include "game/runtime/Registry.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "engine/Engine.h"
 #include "engine/Errors.h"
 #include "engine/Scene.h"

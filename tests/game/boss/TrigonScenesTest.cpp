@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Entity.h"

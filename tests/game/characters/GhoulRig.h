@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "TestPaths.h"
 #include "engine/Engine.h"
 #include "engine/Persistence.h"
 #include "engine/Scene.h"

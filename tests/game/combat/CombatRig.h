@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "engine/Engine.h"
 #include "engine/Entity.h"
 #include "engine/Log.h"

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "TestPaths.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"

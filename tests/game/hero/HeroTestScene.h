@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "TestPaths.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "game/runtime/Registry.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "HeroDoubles.h"
+#include "TestPaths.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/NodeGraph.h"

@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "TestPaths.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "game/hero/HeroBodyPackages.h"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "TestPaths.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Entity.h"

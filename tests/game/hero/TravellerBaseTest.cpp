@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "TestPaths.h"
 #include "engine/Cutscene.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"

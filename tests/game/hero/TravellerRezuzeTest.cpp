@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HeroDoubles.h"
+#include "TestPaths.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Errors.h"

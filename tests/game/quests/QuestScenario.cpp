@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "TestPaths.h"
 #include "engine/Log.h"
 #include "engine/Persistence.h"
 #include "engine/Scene.h"
@@ -25,7 +26,7 @@ using namespace lyrecast;
 namespace {
 
 constexpr double kFps = 30;
-constexpr const char* kTemplate = LYRECAST_SOURCE_DIR "/tests/data/quests/scene.json";
+const std::string kTemplate = std::string(LYRECAST_SOURCE_DIR) + "/tests/data/quests/scene.json";
 
 // The objects the adventure build registers itself.
 bool builtIn(const std::string& name) {

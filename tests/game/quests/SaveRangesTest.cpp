@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "game/runtime/Registry.h"
 #include "scenes/Scenes.h"
 #include "tests/engine/TempDir.h"

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Persistence.h"

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
 #include "engine/Engine.h"
 #include "engine/Persistence.h"
 #include "engine/Scene.h"

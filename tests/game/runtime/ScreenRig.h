@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
 #include "engine/DataIndex.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"

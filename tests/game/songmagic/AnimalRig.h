@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "engine/Cutscene.h"
 #include "engine/Engine.h"
 #include "engine/Entity.h"

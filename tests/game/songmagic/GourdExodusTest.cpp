@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SongRig.h"
+#include "TestPaths.h"
 #include "engine/Camera.h"
 #include "engine/Cutscene.h"
 #include "engine/Errors.h"

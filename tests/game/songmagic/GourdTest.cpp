@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SongRig.h"
+#include "TestPaths.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/Cutscene.h"

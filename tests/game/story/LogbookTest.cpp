@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "engine/Engine.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"

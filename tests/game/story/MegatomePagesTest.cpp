@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "TestPaths.h"
 #include "engine/Engine.h"
 #include "engine/Gadgets.h"
 #include "engine/Platform.h"

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
 #include "engine/Engine.h"
 #include "engine/Entity.h"
 #include "engine/Gadgets.h"

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TestPaths.h"
 #include "engine/Audio.h"
 #include "engine/Cutscene.h"
 #include "engine/Engine.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "game/SceneRig.h"
 #include "engine/Audio.h"
 #include "engine/Gadgets.h"

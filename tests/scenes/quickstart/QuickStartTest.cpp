@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "TestPaths.h"
 #include "engine/Audio.h"
 #include "engine/Persistence.h"
 #include "game/SceneRig.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "engine/Audio.h"
 #include "engine/Config.h"
 #include "engine/Cutscene.h"
