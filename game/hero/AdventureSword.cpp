@@ -25,14 +25,6 @@ constexpr const char* kSwordUp = "_AdvSword_SwordUp";
 constexpr const char* kSwordCharge = "_AdvSword_SwordCharge";
 constexpr const char* kSwingDown = "_AdvSword_SwordSwingDown";
 
-void onDeadOnce(zorv::CutsceneThread& thread, const zorv::Fn<void()>& routine) {
-    zorv::CutsceneThread* t = &thread;
-    t->onDead = zorv::Fn<void()>([t, routine] {
-        t->onDead.clear();
-        routine();
-    });
-}
-
 zorv::Value subjectOverride(const std::string& subject) {
     zorv::Value v = zorv::Value::table();
     v.set("subject", subject);

@@ -24,14 +24,6 @@ constexpr const char* kFocus = "_Battle_Focus";
 constexpr const char* kFightText = "_Battle_FightText";
 constexpr double kFightTextY = 470;
 
-void onDeadOnce(zorv::CutsceneThread& thread, const zorv::Fn<void()>& routine) {
-    zorv::CutsceneThread* t = &thread;
-    t->onDead = zorv::Fn<void()>([t, routine] {
-        t->onDead.clear();
-        routine();
-    });
-}
-
 zorv::CutsceneThread& loadAndMakeThread(Runtime& rt, const char* name, const char* first = "") {
     rt.loadPackage(kBattleNodePackage);
     return rt.scene().cutscenes().createThread(name, first);

@@ -27,7 +27,7 @@ ExitSceneState& sceneState(Runtime& rt) {
 
 // Sets the thread's onDead to run the routine once; what the slot held before
 // (the hero's own handler on her thread) is put back first.
-void onDeadOnce(zorv::CutsceneThread& thread, const zorv::Fn<void()>& routine) {
+void onDeadOnceThenPrevious(zorv::CutsceneThread& thread, const zorv::Fn<void()>& routine) {
     zorv::CutsceneThread* t = &thread;
     const zorv::Slot<void()> previous = t->onDead;
     t->onDead = zorv::Fn<void()>([t, routine, previous] {
@@ -212,7 +212,7 @@ void DoorTransitionNode::enter() {
     zorv::Value overrides = zorv::Value::table();
     overrides.set("subject", door_.name());
     thread.addCurrent(kDoorEnters, overrides);
-    onDeadOnce(thread, zorv::Fn<void()>([this] {
+    onDeadOnceThenPrevious(thread, zorv::Fn<void()>([this] {
         if (!nextScene_.empty())
             fadeToScene(rt_, nextScene_, "Black");
         else
@@ -224,7 +224,7 @@ void DoorTransitionNode::locked() {
     hero_.stop();
     zorv::CutsceneThread& thread = hero_.getThread();
     thread.setCurrent(kRezuzeLocked);
-    onDeadOnce(thread, zorv::Fn<void()>([this] {
+    onDeadOnceThenPrevious(thread, zorv::Fn<void()>([this] {
         exitActive_ = false;
         hero_.start();
         hero_.stopUserInteraction();

@@ -6,6 +6,7 @@
 #include "engine/Particles.h"
 #include "engine/Scene.h"
 #include "game/particles/ParticleEmitters_Helpers.h"
+#include "game/particles/PointRingSpawners.h"
 
 namespace lyrecast {
 
@@ -16,8 +17,6 @@ using H::paint;
 using H::withAlpha;
 
 namespace {
-
-const char* const kUI = "AdventureUI";
 
 // The ring both explosions make when they are made: a default ripple at the origin.
 std::shared_ptr<LyrecastRipple> makeRing(EmitterServices& s, const Vector3& at) {
@@ -47,7 +46,7 @@ BeamExplosion::BeamExplosion(EmitterServices& services, const EmitterArgs& args)
 
 void BeamExplosion::start() {
     ring_->start();
-    zorv::Particle* flash = spriteDefault(kUI, useHalf_ ? "spotlightHalf" : "spotlight");
+    zorv::Particle* flash = spriteDefault(kAdventureUI, useHalf_ ? "spotlightHalf" : "spotlight");
     if (!flash) return;
     flash->fLife = 0.6 * lifeScale_;
     flash->fFadeIn = 0.07;
@@ -58,7 +57,7 @@ void BeamExplosion::start() {
     flash->vPosition = origin_;
     flash->startColour = opaque_;
     flash->endColour = faded_;
-    zorv::Particle* glow = spriteDefault(kUI, "spotlight");
+    zorv::Particle* glow = spriteDefault(kAdventureUI, "spotlight");
     if (!glow) return;
     glow->fLife = 0.6 * lifeScale_;
     glow->fFadeIn = 0.07;
@@ -105,7 +104,7 @@ void Explosion::fire(int slot) {
 }
 
 void Explosion::flash() {
-    zorv::Particle* p = sprite(kUI, useHalf_ ? "spotlightHalf" : "spotlight", true);
+    zorv::Particle* p = sprite(kAdventureUI, useHalf_ ? "spotlightHalf" : "spotlight", true);
     if (!p) return;
     p->fLife = 2 * lifeScale_;
     p->fFadeIn = 0.07;
@@ -121,7 +120,7 @@ void Explosion::flash() {
 void Explosion::bits() {
     const double t = now() - timeStarted.value_or(now());
     for (int i = 0; i < 3; ++i) {
-        zorv::Particle* p = sprite(kUI, "spotlight", true);
+        zorv::Particle* p = sprite(kAdventureUI, "spotlight", true);
         if (!p) return;
         const Vector3 u = H::unitAt(draw(0, 360));
         p->vPosition = origin_ + u * draw(0, 10 * growth_ * t);
@@ -145,7 +144,7 @@ SuperNova::SuperNova(EmitterServices& services, const EmitterArgs& args)
       target_(atDepth(args.pointOr(1).value_or(Vector3(200, -400, -30)), -30)) {}
 
 void SuperNova::start() {
-    zorv::Particle* core = sprite(kUI, "spotlight", true);
+    zorv::Particle* core = sprite(kAdventureUI, "spotlight", true);
     if (!core) return;
     core->fLife = 9;
     core->fFadeIn = 0;
@@ -155,7 +154,7 @@ void SuperNova::start() {
     core->vAccelerationSize = Vector3(50, 50, 0);
     paint(*core, {255, 255, 255, 255});
     core->vPosition = target_;
-    zorv::Particle* flare = sprite(kUI, "spotlightLyrecast", true);
+    zorv::Particle* flare = sprite(kAdventureUI, "spotlightLyrecast", true);
     if (!flare) return;
     flare->fLife = 4;
     flare->fFadeIn = 0;
@@ -290,7 +289,7 @@ RainbowSlice::RainbowSlice(EmitterServices& services, const EmitterArgs& args)
       travelSpeed_(args.number(4, 0)) {}
 
 void RainbowSlice::start() {
-    if (zorv::Particle* p = sprite(kUI, "spotlight", true)) {
+    if (zorv::Particle* p = sprite(kAdventureUI, "spotlight", true)) {
         spawn_ += ray_ * travelSpeed_;
         p->fLife = 1.5;
         p->fFadeIn = 0.5;
@@ -343,7 +342,7 @@ Vector3 SoulSuck::pointIn(const zorv::Rect& r) {
 
 void SoulSuck::fire(int) {
     for (int i = 0; i <= intensity; ++i) {
-        zorv::Particle* p = sprite(kUI, "spotlight", true);
+        zorv::Particle* p = sprite(kAdventureUI, "spotlight", true);
         if (!p) return;
         const Vector3 s = pointIn(from_());
         const Vector3 d = pointIn(to_());
@@ -378,7 +377,7 @@ void EnterExit::start() {
 }
 
 void EnterExit::dot(double life, double fadeIn, double speed) {
-    zorv::Particle* p = sprite(kUI, "spotlight", true);
+    zorv::Particle* p = sprite(kAdventureUI, "spotlight", true);
     if (!p) return;
     p->fLife = life;
     p->fFadeIn = fadeIn;

@@ -6,6 +6,7 @@
 #include "engine/Particles.h"
 #include "engine/Scene.h"
 #include "game/particles/ParticleEmitters_Helpers.h"
+#include "game/particles/PointRingSpawners.h"
 
 namespace lyrecast {
 
@@ -16,8 +17,6 @@ using H::paint;
 using H::withAlpha;
 
 namespace {
-
-const char* const kUI = "AdventureUI";
 
 Origin positionOrRoutine(const EmitterArgs& args, std::size_t i) {
     Origin o = args.origin(i);
@@ -40,7 +39,7 @@ LyrecastRipple::LyrecastRipple(EmitterServices& services, const EmitterArgs& arg
       life_(args.number(6, 0.8)) {}
 
 void LyrecastRipple::start() {
-    zorv::Particle* p = sprite(kUI, "spotlightLyrecast", true);
+    zorv::Particle* p = sprite(kAdventureUI, "spotlightLyrecast", true);
     if (!p) return;
     const double w = scale * 0.6;
     const double h = w * squish;
@@ -62,7 +61,7 @@ BeamImpact::BeamImpact(EmitterServices& services, const EmitterArgs& args)
 
 void BeamImpact::start() {
     const double s = scale_;
-    zorv::Particle* flash = sprite(kUI, "spotlight", true);
+    zorv::Particle* flash = sprite(kAdventureUI, "spotlight", true);
     if (!flash) return;
     flash->fLife = 0.5;
     flash->fFadeIn = 0.1;
@@ -72,7 +71,7 @@ void BeamImpact::start() {
     flash->vDeltaSize = Vector3(0.5, 0.5, 0);
     paint(*flash, {255, 255, 192, 192});
     for (int i = 0; i < 8; ++i) {
-        zorv::Particle* p = sprite(kUI, "spotlight", true);
+        zorv::Particle* p = sprite(kAdventureUI, "spotlight", true);
         if (!p) return;
         const double x = unit() * 2 - 1;
         const double y = unit() * 2 - 1;
@@ -95,7 +94,7 @@ Bloop::Bloop(EmitterServices& services, const EmitterArgs& args)
 
 void Bloop::emit() {
     playSound("QOV/UI/megatomeNotification", std::nullopt);
-    zorv::Particle* p = sprite(kUI, "lyrecastThickRingLight", true);
+    zorv::Particle* p = sprite(kAdventureUI, "lyrecastThickRingLight", true);
     if (!p) return;
     p->fLife = 1;
     p->fFadeIn = 0.1;
@@ -169,7 +168,7 @@ TriangleShatter::TriangleShatter(EmitterServices& services, const EmitterArgs& a
 
 void TriangleShatter::start() {
     const double s = scale_;
-    zorv::Particle* flash = sprite(kUI, "spotlight", true);
+    zorv::Particle* flash = sprite(kAdventureUI, "spotlight", true);
     if (!flash) return;
     flash->fLife = 1;
     flash->fFadeIn = 0;
@@ -206,7 +205,7 @@ UnderwaterTouch::UnderwaterTouch(EmitterServices& services, const EmitterArgs& a
 
 void UnderwaterTouch::start() {
     for (int i = 0; i < 10; ++i) {
-        zorv::Particle* p = spriteDefault(kUI, "spotlightLyrecast");
+        zorv::Particle* p = spriteDefault(kAdventureUI, "spotlightLyrecast");
         if (!p) return;
         p->fLife = 2.8;
         p->fFadeIn = draw(0, 1.5);
@@ -343,7 +342,7 @@ void LyrecastTouchTrails::emit() {
     if (count <= 0) return;
     lastSpawnPosition = p;
     for (int i = 1; i <= count; ++i) {
-        zorv::Particle* dot = sprite(kUI, "spotlight", true);
+        zorv::Particle* dot = sprite(kAdventureUI, "spotlight", true);
         if (!dot) return;
         dot->screenSpace = true;
         dot->fLife = 0.8;

@@ -5,6 +5,7 @@
 #include "engine/Particles.h"
 #include "engine/Random.h"
 #include "game/particles/ParticleEmitters_Helpers.h"
+#include "game/particles/PointRingSpawners.h"
 #include "game/runtime/Timer.h"
 
 namespace lyrecast {
@@ -12,10 +13,6 @@ namespace lyrecast {
 using zorv::Colour;
 using zorv::Vector3;
 namespace H = ParticleEmitters_Helpers;
-
-namespace {
-const char* const kUI = "AdventureUI";
-}  // namespace
 
 const std::vector<PlumeRow>& plumeRows() {
     static const std::vector<PlumeRow> rows = {
@@ -59,7 +56,7 @@ PlumeEmitter::PlumeEmitter(EmitterServices& services, const PlumeRow& row, const
 void PlumeEmitter::start() { repeat(0, 0); }
 
 void PlumeEmitter::fire(int) {
-    if (zorv::Particle* p = sprite(kUI, "spotlight", true)) {
+    if (zorv::Particle* p = sprite(kAdventureUI, "spotlight", true)) {
         p->fLife = 6;
         p->fFadeOut = 2;
         p->vPosition = origin_.current(name()) + Vector3(draw(0, 30), 0, 0);
@@ -112,7 +109,7 @@ void EmberEmitter::ember() {
 }
 
 void EmberEmitter::smoke() {
-    zorv::Particle* p = sprite(kUI, "spotlight", true);
+    zorv::Particle* p = sprite(kAdventureUI, "spotlight", true);
     if (!p) return;
     p->vPosition = origin_.current(name()) + Vector3(-2.5, 2, 2) + H::rand2DUnitVector(services_) * 3;
     const double vx = draw(-1, 1);
@@ -222,7 +219,7 @@ void AirBubblesEmitter::pulse() {
 }
 
 void AirBubblesEmitter::bubble() {
-    zorv::Particle* p = spriteDefault(kUI, "spotlightLyrecast");
+    zorv::Particle* p = spriteDefault(kAdventureUI, "spotlightLyrecast");
     if (!p) return;
     p->screenSpace = false;
     p->fLife = draw(8, 10);

@@ -18,12 +18,10 @@ namespace {
 
 using P = RayParallax;
 
-constexpr Span2 even(double v) { return {{v}, {v}}; }
 constexpr ThresholdSpec noThreshold{};
 constexpr ThresholdSpec thresholdOf(double v) { return {ThresholdSpec::Kind::Constant, v}; }
 constexpr ThresholdSpec thresholdLife{ThresholdSpec::Kind::Life, 0};
 
-const char* const kUI = "AdventureUI";
 
 // The gourds rising in the credits, the summit tower and the epilogue.
 RayRow gourds(const char* name, double interval, Colour c, double sx, double sy) {
@@ -70,13 +68,13 @@ RayRow falling(const char* name, int perTick, Colour start, Colour end, double f
             .velocity = v, .acceleration = a, .scaledSize = false, .size = even(1)};
 }
 
-std::vector<RayRow> makeRows() {
+std::vector<RayRow> makeRayRows() {
     const Colour white(255, 255, 255, 255);
     const Colour snow(121, 153, 150, 255);
     std::vector<RayRow> rows = {
         cyclone("FinaleCyclone", 4, thresholdOf(0)),
         cyclone("TrigonCyclone", 1, thresholdLife),
-        {.name = "GlowFall", .parallax = P::None, .scaleWithout = 1, .interval = 1.3, .perTick = 10, .sheet = kUI,
+        {.name = "GlowFall", .parallax = P::None, .scaleWithout = 1, .interval = 1.3, .perTick = 10, .sheet = kAdventureUI,
          .animation = "spotlight", .flag = true, .startColour = {255, 245, 215, 255},
          .endColour = {215, 235, 255, 158}, .life = lifeSpan(13), .threshold = noThreshold, .fadeIn = 6,
          .fadeOut = 6, .velocity = {{44, 64}, {-1, -5}}, .acceleration = {{-3, -6}, {-1, -2}},
@@ -117,7 +115,7 @@ std::vector<RayRow> makeRows() {
         falling("SnowFall", 7, snow, snow, 1, 1, {{-13, 0}, {-22, -16}}, {{6, 3}, {-3, 3}}),
         falling("SnowFallWorldStorm", 7, snow, snow, 1, 1, {{-13, -53}, {-22, -16}}, {{-6, -15}, {-3, 3}}),
         {.name = "Rubble", .parallax = P::FixedSize, .scaleWithout = 1, .interval = 0.1, .perTick = 2,
-         .sheet = kUI, .animation = "spotlight", .flag = false, .startColour = {255, 205, 145, 255},
+         .sheet = kAdventureUI, .animation = "spotlight", .flag = false, .startColour = {255, 205, 145, 255},
          .endColour = {255, 205, 145, 228}, .life = lifeSpan(3.5), .threshold = noThreshold, .fadeIn = 0.1,
          .fadeOut = 0.9, .velocity = {{-10, 10}, {50, 2}}, .acceleration = {{0}, {-10}}, .scaledSize = false,
          .size = even(0.03), .hasDefaultRay = false},
@@ -164,7 +162,7 @@ std::vector<RayRow> makeRows() {
 }  // namespace
 
 const std::vector<RayRow>& intervalRayRows() {
-    static const std::vector<RayRow> rows = makeRows();
+    static const std::vector<RayRow> rows = makeRayRows();
     return rows;
 }
 

@@ -24,6 +24,13 @@ struct Span2 {
     Span x, y;
 };
 
+// The same single value on both axes, and the zero field.
+constexpr Span2 even(double v) { return {{v}, {v}}; }
+inline constexpr Span2 zero2 = even(0);
+
+// The layer the adventure's particles are drawn on.
+inline constexpr const char* kAdventureUI = "AdventureUI";
+
 enum class SpawnSchedule {
     Every,             // fixed interval, first tick one interval after start
     AtStartThenEvery,  // the same, plus one tick at every start

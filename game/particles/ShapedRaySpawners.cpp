@@ -20,10 +20,7 @@ using Q = ShapedParam;
 using L = ShapedLine;
 using Z = ShapedRow::Size;
 
-constexpr Span2 even(double v) { return {{v}, {v}}; }
-constexpr Span2 zero2 = even(0);
 const ThresholdSpec kNoThreshold{};
-const char* const kUI = "AdventureUI";
 const Vector3 kRay94(94, 0, 0);
 const Vector3 kNoRay(0, 0, 0);
 
@@ -69,14 +66,14 @@ ShapedRow smoke(const char* name, int perTick, double life, double fadeIn, doubl
                 Span2 size, Span2 delta, Colour start, Colour end) {
     ShapedRow r = rearmed(sprite(plainRow(name, kNoRay, 0.3, perTick, lifeSpan(life), fadeIn, fadeOut, v, a, size,
                                           start, end),
-                                 kUI, "spotlight", true),
+                                 kAdventureUI, "spotlight", true),
                           {0.2, 0.6});
     r.deltaSize = delta;
     r.worldSpace = true;
     return r;
 }
 
-std::vector<ShapedRow> makeRows() {
+std::vector<ShapedRow> makeShapedRows() {
     const Colour evil(255, 175, 165, 155), evilEnd(255, 175, 165, 128);
     const Colour pinkMoon(255, 215, 175, 255), pinkMoonEnd(255, 215, 175, 128);
     const Colour drip(185, 185, 185, 128), spark(225, 235, 255, 255);
@@ -106,7 +103,7 @@ std::vector<ShapedRow> makeRows() {
     ShapedRow megatomb = sprite(plainRow("MegatombMagic", kNoRay, 0.1, 1, lifeSpan(5), 0.1, 3, {{0}, {20, 22}},
                                          Span2{{-1, 1}, {1, 3}}, even(0.02), {245, 225, 165, 255},
                                          {245, 225, 165, 228}),
-                                kUI, "spotlight", true);
+                                kAdventureUI, "spotlight", true);
     megatomb.defaultRay = std::nullopt;
     rows.push_back(megatomb);
 
@@ -146,7 +143,7 @@ std::vector<ShapedRow> makeRows() {
                            {1, 2}, true));
     ShapedRow pedestal = rearmed(sprite(plainRow("WellPedestalBubbles", kNoRay, 0, 10, lifeSpan(4), 0, 1.2, zero2,
                                                  Span2{{0}, {10, 30}}, even(0.035), drip, drip),
-                                        kUI, "spotlightLyrecast", false),
+                                        kAdventureUI, "spotlightLyrecast", false),
                                  {1, 2}, true);
     pedestal.defaultRay = std::nullopt;
     pedestal.params = {{Q::Interval, 0, true}};
@@ -157,7 +154,7 @@ std::vector<ShapedRow> makeRows() {
     ShapedRow underwater = sprite(plainRow("WellUnderwater", kNoRay, 1.5, 1, lifeSpan({15, 35}), 0.5, 3,
                                            {{0}, {14, 16}}, Span2{{-0.2, 0.3}, {0, 0.5}}, even(0.025),
                                            {195, 225, 255, 255}, {195, 225, 255, 255}),
-                                  kUI, "spotlightLyrecast", false);
+                                  kAdventureUI, "spotlightLyrecast", false);
     underwater.tickAtStart = true;
     underwater.deltaSize = zero2;
     underwater.worldSpace = true;
@@ -165,7 +162,7 @@ std::vector<ShapedRow> makeRows() {
     rows.push_back(underwater);
     ShapedRow wellWater = sprite(plainRow("WellWater", kRay94, 0.4, 1, lifeRare(28, 22), 5, 12, zero2, drift,
                                           even(2), {215, 95, 85, 55}, {215, 95, 85, 28}),
-                                 kUI, "spotlight", true);
+                                 kAdventureUI, "spotlight", true);
     wellWater.params = {{Q::Interval, 0.4}};
     rows.push_back(wellWater);
     ShapedRow bubbles = plainRow("bubbles", kRay94, 0.9, 1, lifeRare(11, 18), 4, 3, {{0}, {3}}, drift, even(1),
@@ -188,7 +185,7 @@ std::vector<ShapedRow> makeRows() {
 }  // namespace
 
 const std::vector<ShapedRow>& shapedRayRows() {
-    static const std::vector<ShapedRow> rows = makeRows();
+    static const std::vector<ShapedRow> rows = makeShapedRows();
     return rows;
 }
 

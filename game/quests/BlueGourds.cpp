@@ -22,7 +22,7 @@ void startDarkMoonSong(Runtime& rt, const zorv::Entity& song) {
 }
 
 // The huge tree's trigon, by triangleState when the slot runs.
-void trigonMachine(QuestManager& m, const zorv::Value& data) {
+void blueTrigonMachine(QuestManager& m, const zorv::Value& data) {
     std::shared_ptr<StarterCallbacks> callbacks;
     bool revealable = false;
     switch (intField(data, "triangleState")) {
@@ -62,7 +62,7 @@ void hugeTree(SetupSlots& slots, QuestManager& m, const zorv::Value& data) {
     QuestManager* mp = &m;
     const bool complete = gourdsComplete(m, kBlue);
     claim(slots, "goldMaster", [mp, data] {
-        if (gourdsComplete(*mp, kBlue)) trigonMachine(*mp, data);
+        if (gourdsComplete(*mp, kBlue)) blueTrigonMachine(*mp, data);
     });
     // No ghoul haunting while the blue trigon's story runs.
     const int state = intField(data, "triangleState");

@@ -59,7 +59,7 @@ void setTrigonCallbacks(StarterCallbacks& callbacks, const zorv::Value& data) {
 }
 
 // The meadow's trigon, by triangleState when the slot runs.
-void trigonMachine(QuestManager& m, const zorv::Value& data) {
+void goldTrigonMachine(QuestManager& m, const zorv::Value& data) {
     QuestManager* mp = &m;
     switch (intField(data, "triangleState")) {
         case 0:
@@ -104,7 +104,7 @@ void gateMachine(QuestManager& m, const zorv::Value& data) {
 
 void meadowDayGroup(SetupSlots& slots, QuestManager& m, const zorv::Value& data) {
     QuestManager* mp = &m;
-    claim(slots, "goldMaster", [mp, data] { trigonMachine(*mp, data); });
+    claim(slots, "goldMaster", [mp, data] { goldTrigonMachine(*mp, data); });
     claim(slots, "sheep", [mp, data] {
         startScene(*mp, intField(data, "triangleState") < 3 ? "startHideSheep" : "startHideSomeSheep");
     });

@@ -33,10 +33,6 @@ constexpr std::array<const char*, 11> kDawnScenes = {
     "brisklywalking", "lakeshorelake", "waterfalls",             "hugetree",          "homecoming",
     "summittemple7"};
 
-template <std::size_t N>
-bool among(const std::array<const char*, N>& scenes, const std::string& scene) {
-    return std::find(scenes.begin(), scenes.end(), scene) != scenes.end();
-}
 
 // What the chapter's conditions read from the statistics.
 struct Progress {
@@ -271,7 +267,7 @@ void firstWood(SetupSlots& slots, QuestManager& m, const zorv::Value& data, cons
     });
 }
 
-void lake(SetupSlots& slots, QuestManager& m, const zorv::Value& data) {
+void introLake(SetupSlots& slots, QuestManager& m, const zorv::Value& data) {
     QuestManager* mp = &m;
     if (!flag(data, "pickedUpKey")) {
         claim(slots, "key", [mp, data] {
@@ -343,7 +339,7 @@ void Quest_GourdIntro(const std::string& scene, SetupSlots& slots, QuestManager&
     } else if (scene == "upslopewoods4") {
         claim(slots, "tongue", [] {});  // no tongue bridge in this chapter
     } else if (scene == "lakeshorelake") {
-        lake(slots, manager, data);
+        introLake(slots, manager, data);
     } else if (scene == "mountainmeadowback") {
         claim(slots, "music", [mp] { startScene(*mp, "startSecretMusic"); });
         claim(slots, "moonMagic", [mp] { startScene(*mp, "startMoonMagic"); });

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/Engine.h"
+#include "game/quests/GourdKit.h"
 #include "game/quests/QuestKit.h"
 #include "game/runtime/QuestManager.h"
 #include "game/runtime/SceneHelpers.h"
@@ -12,8 +13,6 @@ namespace lyrecast {
 
 namespace {
 
-constexpr int kDarkMoon = 0;
-constexpr int kBrightMoon = 4;
 constexpr const char* kHollowTree = "secret3_hollowtree";
 
 // The dark-moon rain over water.
@@ -22,10 +21,6 @@ constexpr std::array<const char*, 6> kPondScenes = {"mountainlakeshore", "briskl
 // The flooded temples keep their well ambiance.
 constexpr std::array<const char*, 2> kWellScenes = {"summittemple3", "summittemple6"};
 
-template <std::size_t N>
-bool among(const std::array<const char*, N>& scenes, const std::string& scene) {
-    return std::find(scenes.begin(), scenes.end(), scene) != scenes.end();
-}
 
 const char* darkMoonRain(const std::string& scene) {
     if (among(kPondScenes, scene)) return "envRain_Pond";

@@ -81,7 +81,7 @@ void lakePedestal(SetupSlots& slots, QuestManager& m, const zorv::Value& data) {
         });
 }
 
-void lake(SetupSlots& slots, QuestManager& m, const zorv::Value& data) {
+void pinkLake(SetupSlots& slots, QuestManager& m, const zorv::Value& data) {
     QuestManager* mp = &m;
     claim(slots, "shore", [mp, data] {
         const bool pickedUpKey = peekQuestData(*mp, "GourdIntro").get("pickedUpKey").truthy();
@@ -142,7 +142,7 @@ void Quest_PinkGourds(const std::string& scene, SetupSlots& slots, QuestManager&
     else if (scene == "lakecrosspedestal")
         lakePedestal(slots, manager, data);
     else if (scene == "lakeshorelake")
-        lake(slots, manager, data);
+        pinkLake(slots, manager, data);
     else if (scene == "brisklywalking")
         briskWalk(slots, manager, data);
 }

@@ -27,7 +27,9 @@
 // Registering: one line in registerQuests (Quests.cpp), in the list's order.
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -80,5 +82,11 @@ std::shared_ptr<StarterCallbacks> startSceneWithCallbacks(QuestManager& manager,
 
 // The number field as a whole number (0 when absent).
 int intField(const zorv::Value& data, const std::string& field);
+
+// Whether the name is one of the names (an array of C strings, or any range).
+template <class Names>
+bool among(const Names& names, const std::string& name) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
 
 }  // namespace lyrecast

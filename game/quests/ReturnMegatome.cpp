@@ -55,10 +55,6 @@ constexpr const char* kWeatherScenes[] = {"upslopewoods3", "upslopewoods2", "ups
 constexpr const char* kQuietForestScenes[] = {"mountainmeadow", "cabin",         "upslopewoods1",
                                               "upslopewoods2",  "upslopewoods3", "upslopewoods4"};
 
-template <std::size_t N>
-bool among(const char* const (&scenes)[N], const std::string& scene) {
-    return std::find(std::begin(scenes), std::end(scenes), scene) != std::end(scenes);
-}
 
 std::string text(const zorv::Value& data, const char* field) { return data.get(field).stringOr(""); }
 bool flag(const zorv::Value& data, const char* field) { return data.get(field).truthy(); }

@@ -3,6 +3,7 @@
 #include <exception>
 #include <set>
 
+#include "engine/Cutscene.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 
@@ -262,5 +263,13 @@ void printTable(zorv::EventLog& log, const DynObject& object, const std::optiona
 }
 
 void printStack(zorv::EventLog&) {}
+
+void onDeadOnce(zorv::CutsceneThread& thread, const zorv::Fn<void()>& routine) {
+    zorv::CutsceneThread* t = &thread;
+    t->onDead = zorv::Fn<void()>([t, routine] {
+        t->onDead.clear();
+        routine();
+    });
+}
 
 }  // namespace lyrecast

@@ -36,11 +36,18 @@
 #include "engine/Value.h"
 
 namespace zorv {
+class CutsceneThread;
 class EventLog;
 class Scene;
 }  // namespace zorv
 
 namespace lyrecast {
+
+// ---------------------------------------------------------------- onDeadOnce
+
+// Runs the routine when the thread next dies, once: the thread's onDead is
+// cleared before the routine runs.
+void onDeadOnce(zorv::CutsceneThread& thread, const zorv::Fn<void()>& routine);
 
 // ---------------------------------------------------------------- safeCall
 

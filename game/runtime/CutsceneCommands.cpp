@@ -102,4 +102,11 @@ std::shared_ptr<CropBars> allowCropBars(Runtime& rt, zorv::CutsceneThread& threa
     return bars;
 }
 
+zorv::CutsceneThread& cinemaThread(Runtime& rt, const std::shared_ptr<CameraControl>& camera, const char* name) {
+    zorv::CutsceneThread& thread = rt.scene().cutscenes().createThread(name);
+    allowCameraControl(rt, thread, camera);
+    allowCropBars(rt, thread);
+    return thread;
+}
+
 }  // namespace lyrecast

@@ -61,4 +61,8 @@ void allowCameraControl(Runtime& rt, zorv::CutsceneThread& thread, const std::sh
 // Returns the crop-bar object the command drives (the runtime keeps it for the scene).
 std::shared_ptr<CropBars> allowCropBars(Runtime& rt, zorv::CutsceneThread& thread, CropMode initialMode = -1.0);
 
+// A new thread of the scene for a cinema: the camera commands on the camera,
+// and the crop bars.
+zorv::CutsceneThread& cinemaThread(Runtime& rt, const std::shared_ptr<CameraControl>& camera, const char* name);
+
 }  // namespace lyrecast

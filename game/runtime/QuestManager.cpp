@@ -17,7 +17,7 @@ namespace lyrecast {
 
 namespace {
 
-constexpr const char* kTitleScreen = "titlescreen";
+constexpr const char* kNoPauseMenuScene = "titlescreen";
 constexpr const char* kCinemaTestThread = "cinemaTest";
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
@@ -270,7 +270,7 @@ void QuestManager::start() {
     loadQuestList();
     if (!hasQuest(kUnwellWellQuest)) addQuestAfter(kUnwellWellQuest, kBaseQuest);
 
-    if (scene != kTitleScreen) {
+    if (scene != kNoPauseMenuScene) {
         if (hasHero_ && !pauseHero)
             throw zorv::GameError("QuestManager in scene " + scene +
                                   ": a hero was given without pauseHero, which the pause menu needs");

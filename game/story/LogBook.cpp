@@ -32,7 +32,7 @@ constexpr const char* kParent = "_LogBook_Parent";
 constexpr const char* kList = "_LogBook_TweetGroup";
 constexpr const char* kTweet = "_LogBook_tweet";
 constexpr const char* kGridButton = "_LogBook_GridButton";
-constexpr const char* kMenuPage = "ADVMM_MenuPageGroup";
+constexpr const char* kMegaMenuPage = "ADVMM_MenuPageGroup";
 constexpr int kPictureRows = 4;  // a picture covers its row and the three below
 
 const zorv::Vector3 kParkedRow{1110, 1280, -50};
@@ -230,9 +230,9 @@ void LogBook::close(const zorv::Fn<void()>& callback) {
             disableEntities();
             cb();
         });
-        PageTransition(rt_, kParent, kMenuPage, "Fade", &t);
+        PageTransition(rt_, kParent, kMegaMenuPage, "Fade", &t);
     } else {
-        PageTransition(rt_, kParent, kMenuPage, "Fade");
+        PageTransition(rt_, kParent, kMegaMenuPage, "Fade");
     }
 }
 

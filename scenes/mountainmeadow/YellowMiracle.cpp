@@ -49,7 +49,7 @@ constexpr const char* kTrigon = "goldMaster";
 constexpr int kBattleNode = 52, kLandNode = 22, kBeforeNode = 19, kUnderNode = 51, kLieNode = 18;
 constexpr int kKneelNode = 46, kCabinExitNode = 31, kHintNode = 29;
 constexpr int kClosed = 2;
-constexpr double kSunSignalDelay = 3, kSunSignalPeriod = 10, kWakeDelay = 3, kHintDelay = 1;
+constexpr double kSunSignalDelay = 3, kSunSignalPeriod = 10, kWakeDelay = 3, kMiracleHintDelay = 1;
 constexpr double kRecoverSickTime = 3.5;
 const zorv::Colour kSunColour{255, 245, 225, 255};
 const zorv::Vector3 kWaterfallAt{358, -437, -2}, kWaterfallRay{380, 0, 0};
@@ -280,7 +280,7 @@ struct PuzzleWiring {
         y->hint = zorv::Fn<void()>([r, other] {
             sceneEmitters(*r).setup("LyrecastRipple", {other->getPosition() + other->getSpotlightOffset()});
         });
-        rt->timer().setTimeout(y->hint, kHintDelay);
+        rt->timer().setTimeout(y->hint, kMiracleHintDelay);
     }
     void eyeReleased(Cliff& cliff) const {
         rt->timer().clearTimer(y->hint);

@@ -83,13 +83,6 @@ void withHaunterAfterSetup(Runtime& rt, QuestManager& manager, zorv::Fn<void(Gho
 }
 
 // A thread of the scene that the camera and the crop bars obey.
-zorv::CutsceneThread& cinemaThread(Runtime& rt, QuestManager& manager, const char* name) {
-    zorv::CutsceneThread& thread = rt.scene().cutscenes().createThread(name);
-    allowCameraControl(rt, thread, manager.cameraCommands);
-    allowCropBars(rt, thread);
-    return thread;
-}
-
 void startGhoulHaunting(Runtime& rt, QuestManager& manager, const HaunterRow& row) {
     TravellerRezuze* hero = manager.getRezuze();
     auto haunter = rt.setupObject<GhoulHaunter>(GhoulHaunter::kPackage, static_cast<TravellerGhoul*>(nullptr), hero,
@@ -140,7 +133,7 @@ void startHauntedGrave(Runtime& rt, QuestManager& manager, const HauntedGraveRow
     auto stage = std::make_shared<Stage>();
     const int trigger = row.trigger;
     if (row.fake) {
-        zorv::CutsceneThread* thread = &cinemaThread(rt, manager, kFakeThread);
+        zorv::CutsceneThread* thread = &cinemaThread(rt, manager.cameraCommands, kFakeThread);
         TravelCamera* camera = manager.getCamera(true);
         hookFunction(grave, &GraveGhost::onStoryStart, zorv::Fn<void()>([stage] {
                          if (stage->value == 0) stage->value = 1;
@@ -179,7 +172,7 @@ void startHauntedDoor(Runtime& rt, QuestManager& manager, const DoorRow& row) {
     if (!manager.has(kDoor)) throw MissingEntityError(kDoor);
     GhoulHaunter* haunter = manager.get<GhoulHaunter>(GhoulHaunter::kPackage);
     TravellerRezuze* hero = manager.getRezuze();
-    cinemaThread(rt, manager, kDoorThread);
+    cinemaThread(rt, manager.cameraCommands, kDoorThread);
     auto stage = std::make_shared<Stage>();
     const int trigger = row.trigger;
     hookFunction(hero, &TravellerRezuze::onTryDoor, zorv::Fn<void()>([stage, haunter] {

@@ -94,12 +94,6 @@ void stalk(TravellerWolf& wolf, int entrance, int destination, bool howl = true)
 void guide(Runtime& rt, TourGuideCharacter& character, TravellerRezuze& hero, std::vector<std::pair<int, int>> pairs) {
     rt.setupObject<TourGuide>(TourGuide::kPackage, &character, &hero, std::move(pairs));
 }
-zorv::CutsceneThread& cinemaThread(Runtime& rt, QuestManager& manager, const char* name) {
-    zorv::CutsceneThread& thread = rt.scene().cutscenes().createThread(name);
-    allowCameraControl(rt, thread, manager.cameraCommands);
-    allowCropBars(rt, thread);
-    return thread;
-}
 // A listener of her arrivals at one node.
 void onArrival(TravellerRezuze& hero, int at, zorv::Fn<void()> then) {
     hookFunction(&hero, &TravellerRezuze::onNode, zorv::Fn<void(int, int)>([at, then](int node, int) {
@@ -214,7 +208,7 @@ CB stalkerWolf(Runtime& rt, QuestManager& manager) {
     rt.keep(callbacks);
     StarterCallbacks* c = callbacks.get();
     TravellerWolf* wolfp = &wolf(rt, manager);
-    zorv::CutsceneThread* thread = &cinemaThread(rt, manager, "stalkerWolf");
+    zorv::CutsceneThread* thread = &cinemaThread(rt, manager.cameraCommands, "stalkerWolf");
     auto zoom = std::make_shared<int>(camera ? camera->zoomLevel() : 0);
     thread->point("stalkerWolf") =
         hookFunction(thread->point("stalkerWolf"), zorv::Fn<void()>([wolfp] { stalk(*wolfp, 37, 25, false); }));
@@ -287,7 +281,7 @@ CB mouthWoodcutter(Runtime& rt, QuestManager& manager) {
     dog->setStateWithName("SitState", {Value("E")});
     TravellerDog* d = dog.get();
     TravellerWolf* wolfp = &wolf(rt, manager);
-    zorv::CutsceneThread* thread = &cinemaThread(rt, manager, "megatomeTongue");
+    zorv::CutsceneThread* thread = &cinemaThread(rt, manager.cameraCommands, "megatomeTongue");
     auto stage = std::make_shared<MouthStage>();
     Runtime* r = &rt;
     const int tongueLock = scene.namedNode("tongueLock");

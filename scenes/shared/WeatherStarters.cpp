@@ -72,12 +72,12 @@ LightningPair& LightningPair::of(Runtime& rt) {
 
 namespace {
 
-using weather::Row;
+using WeatherRow = weather::Row;
 
 constexpr zorv::Vector3 kBoltRay{800, 0, 0};
 constexpr int kClouds = 6;
 
-void colourScene(zorv::Scene& scene, const Row& row, const zorv::Colour& clouds, const zorv::Colour& sky) {
+void colourScene(zorv::Scene& scene, const WeatherRow& row, const zorv::Colour& clouds, const zorv::Colour& sky) {
     if (row.cloudPrefix)
         for (int i = 1; i <= kClouds; ++i)
             if (zorv::Entity* cloud = scene.find(row.cloudPrefix + std::to_string(i))) cloud->setColour(clouds);
@@ -86,9 +86,9 @@ void colourScene(zorv::Scene& scene, const Row& row, const zorv::Colour& clouds,
 }
 
 // The flash one lightning emitter calls at each bolt.
-RoutineFn skyFlash(Runtime& rt, const Row& row) {
+RoutineFn skyFlash(Runtime& rt, const WeatherRow& row) {
     Runtime* r = &rt;
-    const Row* w = &row;
+    const WeatherRow* w = &row;
     return RoutineFn([r, w] {
         colourScene(r->scene(), *w, weather::kBrightClouds, weather::kBrightSky);
         // Each bolt darkens the sky again with its own timeout.
@@ -113,7 +113,7 @@ std::vector<EmitterPtr> impacts(Runtime& rt, const std::vector<weather::Box>& bo
     return out;
 }
 
-std::vector<EmitterPtr> lightning(Runtime& rt, const Row& row, int count) {
+std::vector<EmitterPtr> lightning(Runtime& rt, const WeatherRow& row, int count) {
     std::vector<EmitterPtr> out;
     for (int i = 0; i < count; ++i)
         out.push_back(sceneEmitters(rt).setup(
@@ -124,7 +124,7 @@ std::vector<EmitterPtr> lightning(Runtime& rt, const Row& row, int count) {
 }
 
 // The rain of the row; the emitters it made (the rain first).
-std::vector<EmitterPtr> startRain(Runtime& rt, QuestManager& manager, const Row& row) {
+std::vector<EmitterPtr> startRain(Runtime& rt, QuestManager& manager, const WeatherRow& row) {
     SceneWeather& kept = SceneWeather::of(rt);
     std::vector<EmitterPtr> made{sceneEmitters(rt).setup("Rain", {std::monostate{}, row.heaviness})};
     kept.rain.push_back(made.front());
@@ -142,7 +142,7 @@ std::vector<EmitterPtr> startRain(Runtime& rt, QuestManager& manager, const Row&
     return made;
 }
 
-void startStorm(Runtime& rt, QuestManager& manager, const Row& row, bool doRain, bool immediate) {
+void startStorm(Runtime& rt, QuestManager& manager, const WeatherRow& row, bool doRain, bool immediate) {
     auto storm = std::make_shared<WeatherStorm>();
     if (doRain)
         for (auto& e : startRain(rt, manager, row))
@@ -157,7 +157,7 @@ void startStorm(Runtime& rt, QuestManager& manager, const Row& row, bool doRain,
     manager.set("Storm", storm);
 }
 
-void startFiveGourdSky(Runtime& rt, const Row& row) {
+void startFiveGourdSky(Runtime& rt, const WeatherRow& row) {
     if (zorv::Entity* sky = rt.scene().find(row.fiveGourdSky)) sky->setColour(weather::kFiveGourdSky);
 }
 
@@ -166,11 +166,11 @@ void startFiveGourdSky(Runtime& rt, const Row& row) {
 namespace weather {
 
 // The oncoming storms; raise gets the slot's name.
-void startOncomingStorm(Runtime& rt, QuestManager& manager, const Row& row, zorv::Fn<void(const char*)> raise) {
+void startOncomingStorm(Runtime& rt, QuestManager& manager, const WeatherRow& row, zorv::Fn<void(const char*)> raise) {
     TravellerRezuze* hero = manager.getRezuze();
     Runtime* r = &rt;
     QuestManager* m = &manager;
-    const Row* w = &row;
+    const WeatherRow* w = &row;
     auto done = std::make_shared<bool>(false);
     if (row.oncoming == Oncoming::RainAtNode) {
         hookFunction(hero, &TravellerRezuze::onNode, zorv::Fn<void(int, int)>([r, m, w, done, raise](int node, int) {
@@ -204,7 +204,7 @@ void startOncomingStorm(Runtime& rt, QuestManager& manager, const Row& row, zorv
 }  // namespace weather
 
 void registerWeatherStarters(GameRegistry& registry, const std::string& scene) {
-    const Row* row = weather::rowOf(scene);
+    const WeatherRow* row = weather::rowOf(scene);
     if (!row) return;
     if (row->rain)
         registry.addStarter<void>(scene, "startRain",

@@ -57,7 +57,7 @@ SceneWell& SceneWell::of(Runtime& rt) {
 
 namespace {
 
-using wells::Row;
+using WellRow = wells::Row;
 
 constexpr double kClimbOutDelay = 1;
 constexpr double kReflectionAlpha = 0.5;
@@ -71,7 +71,7 @@ EmitterPtr evilBits(Runtime& rt) {
 
 // The bottom of the dive: the way on where the row and the moon make the well
 // one, else the drowning and what follows it in the row's scene.
-void reachBottom(Runtime& rt, UnwellWell& well, const Row& row, bool wayOn) {
+void reachBottom(Runtime& rt, UnwellWell& well, const WellRow& row, bool wayOn) {
     if (wayOn) {
         zorv::Engine& engine = rt.engine();
         engine.persistence().common().set(kEnterNodeKey, 0);
@@ -81,7 +81,7 @@ void reachBottom(Runtime& rt, UnwellWell& well, const Row& row, bool wayOn) {
         return;
     }
     Runtime* r = &rt;
-    const Row* rp = &row;
+    const WellRow* rp = &row;
     hookFunction(&well, &UnwellWell::onDrowned, zorv::Fn<void()>([r, rp] {
                      if (rp->drowned == wells::Bottom::Reload)
                          fadeToScene(*r, r->scene().name(), "Black");
@@ -91,7 +91,7 @@ void reachBottom(Runtime& rt, UnwellWell& well, const Row& row, bool wayOn) {
     well.drown();
 }
 
-void startUnwellWell(Runtime& rt, QuestManager& manager, const Row& row, bool isSick, bool canJumpIn) {
+void startUnwellWell(Runtime& rt, QuestManager& manager, const WellRow& row, bool isSick, bool canJumpIn) {
     zorv::Scene& scene = rt.scene();
     const bool sick = row.temple && isSick && wells::sickMoon(rt.engine().moonSegment());
 
@@ -114,7 +114,7 @@ void startUnwellWell(Runtime& rt, QuestManager& manager, const Row& row, bool is
     SceneWell::of(rt).well = well;
 
     Runtime* r = &rt;
-    const Row* rp = &row;
+    const WellRow* rp = &row;
     UnwellWell* w = well.get();
     if (row.homecoming)
         hookFunction(w, &UnwellWell::onJumpIn, zorv::Fn<void()>([r] { LightningPair::of(*r).stop(); }));
@@ -126,7 +126,7 @@ void startUnwellWell(Runtime& rt, QuestManager& manager, const Row& row, bool is
                  zorv::Fn<void()>([r, rp, w, sick] { reachBottom(*r, *w, *rp, sick); }));
 }
 
-void startClimbOutRezuze(Runtime& rt, QuestManager& manager, const Row& row) {
+void startClimbOutRezuze(Runtime& rt, QuestManager& manager, const WellRow& row) {
     TravellerRezuze* hero = manager.getRezuze();
     zorv::Scene& scene = rt.scene();
     zorv::CutsceneThread* thread = &scene.cutscenes().createThread(wells::kClimbOutThread, hero->getEntity().name());
@@ -177,7 +177,7 @@ void startMushroomUnwellWell(Runtime& rt) {
 }  // namespace
 
 void registerWellStarters(GameRegistry& registry, const std::string& scene) {
-    const Row* row = wells::rowOf(scene);
+    const WellRow* row = wells::rowOf(scene);
     if (!row) return;
     if (row->homecoming)
         registry.addStarter<void, bool, bool>(scene, "startUnwellWell",

@@ -46,7 +46,7 @@ ActionData action(std::string name, std::string subject, std::vector<ActionEleme
     return a;
 }
 
-EntityData entity(std::string name, std::string kind = "sprite") {
+EntityData cutsceneEntity(std::string name, std::string kind = "sprite") {
     EntityData d;
     d.name = std::move(name);
     d.kind = std::move(kind);
@@ -54,7 +54,7 @@ EntityData entity(std::string name, std::string kind = "sprite") {
     return d;
 }
 
-EngineOptions options() {
+EngineOptions cutsceneOptions() {
     EngineOptions o;
     o.dataDir = LYRECAST_DATA_DIR;
     return o;
@@ -68,10 +68,10 @@ protected:
         data.name = "cutscenefixture";
         data.file = "cutscenefixture.json";
         data.extra = Value::table();
-        data.entities.push_back(entity("box"));
-        data.entities.push_back(entity("cover", "quad"));
-        data.entities.push_back(entity("MainCamera", "camera"));
-        EntityData waver = entity("waver");
+        data.entities.push_back(cutsceneEntity("box"));
+        data.entities.push_back(cutsceneEntity("cover", "quad"));
+        data.entities.push_back(cutsceneEntity("MainCamera", "camera"));
+        EntityData waver = cutsceneEntity("waver");
         waver.animations["wave"] = AnimationData{"wave", 0.9, false};
         waver.animations["idle"] = AnimationData{"idle", 2.0, true};
         waver.animation = "idle";
@@ -101,7 +101,7 @@ protected:
         t.onOpaque = [this] { events.push_back("opaque"); };
     }
 
-    Engine engine{options()};
+    Engine engine{cutsceneOptions()};
     SceneData data;
     std::unique_ptr<Scene> scene;
     std::vector<std::string> events;

@@ -16,6 +16,7 @@
 #include "tests/game/combat/DuelRig.h"
 #include "tests/game/combat/CarefulPlayer.h"
 
+namespace bearbattletest {
 namespace {
 
 using namespace lyrecast;
@@ -253,7 +254,9 @@ TEST_F(BearBattle, AtOneHeartTheFallStartsTheDeathStageOnceAndSwitchesFiveSecond
 }
 
 }  // namespace
+}  // namespace bearbattletest
 
+namespace bearbattletest {
 namespace {
 
 TEST_F(BearBattle, FromTheBattleMarkerToTheKillAndBackToTheHollowTree) {
@@ -323,7 +326,9 @@ TEST_F(BearBattle, FromTheBattleMarkerToTheKillAndBackToTheHollowTree) {
 }
 
 }  // namespace
+}  // namespace bearbattletest
 
+namespace bearbattletest {
 namespace {
 
 // What follows a dodged charged strike: the hold ends and, 4 s later, the
@@ -410,3 +415,4 @@ TEST_F(BearBattle, AChargedStrikeAskedForDuringTheWindUpLandsAfterTheFirstCharge
 }
 
 }  // namespace
+}  // namespace bearbattletest

@@ -15,6 +15,7 @@
 #include "engine/Time.h"
 #include "tests/game/combat/DuelRig.h"
 
+namespace wolfbattletest {
 namespace {
 
 using namespace lyrecast;
@@ -330,3 +331,4 @@ TEST(WolfHealth, TheAttackPatternFollowsTheWolfsHealth) {
 }
 
 }  // namespace
+}  // namespace wolfbattletest

@@ -15,6 +15,10 @@
 
 namespace lyrecast::testing {
 
+// The particle tests' step (a 64th of a second) and the origin most of them emit at.
+inline constexpr double kDt = 1.0 / 64;
+inline const zorv::Vector3 kAt(10, -20, 3);
+
 struct Rig {
     // scene: for emitters that read entities again by name while they run.
     explicit Rig(std::size_t capacity = 4096, std::uint64_t seed = 7, zorv::Scene* scene = nullptr)

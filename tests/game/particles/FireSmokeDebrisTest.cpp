@@ -13,12 +13,12 @@ namespace lyrecast {
 namespace {
 
 using testing::Rig;
+using testing::kAt;
+using testing::kDt;
 using zorv::Colour;
 using zorv::Particle;
 using zorv::Vector3;
 
-constexpr double kDt = 1.0 / 64;
-const Vector3 kAt(10, -20, 3);
 
 TEST(FireSmokeDebris, RockLedgeDropsTwoOrThreeRocksThenFallsSilent) {
     for (long long rocks : {2LL, 3LL}) {

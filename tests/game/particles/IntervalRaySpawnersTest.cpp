@@ -16,12 +16,12 @@ namespace lyrecast {
 namespace {
 
 using testing::Rig;
+using testing::kAt;
+using testing::kDt;
 using zorv::Colour;
 using zorv::Particle;
 using zorv::Vector3;
 
-constexpr double kDt = 1.0 / 64;
-const Vector3 kAt(10, -20, 3);
 const Vector3 kRay(40, 8, 0);
 
 bool between(double v, double a, double b) { return v >= std::min(a, b) - 1e-9 && v <= std::max(a, b) + 1e-9; }

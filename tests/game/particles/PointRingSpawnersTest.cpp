@@ -39,46 +39,46 @@ struct MemberCase {
     double ringRadius;   // > 0: exactly this far in the plane
 };
 
-const Vector3 kAt(10, 20, 3);
+const Vector3 kRingAt(10, 20, 3);
 const Colour kTrigon(10, 200, 30, 77);
 
 std::vector<MemberCase> memberCases() {
     return {
-        {"DotsRise", {kAt}, 4, {4, 4}, "AdventureUI", "spotlight", true, {8, 10}, true, 1, 3, {0, 0}, {8, 10},
+        {"DotsRise", {kRingAt}, 4, {4, 4}, "AdventureUI", "spotlight", true, {8, 10}, true, 1, 3, {0, 0}, {8, 10},
          {-0.2, 0.3}, {0, 0.5}, {0.03, 0.03}, {0.03, 0.03}, {195, 225, 255, 185}, {195, 225, 255, 55}, false, 0, 0},
-        {"SleepingZ", {kAt}, 2, {3, 3}, "AdventureUI", "sleepingZ", false, {6, 8}, true, 3, 3, {-0.5, -0.3}, {4, 4},
+        {"SleepingZ", {kRingAt}, 2, {3, 3}, "AdventureUI", "sleepingZ", false, {6, 8}, true, 3, 3, {-0.5, -0.3}, {4, 4},
          {0.4, 0.8}, {0.5, 1}, {0.03, 0.03}, {0.03, 0.03}, {255, 235, 205, 105}, {255, 225, 205, 155}, false, 0, 0},
-        {"CabinSmoke", {kAt, 0.5}, 2, {5, 5}, "AdventureUI", "spotlight", false, {19, 22}, true, 2, 5, {0, 0},
+        {"CabinSmoke", {kRingAt, 0.5}, 2, {5, 5}, "AdventureUI", "spotlight", false, {19, 22}, true, 2, 5, {0, 0},
          {7.5, 8.5}, {0.2, 0.3}, {0.3, 0.3}, {0.1, 0.1}, {0.2, 0.2}, {78, 89, 87, 255}, {28, 39, 37, 255}, false, 0,
          0},
-        {"GroundGhoul", {kAt}, 3, {8, 8}, "AdventureUI", "spotlight", true, {7}, false, 0.2, 6, {0, 0}, {0, 0},
+        {"GroundGhoul", {kRingAt}, 3, {8, 8}, "AdventureUI", "spotlight", true, {7}, false, 0.2, 6, {0, 0}, {0, 0},
          {0, 0}, {0, 0}, {0.5, 0.5}, {0.1, 0.16}, {0, 0, 0, 255}, {0, 0, 0, 158}, false, 0, 0},
-        {"RainbowRub", {kAt}, 1, {8, 8}, "AdventureUI", "spotlight", true, {3, 4}, true, 0.1, 2, {-20, 20},
+        {"RainbowRub", {kRingAt}, 1, {8, 8}, "AdventureUI", "spotlight", true, {3, 4}, true, 0.1, 2, {-20, 20},
          {-20, 20}, {0, 0}, {0, 0}, {0.06, 0.06}, {0.06, 0.06}, {0, 0, 0, 255}, {0, 0, 0, 55}, true, 5 * std::sqrt(2),
          0},
-        {"LyrecastTouchSprinkles", {kAt}, 1, {8, 8}, "AdventureUI", "spotlight", true, {3, 4}, true, 0.1, 2,
+        {"LyrecastTouchSprinkles", {kRingAt}, 1, {8, 8}, "AdventureUI", "spotlight", true, {3, 4}, true, 0.1, 2,
          {-20, 20}, {-20, 20}, {0, 0}, {0, 0}, {0.06, 0.06}, {0.06, 0.06}, {205, 235, 255, 255},
          {205, 245, 255, 55}, true, 5 * std::sqrt(2), 0},  // one per frame
-        {"trigonGateOutlineRipple", {kAt, kTrigon}, 2, {8, 8}, "triangle", "TriangleInverted", true, {0.4, 0.8},
+        {"trigonGateOutlineRipple", {kRingAt, kTrigon}, 2, {8, 8}, "triangle", "TriangleInverted", true, {0.4, 0.8},
          false, 0, 0.7, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0.1, 0.1}, {0.1, 0.1}, {10, 200, 30, 155},
          {10, 200, 30, 128}, false, 0, 0},
-        {"ImpactSparks", {kAt, Vector3(1, 0, 0), 3.0}, 3, {30, 30}, nullptr, nullptr, false, {2, 3}, false, 0, 2,
+        {"ImpactSparks", {kRingAt, Vector3(1, 0, 0), 3.0}, 3, {30, 30}, nullptr, nullptr, false, {2, 3}, false, 0, 2,
          {-20, 20}, {0, 20}, {-10, 10}, {-20, -20}, {0.7, 0.7}, {0.7, 0.7}, {225, 235, 255, 255}, {0, 0, 0, 255},
          false, 0, 0},
-        {"SmashSparks", {kAt, 2.0}, 1, {15, 15}, nullptr, nullptr, false, {0.8, 1.1}, false, 0.1, 1, {-50, 50},
+        {"SmashSparks", {kRingAt, 2.0}, 1, {15, 15}, nullptr, nullptr, false, {0.8, 1.1}, false, 0.1, 1, {-50, 50},
          {-10, 50}, {-10, 10}, {-10, -10}, {1.4, 1.4}, {1.4, 1.4}, {225, 235, 255, 255}, {185, 185, 185, 255},
          false, 0, 0},
-        {"SmashSpikes", {kAt, 0.5}, 1, {5, 5}, "triangle", "StarCircle", true, {0.28, 0.21}, false, 0, 0.3, {-5, 5},
+        {"SmashSpikes", {kRingAt, 0.5}, 1, {5, 5}, "triangle", "StarCircle", true, {0.28, 0.21}, false, 0, 0.3, {-5, 5},
          {4, 5}, {0, 0}, {0, 0}, {0.15, 0.15}, {0.15, 0.15}, {255, 255, 255, 155}, {255, 255, 215, 155}, false, 0, 0},
-        {"ProbeTrails", {kAt}, 1, {8, 8}, "AdventureUI", "spotlight", true, {1}, false, 0.07, 0.2, {0, 0}, {0, 0},
+        {"ProbeTrails", {kRingAt}, 1, {8, 8}, "AdventureUI", "spotlight", true, {1}, false, 0.07, 0.2, {0, 0}, {0, 0},
          {0, 0}, {0, 0}, {0.2, 0.2}, {0.2, 0.2}, {215, 235, 255, 255}, {205, 245, 255, 64}, false, 0, 0},
-        {"trigonSpumeDown", {kAt, kTrigon, 0.0}, 1, {8, 8}, "triangle", "Triangle", true, {0.9}, false, 0.2, 0.3,
+        {"trigonSpumeDown", {kRingAt, kTrigon, 0.0}, 1, {8, 8}, "triangle", "Triangle", true, {0.9}, false, 0.2, 0.3,
          {0, 0}, {-2, -1}, {0, 0}, {-50, -50}, {0.02, 0.02}, {0.02, 0.02}, {10, 200, 30, 155}, {10, 200, 30, 128},
          false, 0, 0},
-        {"trigonReplicants", {kAt, kTrigon, Vector3(3, 4, 0)}, 3, {4, 4}, "triangle", "Triangle", true, {5, 3.3},
+        {"trigonReplicants", {kRingAt, kTrigon, Vector3(3, 4, 0)}, 3, {4, 4}, "triangle", "Triangle", true, {5, 3.3},
          false, 3, 1, {0, 0}, {0, 0}, {0, 0}, {1, 1}, {0.04, 0.04}, {0.04, 0.04}, {10, 200, 30, 155},
          {10, 200, 30, 128}, false, 5, 5},
-        {"LyrecastGather", {kAt, 0.2, 50.0}, 1, {4, 4}, "AdventureUI", "spotlight", true, {1.2}, false, 0.2, 0.5,
+        {"LyrecastGather", {kRingAt, 0.2, 50.0}, 1, {4, 4}, "AdventureUI", "spotlight", true, {1.2}, false, 0.2, 0.5,
          {-25, 25}, {-25, 25}, {-25, 25}, {-25, 25}, {0.2, 0.2}, {0.2, 0.2}, {181, 240, 255, 196},
          {181, 240, 255, 196}, false, 50, 50},
     };
@@ -112,8 +112,8 @@ TEST(PointRingSpawnersMembers, EachMemberEmitsItsParticlesOverSeconds) {
             EXPECT_EQ(p.startColour, c.start);
             EXPECT_EQ(p.endColour, c.end);
             EXPECT_EQ(p.screenSpace, c.screen);
-            const double d = (p.vPosition - kAt).magnitude2d();
-            EXPECT_EQ(p.vPosition.z, kAt.z);
+            const double d = (p.vPosition - kRingAt).magnitude2d();
+            EXPECT_EQ(p.vPosition.z, kRingAt.z);
             if (c.ringRadius > 0)
                 EXPECT_NEAR(d, c.ringRadius, 1e-9);
             else
@@ -131,26 +131,26 @@ TEST(PointRingSpawnersMembers, EachMemberEmitsItsParticlesOverSeconds) {
 
 TEST(PointRingSpawnersMembers, ConvergingRingsReachTheOriginAndTheOmniRingRadiates) {
     Rig rig;
-    EmitterPtr gather = rig.emitters.make("ProbeGather", {kAt, 20.0});
+    EmitterPtr gather = rig.emitters.make("ProbeGather", {kRingAt, 20.0});
     gather->start();
     std::vector<Particle> born = rig.run(0.5, 0.125);
     ASSERT_EQ(born.size(), 4u);
     for (const Particle& p : born) {
         // velocity times the life of 2 s brings it back to the origin
         const Vector3 end = p.vPosition + p.vVelocity * p.fLife;
-        EXPECT_NEAR(end.x, kAt.x, 1e-9);
-        EXPECT_NEAR(end.y, kAt.y, 1e-9);
-        EXPECT_NEAR((p.vPosition - kAt).magnitude2d(), 20, 1e-9);
+        EXPECT_NEAR(end.x, kRingAt.x, 1e-9);
+        EXPECT_NEAR(end.y, kRingAt.y, 1e-9);
+        EXPECT_NEAR((p.vPosition - kRingAt).magnitude2d(), 20, 1e-9);
     }
 
     Rig r2;
-    auto omni = r2.emitters.make("LyrecastOmni", {kAt, 35.0});
+    auto omni = r2.emitters.make("LyrecastOmni", {kRingAt, 35.0});
     auto& o = emitterAs<SpawnerEmitter>(omni);
     omni->start();
     std::vector<Particle> burst = r2.freshCopies();
     ASSERT_EQ(burst.size(), 10u);
     for (const Particle& p : burst) {
-        EXPECT_EQ(p.vPosition, kAt);
+        EXPECT_EQ(p.vPosition, kRingAt);
         EXPECT_NEAR(p.vVelocity.magnitude(), 20, 1e-9);
         EXPECT_EQ(p.startColour, Colour(0, 0, 0, 134));
     }
@@ -162,8 +162,8 @@ TEST(PointRingSpawnersMembers, ConvergingRingsReachTheOriginAndTheOmniRingRadiat
     std::vector<Particle> ring = r2.run(1.0, 0.125);
     EXPECT_EQ(ring.size(), 8u);  // then every 0.1 s: one per frame of 1/8 s
     for (const Particle& p : ring) {
-        EXPECT_NEAR((p.vPosition - kAt).magnitude2d(), 35, 1e-9);
-        const Vector3 out = (p.vPosition - kAt).normalised();
+        EXPECT_NEAR((p.vPosition - kRingAt).magnitude2d(), 35, 1e-9);
+        const Vector3 out = (p.vPosition - kRingAt).normalised();
         EXPECT_NEAR(p.vVelocity.x, out.x * 10, 1e-9);
         EXPECT_EQ(p.startColour, Colour(181, 240, 255, 100));
     }
@@ -175,7 +175,7 @@ TEST(PointRingSpawnersMembers, ConvergingRingsReachTheOriginAndTheOmniRingRadiat
 
 TEST(PointRingSpawnersSetters, GourdSprinklesGuardBoostAndUnboost) {
     Rig rig;
-    auto e = rig.emitters.make("GourdSprinkles", {kAt});
+    auto e = rig.emitters.make("GourdSprinkles", {kRingAt});
     auto& g = emitterAs<SpawnerEmitter>(e);
     g.boost();  // before start: nothing
     g.setColour({1, 2, 3, 4});
@@ -204,7 +204,7 @@ TEST(PointRingSpawnersSetters, GourdSprinklesGuardBoostAndUnboost) {
 
 TEST(PointRingSpawnersSetters, GourdLocationShapedBeforeStartAndBoostedTo0_8) {
     Rig rig;
-    auto e = rig.emitters.make("GourdLocation", {kAt});
+    auto e = rig.emitters.make("GourdLocation", {kRingAt});
     auto& g = emitterAs<SpawnerEmitter>(e);
     g.setSize(Vector3(0.2, 0.1, 0));
     g.setColour({9, 8, 7, 255});
@@ -225,7 +225,7 @@ TEST(PointRingSpawnersSetters, GourdLocationShapedBeforeStartAndBoostedTo0_8) {
 
 TEST(PointRingSpawnersSchedules, SelfStoppingOnceAndRareLives) {
     Rig rig;
-    auto ripple = rig.emitters.make("trigonOutlineRipple", {kAt, kTrigon});
+    auto ripple = rig.emitters.make("trigonOutlineRipple", {kRingAt, kTrigon});
     ripple->start();
     std::vector<Particle> born = rig.run(3, 0.125);
     // Every 0.2 s (one tick per frame of 1/8 s at most), stopped after 1 s.
@@ -234,7 +234,7 @@ TEST(PointRingSpawnersSchedules, SelfStoppingOnceAndRareLives) {
     EXPECT_FALSE(ripple->armed());
     ripple->stop();  // harmless
 
-    auto once = rig.emitters.make("SmashBlood", {kAt});
+    auto once = rig.emitters.make("SmashBlood", {kRingAt});
     rig.pool.clear();
     once->start();
     once->start();
@@ -244,7 +244,7 @@ TEST(PointRingSpawnersSchedules, SelfStoppingOnceAndRareLives) {
 
     // One life in a hundred takes the rare value.
     Rig big(30000);
-    auto blood = big.emitters.make("SmashBlood", {kAt});
+    auto blood = big.emitters.make("SmashBlood", {kRingAt});
     for (int i = 0; i < 800; ++i) blood->start();
     int rare = 0;
     for (const Particle* p : big.pool.particles()) rare += p->fLife == 0.8 ? 1 : 0;

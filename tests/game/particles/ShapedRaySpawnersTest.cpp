@@ -12,12 +12,12 @@ namespace lyrecast {
 namespace {
 
 using testing::Rig;
+using testing::kAt;
+using testing::kDt;
 using zorv::Colour;
 using zorv::Particle;
 using zorv::Vector3;
 
-constexpr double kDt = 1.0 / 64;
-const Vector3 kAt(10, -20, 3);
 
 // The times (game clock after the frame) at which any particle was born.
 std::vector<double> birthTimes(Rig& rig, double seconds) {

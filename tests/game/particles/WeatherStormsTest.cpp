@@ -12,11 +12,11 @@ namespace lyrecast {
 namespace {
 
 using testing::Rig;
+using testing::kDt;
 using zorv::Colour;
 using zorv::Particle;
 using zorv::Vector3;
 
-constexpr double kDt = 1.0 / 64;
 
 struct Seen {
     double at;
