@@ -314,7 +314,7 @@ void Engine::frame() {
     const double dt = time_->getFrameTimeInSeconds();
     if (!gamePaused_ && script_) script_->timerUpdate();  // 2
     input_->deliver();                              // 3
-    audio_->update(dt);                             // 4
+    audio_->update(time_->getUnscaledFrameTimeInSeconds());  // 4: the music keeps its pace
     if (scene_) scene_->update(dt);                 // 5
     applyPending();                                 // 6
 }
