@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Persistence.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "game/SceneRig.h"
 #include "game/runtime/Runtime.h"
 #include "scenes/comicszone/ComicsZone.h"
@@ -73,7 +74,9 @@ TEST_F(Gallery, ThePressSlidesTheButtonInASecondLeavesAndTwoSecondsSlideItBack) 
     run(0.6);
     EXPECT_EQ(stage(), ExitButton::Shown);
     EXPECT_FALSE(left());
-    run(2.1);
+    const double shown = engine->time().getRunningTimeInSeconds();
+    while (stage() == ExitButton::Shown && engine->time().getRunningTimeInSeconds() - shown < 3) engine->frame();
+    EXPECT_NEAR(engine->time().getRunningTimeInSeconds() - shown, 2 - 0.2, 0.25) << "two seconds after the slide in";
     EXPECT_EQ(stage(), ExitButton::SlidingBack);
     press();  // while sliding back: nothing
     run(0.6);

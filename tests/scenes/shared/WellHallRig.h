@@ -1,7 +1,8 @@
 // The flooded halls as the game plays them: the real scenes over the game's
 // data, the quests "Base", "UnwellWell" (unless a test gives its own list) and
 // "WellWatch", a quest of the test's own that keeps the scene's quest manager
-// and may claim one slot of its own ("watch") before the others run.
+// and may claim one slot ("watch", or one it takes from the well's quest)
+// and leave others empty.
 #pragma once
 
 #include <functional>
@@ -24,6 +25,8 @@ namespace wellrig {
 struct WellHallRig : scenerig::SceneRig {
     lyrecast::QuestManager* manager = nullptr;
     std::function<void(lyrecast::QuestManager&)> watch;
+    std::string watchSlot = "watch";
+    std::vector<std::string> silenced;  // slots the test's quest takes and leaves empty
     int savedHearts = 3;
 
     void SetUp() override {
@@ -31,7 +34,8 @@ struct WellHallRig : scenerig::SceneRig {
         registry.addQuest("WellWatch", lyrecast::Quest([this](const std::string&, lyrecast::SetupSlots& s,
                                                                 lyrecast::QuestManager& m) {
                               manager = &m;
-                              if (watch) s["watch"] = zorv::Fn<void()>([this, &m] { watch(m); });
+                              if (watch) s[watchSlot] = zorv::Fn<void()>([this, &m] { watch(m); });
+                              for (const auto& name : silenced) s[name] = zorv::Fn<void()>([] {});
                           }));
         prepare();
     }
@@ -42,6 +46,8 @@ struct WellHallRig : scenerig::SceneRig {
         engine->audio().stopMusic();
         manager = nullptr;
         watch = nullptr;
+        watchSlot = "watch";
+        silenced.clear();
         prepare();
     }
     void prepare() {

@@ -45,13 +45,14 @@ struct WellHalls : wellrig::WellHallRig {
     double drownedAt = -1;
 
     void play(double seconds) {
+        const std::size_t claimsBefore = logTexts("sound", "play QOV/Ghoul/ghoulClaimed").size();
         int last = oxygen();
         while (now() - loadedAt < seconds - 1e-9) {
             engine->frame();
             if (engine->sceneName() != "summittemple3") return;
             if (oxygen() < last) losses.push_back(now() - loadedAt);
             last = oxygen();
-            if (drownedAt < 0 && engine->log().contains("sound", "play QOV/Ghoul/ghoulClaimed"))
+            if (drownedAt < 0 && logTexts("sound", "play QOV/Ghoul/ghoulClaimed").size() > claimsBefore)
                 drownedAt = now() - loadedAt;
         }
     }
@@ -81,7 +82,7 @@ TEST_F(WellHalls, TheOxygenMarksAndTheDrowningLandOnTheSongFromEveryEntry) {
         engine->frame();
         EXPECT_EQ(oxygen(), 5 - c.lostAtOnce);
         play(c.drowning + 1);
-        ASSERT_EQ(losses.size(), c.losses.size());
+        ASSERT_EQ(losses.size(), c.losses.size()) << testing::PrintToString(losses);
         for (std::size_t i = 0; i < losses.size(); ++i) EXPECT_NEAR(losses[i], c.losses[i], 0.03) << i;
         EXPECT_NEAR(drownedAt, c.drowning, 0.03);
         EXPECT_EQ(savedHeartsNow(), zorv::Value(3));
@@ -116,13 +117,16 @@ TEST_F(WellHalls, TheFirstEntrysFallNeverWritesTheSavedHeartsWhateverTheSlotOrde
     for (const bool fallFirst : {true, false}) {
         SCOPED_TRACE(fallFirst ? "the fall first" : "the drowning first");
         fresh();
-        quests({"Base", "WellWatch"});
+        // The test's quest takes both slots from the well's quest.
+        watchSlot = lyrecast::kRezuzeEntity;
+        silenced = {"drowning"};
         watch = [fallFirst](lyrecast::QuestManager& m) {
             lyrecast::Runtime& rt = m.runtime();
             for (const char* s : fallFirst ? std::vector<const char*>{"startFallingRezuze", "startDrownLogic"}
                                            : std::vector<const char*>{"startDrownLogic", "startFallingRezuze"})
                 rt.callStarter<void>(s, m);
         };
+        const std::size_t bounces = logTexts("sound", "play QOV/theWell/DarkBounce").size();
         load("summittemple3");
         for (int i = 0; i < 8 * 40; ++i) {
             engine->frame();
@@ -132,7 +136,8 @@ TEST_F(WellHalls, TheFirstEntrysFallNeverWritesTheSavedHeartsWhateverTheSlotOrde
         EXPECT_TRUE(hero().health->oxygen);
         // The fall has landed on node 1 with her lock and her pace back.
         zorv::Walker& body = hero().getEntity();
-        EXPECT_TRUE(engine->log().contains("sound", "play QOV/theWell/DarkBounce"));
+        EXPECT_EQ(logTexts("sound", "play QOV/theWell/DarkBounce").size(), bounces + 1);
+
         EXPECT_EQ(body.currentNode(), 1);
         EXPECT_TRUE(body.hasLock(2));
         EXPECT_TRUE(body.slowToStop());

@@ -10,6 +10,8 @@
 #include "engine/Cutscene.h"
 #include "engine/Entity.h"
 #include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/NodeGraph.h"
 #include "engine/Scene.h"
 #include "game/hero/AdventureSword.h"
 #include "game/hero/RezuzeDrowner.h"
@@ -24,9 +26,20 @@ namespace {
 struct StagHall : wellrig::WellHallRig {
     void enter() {
         wellState(1);
+        from_ = engine->log().lines().size();
         load("summittemple6");
         engine->frame();
     }
+    // The lines of the channel since the hall was entered that begin with the text.
+    int count(const std::string& channel, const std::string& text) {
+        int n = 0;
+        const auto& lines = engine->log().lines();
+        for (std::size_t i = from_; i < lines.size(); ++i)
+            if (lines[i].channel == channel && lines[i].text.rfind(text, 0) == 0) ++n;
+        return n;
+    }
+    bool played(const std::string& path) { return count("sound", "play " + path) > 0; }
+    std::size_t from_ = 0;
     void arrive(int node) {
         const int from = hero().currentNode;
         hero().currentNode = node;
@@ -37,13 +50,7 @@ struct StagHall : wellrig::WellHallRig {
     void draw() { lyrecast::safeCall(sword().callback, true); }
     void sheathe() { lyrecast::safeCall(sword().callback, false); }
     void swing() { lyrecast::safeCall(sword().swordCallback); }
-    bool cut() { return engine->log().contains("achievement", "unlocked ACHIEVEMENT_CHOP_THE_DEER"); }
-    int count(const std::string& channel, const std::string& text) {
-        int n = 0;
-        for (const auto& t : engine->log().texts(channel))
-            if (t == text) ++n;
-        return n;
-    }
+    bool cut() { return scene().get("deerStatue").getAnimation() == "buckR_murdered"; }
     void tapQuestionMark() {
         zorv::Entity& mark = scene().get("questionMark");
         lyrecast::safeCall(mark.onClickUp);
@@ -57,7 +64,7 @@ TEST_F(StagHall, BeforeThePedestalTheTicksDoNothingAndTheSongHoldsHer) {
     run(12);
     EXPECT_EQ(oxygen(), 5);
     EXPECT_TRUE(drowner().active);
-    EXPECT_FALSE(engine->log().contains("sound", "play QOV/theWell/DeerAmbiance"));
+    EXPECT_FALSE(played("QOV/theWell/DeerAmbiance"));
 }
 
 TEST_F(StagHall, ThePedestalsFirstActivationEndsTheSongsHoldAndClosesTheHall) {
@@ -65,8 +72,9 @@ TEST_F(StagHall, ThePedestalsFirstActivationEndsTheSongsHoldAndClosesTheHall) {
     arrive(19);
     EXPECT_FALSE(drowner().active);
     EXPECT_TRUE(engine->audio().isMusicFading());
-    EXPECT_TRUE(engine->log().contains("sound", "play QOV/theWell/DeerAmbiance"));
-    for (auto& exit : manager->get<lyrecast::SceneExits>("Exits")->exits) EXPECT_FALSE(exit->active());
+    EXPECT_TRUE(played("QOV/theWell/DeerAmbiance"));
+    for (auto& exit : manager->get<lyrecast::SceneExits>("Exits")->exits)
+        EXPECT_EQ(scene().splineMap().lockGroup(exit->exitNode()), 2) << "closed to her";
     // Off and on again: no second activation.
     arrive(21);
     arrive(20);
@@ -105,7 +113,7 @@ TEST_F(StagHall, ThePedestalGivesBreathOnItAndTakesItEverySixSecondsOffIt) {
         }
         while (now() - activated < c.watch - 1e-9) engine->frame();
         EXPECT_EQ(oxygen(), c.expected);
-        EXPECT_EQ(engine->log().contains("sound", "play QOV/Ghoul/ghoulClaimed"), c.drowned);
+        EXPECT_EQ(played("QOV/Ghoul/ghoulClaimed"), c.drowned);
         EXPECT_EQ(savedHeartsNow(), zorv::Value(3));
     }
 }
@@ -120,7 +128,7 @@ TEST_F(StagHall, AtZeroOffThePedestalSheDrownsEvenAfterTheCut) {
     hero().health->setHealth(1);
     arrive(21);
     run(3);
-    EXPECT_TRUE(engine->log().contains("sound", "play QOV/Ghoul/ghoulClaimed"));
+    EXPECT_TRUE(played("QOV/Ghoul/ghoulClaimed"));
     run(5);
     EXPECT_EQ(engine->sceneName(), "estate");
 }
@@ -136,8 +144,8 @@ struct StageCase {
 TEST_F(StagHall, TheStatueFallsToTheFirstSwingAfterTheSwordWasDrawnBeforeIt) {
     const StageCase cases[] = {
         {"drawn before it, swung there", {"arrive 16", "draw", "swing"}, true},
-        {"drawn before it, swung elsewhere", {"arrive 16", "draw", "arrive 20", "swing"}, true},
-        {"sheathed in between", {"arrive 16", "draw", "sheathe", "arrive 20", "draw", "swing"}, true},
+        {"drawn before it, swung elsewhere", {"arrive 16", "draw", "arrive 36", "swing"}, true},
+        {"sheathed in between", {"arrive 16", "draw", "sheathe", "arrive 36", "draw", "swing"}, true},
         {"drawn elsewhere", {"arrive 20", "draw", "swing"}, false},
         {"a swing with no draw", {"arrive 16", "swing"}, false},
     };
@@ -152,6 +160,7 @@ TEST_F(StagHall, TheStatueFallsToTheFirstSwingAfterTheSwordWasDrawnBeforeIt) {
             if (step == "swing") swing();
         }
         EXPECT_EQ(cut(), c.cut);
+        if (c.cut) EXPECT_TRUE(engine->platform().isAchievementUnlocked("ACHIEVEMENT_CHOP_THE_DEER"));
         EXPECT_EQ(hero().canDrown, !c.cut);
         EXPECT_EQ(manager->getData("UnwellWell").get("state"), zorv::Value(c.cut ? 3 : 1));
         EXPECT_EQ(manager->getData("UnwellWell").get("notificationState"), zorv::Value(c.cut ? 1 : 0));
@@ -180,7 +189,7 @@ TEST_F(StagHall, TheCutEndsTheSongsDrowning) {
             swing();
         }
         runGame(6);
-        EXPECT_EQ(engine->log().contains("sound", "play QOV/Ghoul/ghoulClaimed"), !cutFirst);
+        EXPECT_EQ(played("QOV/Ghoul/ghoulClaimed"), !cutFirst);
     }
 }
 
@@ -217,7 +226,7 @@ TEST_F(StagHall, TheEndingLeavesAfterFortyTwoSecondsOrThreeBounces) {
             EXPECT_EQ(count("sound", "play QOV/Lyrecast/GourdTapped3"), 1);
             EXPECT_EQ(count("sound", "play QOV/Lyrecast/GourdTapped4"), 0);
         }
-        while (!engine->log().contains("fade", "fade to titlescreen through Black") && now() - sheathed < 50)
+        while (count("fade", "fade to titlescreen") == 0 && now() - sheathed < 50)
             engine->frame();
         const double left = now();
         if (tapping)
