@@ -66,8 +66,8 @@ void temples(const std::string& scene, SetupSlots& slots, QuestManager& m, const
 void mendWellState(const zorv::Value& data, QuestManager& m) {
     const zorv::Value state = data.get("state");
     if (state.isNumber()) {
-        const double s = state.asNumber();
-        if (s == kOutside || s == kInWell || s == kStagDone || s == kClimbedOut) return;
+        for (const WellState known : {kOutside, kInWell, kStagDone, kClimbedOut})
+            if (state.asNumber() == static_cast<double>(known)) return;
     }
     m.runtime().log().log("UnwellWell: saved well state " + state.toString() + " is not a well state: read as outside (0)");
     data.set("state", kOutside);

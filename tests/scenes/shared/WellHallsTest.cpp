@@ -35,7 +35,9 @@ TEST(WellSongMarks, AMarkWaitsItsSongTimeScaledAndOneCloserThanFiveSecondsComesA
         SCOPED_TRACE(testing::Message() << c.mark << " at " << c.elapsed << " x " << c.scale);
         const std::optional<double> wait = songMarkWait(c.mark, c.elapsed, c.scale);
         ASSERT_EQ(wait.has_value(), c.wait.has_value());
-        if (c.wait) EXPECT_NEAR(*wait, *c.wait, 1e-9);
+        if (c.wait) {
+            EXPECT_NEAR(*wait, *c.wait, 1e-9);
+        }
     }
 }
 

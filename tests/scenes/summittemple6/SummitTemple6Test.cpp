@@ -160,7 +160,9 @@ TEST_F(StagHall, TheStatueFallsToTheFirstSwingAfterTheSwordWasDrawnBeforeIt) {
             if (step == "swing") swing();
         }
         EXPECT_EQ(cut(), c.cut);
-        if (c.cut) EXPECT_TRUE(engine->platform().isAchievementUnlocked("ACHIEVEMENT_CHOP_THE_DEER"));
+        if (c.cut) {
+            EXPECT_TRUE(engine->platform().isAchievementUnlocked("ACHIEVEMENT_CHOP_THE_DEER"));
+        }
         EXPECT_EQ(hero().canDrown, !c.cut);
         EXPECT_EQ(manager->getData("UnwellWell").get("state"), zorv::Value(c.cut ? 3 : 1));
         EXPECT_EQ(manager->getData("UnwellWell").get("notificationState"), zorv::Value(c.cut ? 1 : 0));
@@ -229,10 +231,11 @@ TEST_F(StagHall, TheEndingLeavesAfterFortyTwoSecondsOrThreeBounces) {
         while (count("fade", "fade to titlescreen") == 0 && now() - sheathed < 50)
             engine->frame();
         const double left = now();
-        if (tapping)
+        if (tapping) {
             EXPECT_NEAR(left - thirdEnded, 0.5, 0.1);
-        else
+        } else {
             EXPECT_NEAR(left - sheathed, 42, 0.1);
+        }
         run(3);
         EXPECT_EQ(engine->sceneName(), "titlescreen");
     }
