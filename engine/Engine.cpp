@@ -312,9 +312,10 @@ void Engine::frame() {
     ++frame_;
     time_->advance();                               // 1
     const double dt = time_->getFrameTimeInSeconds();
+    const double musicDt = time_->getUnscaledFrameTimeInSeconds();  // the music keeps its pace
     if (!gamePaused_ && script_) script_->timerUpdate();  // 2
     input_->deliver();                              // 3
-    audio_->update(dt);                             // 4
+    audio_->update(musicDt);                        // 4
     if (scene_) scene_->update(dt);                 // 5
     applyPending();                                 // 6
 }

@@ -8,7 +8,8 @@
 //      handler (a zero-second timeout included) waits for the next frame's pass;
 //   3. input due by the frames played is delivered (touches, keys, tilt, shake;
 //      TimeManager's played clock, so a paused game still gets them);
-//   4. the music clock raises the beats and segment events that are due;
+//   4. the music clock (unscaled: a song keeps its pace whatever the time
+//      scale) raises the beats and segment events that are due;
 //   5. the scene advances what the engine moves itself (Scene::update);
 //   6. a scene switch or reload asked for during the frame is applied (the first
 //      request of the frame wins): the old scene and its script are destroyed,

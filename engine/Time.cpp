@@ -14,6 +14,7 @@ TimeManager::TimeManager(double fps) : fps_(fps) {
 
 void TimeManager::advance() {
     frameTime_ = frameLength_ * scale_;
+    unscaledFrameTime_ = frameLength_;
     running_ += frameTime_;
     played_ += frameLength_;
     ++frames_;
@@ -26,6 +27,7 @@ void TimeManager::setTimeScale(double scale) {
 
 void TimeManager::reset() {
     frameTime_ = 0;
+    unscaledFrameTime_ = 0;
     ++resets_;
 }
 

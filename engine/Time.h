@@ -1,8 +1,9 @@
 // The time manager: fixed frames of 1/fps seconds, scaled by the time scale.
 //
 // Two clocks run side by side. The running time is game time: it grows by each
-// frame's scaled duration, so it stands still at a time scale of 0; the log,
-// the timers and the music go by it. The played time grows by the unscaled
+// frame's scaled duration, so it stands still at a time scale of 0; the log
+// and the timers go by it. The music goes by the unscaled frame length (a
+// song keeps its pace under a slowed game; the pause menu pauses it itself). The played time grows by the unscaled
 // frame length at every frame, whatever the time scale: it is the player's
 // clock, by which queued input (and so input scripts) falls due, so a paused
 // or slowed game still gets its touches and keys.
@@ -30,6 +31,8 @@ public:
 
     // The duration of the frame being run (0 before the first frame and after reset()).
     double getFrameTimeInSeconds() const { return frameTime_; }
+    // The same frame at its unscaled length (0 before the first frame and after reset()).
+    double getUnscaledFrameTimeInSeconds() const { return unscaledFrameTime_; }
     double getRunningTimeInSeconds() const { return running_; }
     // The frames played so far, each counted at its unscaled length.
     double getPlayedTimeInSeconds() const { return played_; }
@@ -53,6 +56,7 @@ private:
     double frameLength_;
     double scale_ = 1;
     double frameTime_ = 0;
+    double unscaledFrameTime_ = 0;
     double running_ = 0;
     double played_ = 0;
     std::uint64_t frames_ = 0;

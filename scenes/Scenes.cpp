@@ -56,6 +56,9 @@
 #include "scenes/upslopewoods2/UpslopeWoods2.h"
 #include "scenes/upslopewoods3/UpslopeWoods3.h"
 #include "scenes/warpzone/WarpZone.h"
+#include "scenes/summittemple3/SummitTemple3.h"
+#include "scenes/summittemple6/SummitTemple6.h"
+#include "scenes/comicszone/ComicsZone.h"
 
 namespace lyrecast {
 
@@ -102,6 +105,9 @@ void registerAllScenes(GameRegistry& registry) {
     registerQuickStart(registry);
     registerTitleScreen(registry);
     registerFixtureHaunt(registry);
+    registerSummitTemple3(registry);
+    registerSummitTemple6(registry);
+    registerComicsZone(registry);
 }
 
 void registerGame(GameRegistry& registry) {

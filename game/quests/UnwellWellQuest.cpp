@@ -1,6 +1,7 @@
 #include "game/quests/UnwellWellQuest.h"
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Persistence.h"
 #include "game/quests/QuestKit.h"
 
@@ -60,11 +61,24 @@ void temples(const std::string& scene, SetupSlots& slots, QuestManager& m, const
     setResumeScene(m, kWellResumeScene);
 }
 
+// A saved well state that is none of the four reads as outside, said once
+// (it is written back as 0).
+void mendWellState(const zorv::Value& data, QuestManager& m) {
+    const zorv::Value state = data.get("state");
+    if (state.isNumber()) {
+        for (const WellState known : {kOutside, kInWell, kStagDone, kClimbedOut})
+            if (state.asNumber() == static_cast<double>(known)) return;
+    }
+    m.runtime().log().log("UnwellWell: saved well state " + state.toString() + " is not a well state: read as outside (0)");
+    data.set("state", kOutside);
+}
+
 }  // namespace
 
 void Quest_UnwellWell(const std::string& scene, SetupSlots& slots, QuestManager& manager) {
     const zorv::Value data = manager.getData(kUnwellWellQuest);
     giveDefaults(data, {{"state", kOutside}, {"notificationState", 0}});
+    mendWellState(data, manager);
     if (scene == "cabin" || scene == "homecoming") {
         wellSide(scene, slots, manager, data);
     } else if (scene == "summittemple3" || scene == "summittemple6") {

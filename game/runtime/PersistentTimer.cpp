@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/Engine.h"
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Persistence.h"
@@ -11,9 +12,13 @@
 
 namespace lyrecast {
 
-PersistentTimer::PersistentTimer(Runtime& runtime, std::string name)
-    : runtime_(runtime), name_(std::move(name)), key_("PTimer_" + name_ + "_start") {
+PersistentTimer::PersistentTimer(Runtime& runtime, std::string name, Clock clock)
+    : runtime_(runtime), clock_(clock), name_(std::move(name)), key_("PTimer_" + name_ + "_start") {
     zorv::check(!name_.empty(), "a persistent timer needs a name");
+}
+
+double PersistentTimer::now() const {
+    return clock_ == Clock::Absolute ? runtime_.engine().getAbsoluteTimeInSeconds() : runtime_.currentTime();
 }
 
 void PersistentTimer::start() {
@@ -26,7 +31,7 @@ void PersistentTimer::start() {
     if (!stored.isNil())
         throw zorv::GameError("persistent timer " + name_ + ": common.volatile." + key_ + " holds a " +
                               stored.kindName() + ", not a time");
-    start_ = runtime_.currentTime();
+    start_ = now();
     store.set(key_, *start_);
     std::ostringstream line;
     line << "PTimer:start\t" << *start_;
@@ -46,7 +51,7 @@ void PersistentTimer::restart() {
 
 double PersistentTimer::getElapsed() const {
     if (!start_) throw zorv::GameError("persistent timer " + name_ + " was never started");
-    return runtime_.currentTime() - *start_;
+    return now() - *start_;
 }
 
 void registerPersistentTimer(GameRegistry& registry) {

@@ -84,9 +84,9 @@ std::vector<int> nodeList(Runtime& rt, const std::string& name) {
     return out;
 }
 
-void makeSplash(Runtime& rt, const std::vector<std::string>& water) {
+void makeSplash(Runtime& rt, const std::vector<std::string>& water, const std::string& emitter) {
     SceneCreatures& c = SceneCreatures::of(rt);
-    c.splash = sceneEmitters(rt).make("Splash");
+    c.splash = sceneEmitters(rt).make(emitter);
     Emitter* splash = c.splash.get();
     for (const auto& name : water)
         if (zorv::Entity* box = rt.scene().find(name))

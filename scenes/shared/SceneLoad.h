@@ -14,8 +14,9 @@
 // under data.nodeLists (nodeList).
 // loadAudioFile sets "songState" to the scene's value and leaves the flag
 // resetMusic false in common.volatile, so that the music already playing
-// carries on. makeSplash loads the emitter "Splash" (not started) and starts
-// it at every tap on each water entity of the list that the scene has.
+// carries on. makeSplash loads the emitter "Splash" (or the one named; not
+// started) and starts it at every tap on each water entity of the list that
+// the scene has.
 #pragma once
 
 #include <initializer_list>
@@ -58,7 +59,8 @@ void loadAudioFile(Runtime& rt, double songState);
 // holding anything but node ids of the graph, is a zorv::DataError naming the
 // scene and the list.
 std::vector<int> nodeList(Runtime& rt, const std::string& name);
-void makeSplash(Runtime& rt, const std::vector<std::string>& water = {"WaterBox"});
+void makeSplash(Runtime& rt, const std::vector<std::string>& water = {"WaterBox"},
+                const std::string& emitter = "Splash");
 // The names of numbered entity families: each stem itself, then the stem
 // followed by 1 to its count ({"shrubSmallA", 8}: "shrubSmallA",
 // "shrubSmallA1" .. "shrubSmallA8").

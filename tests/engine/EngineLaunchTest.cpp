@@ -106,6 +106,26 @@ TEST_F(Launch, TheAbsoluteClockRunsThroughScaleThePauseAndSceneSwitches) {
     EXPECT_NEAR(e->getAbsoluteTimeInSeconds(), 4.0, 1e-9);
 }
 
+// A slowed game slows its timers and walkers, not its songs: the music clock
+// goes by the unscaled frames, and only a pause of the music holds it.
+TEST_F(Launch, TheMusicKeepsItsPaceUnderASlowedGame) {
+    auto e = make();
+    MusicCue song;
+    song.name = "Slow";
+    song.bars = 100;
+    e->audio().addCue(song);
+    e->loadScene("meadow");
+    e->audio().beginMusicCue("Slow");
+    e->time().setTimeScale(0.75);
+    const double gameStart = e->time().getRunningTimeInSeconds();
+    e->runFor(4.0);
+    EXPECT_NEAR(e->audio().cueTime(), 4.0, 1e-6);
+    EXPECT_NEAR(e->time().getRunningTimeInSeconds() - gameStart, 3.0, 1e-6);
+    e->audio().pauseMusic();
+    e->runFor(1.0);
+    EXPECT_NEAR(e->audio().cueTime(), 4.0, 1e-6);
+}
+
 TEST_F(Launch, ASwitchWithoutALoadTimeLoadsAtTheEndOfItsFrame) {
     auto e = make();
     e->loadScene("meadow");

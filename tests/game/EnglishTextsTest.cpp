@@ -113,6 +113,8 @@ std::vector<std::string> literalDialogIds() {
          "DEDARUVA_TADPOL_WAITING", "ARCHETYPE_TRIGONGROVE"});
     // The cabin's ghosts, its gourd and its sick well.
     add({"ARCHETYPE_LYRECAST", "ARCHETYPE_TADPOLES", "ARCHETYPE_MEGATOMETUTORIAL", "GOURD_CABIN", "INFO_UNWELLWELL"});
+    // The flooded halls under the sick well.
+    add({"INFO_WELLWHITESTAG"});
     // The fixture scenes' talks, stories, signs and gourds.
     add({"FIXTURE_DEDARUVA", "FIXTURE_GIRL", "FIXTURE_THOUGHT", "FIXTURE_GHOST", "FIXTURE_GRAVE", "FIXTURE_TALK",
          "FIXTURE_STORY", "INFO_FIXTUREGRAVE", "INFO_FIXTURESIGN", "GCLUE_FIXTUREGOURD", "GOURD_FIXTURECOLLECT",

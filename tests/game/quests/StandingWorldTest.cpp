@@ -175,6 +175,23 @@ TEST(UnwellWellTest, AnEntryIntoTheInteriorOutsideTheWellLeavesAnotherResumeScen
     EXPECT_EQ(field(s, "UnwellWell", "state"), 0);
 }
 
+// A saved well state that is none of 0, 1, 3 and 4 reads as outside: the
+// dive's fall plays, and the fault is said once.
+TEST(UnwellWellTest, ASavedWellStateOutsideItsValuesReadsAsOutsideSaidOnce) {
+    for (const zorv::Value& bad : {zorv::Value(2), zorv::Value(7), zorv::Value(-1), zorv::Value("deep")}) {
+        SCOPED_TRACE(bad.toString());
+        QuestScenario s;
+        saveQuestList(s, {"Base", "UnwellWell"});
+        s.enter("archetype");
+        s.manager().getData("UnwellWell").set("state", bad);
+        s.enter("summittemple3");
+        EXPECT_TRUE(s.called("startFallingRezuze()"));
+        EXPECT_EQ(field(s, "UnwellWell", "state"), 1);
+        s.enter("summittemple6");
+        EXPECT_EQ(s.logTexts("log", "UnwellWell: saved well state").size(), 1u);
+    }
+}
+
 TEST(UnwellWellTest, TheBonusPageMarksTheNotificationSeenWhateverItWas) {
     for (int before : {0, 1, 2}) {
         SCOPED_TRACE(before);

@@ -25,6 +25,26 @@ struct PersistentTimerTest : scenetest::ScenePairRig {
     }
 };
 
+// A song's timer on the absolute clock counts seconds of song whatever the
+// time scale; one on the game clock counts slowed seconds.
+TEST_F(PersistentTimerTest, TheAbsoluteClockCountsUnscaledSeconds) {
+    Runtime& meadow = load("fixturemeadow");
+    PersistentTimer song(meadow, "song", PersistentTimer::Clock::Absolute);
+    PersistentTimer countdown(meadow, "countdown");
+    song.start();
+    countdown.start();
+    engine->time().setTimeScale(0.75);
+    engine->runFor(4.0);
+    EXPECT_NEAR(song.getElapsed(), 4.0, 1e-9);
+    EXPECT_NEAR(countdown.getElapsed(), 3.0, 1e-9);
+    Runtime& cabin = switchTo("fixturecabin");
+    engine->runFor(2.0);
+    PersistentTimer again(cabin, "song", PersistentTimer::Clock::Absolute);
+    again.start();
+    EXPECT_NEAR(again.getElapsed(), engine->getAbsoluteTimeInSeconds() - *song.startTime(), 1e-9);
+    EXPECT_GT(again.getElapsed(), 5.9);
+}
+
 TEST_F(PersistentTimerTest, StartTimeSurvivesASceneSwitch) {
     engine->runFor(1.0);
     Runtime& meadow = load("fixturemeadow");
