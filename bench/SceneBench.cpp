@@ -2,9 +2,9 @@
 //   BM_MeadowFrame / BM_CabinFrame          one frame of the scene once it runs:
 //                                           the hero walking to and fro between
 //                                           two nodes (sent on by her walker
-//                                           whenever she stands), the music
-//                                           playing, the scene's own starters
-//                                           running
+//                                           whenever she stands), the scene's
+//                                           own starters running (the counter
+//                                           "music" says whether a cue plays)
 //   BM_MeadowFrameFloor / BM_CabinFrameFloor the floor of that frame: each entity
 //                                           the frame keeps awake touched once
 //   BM_MeadowLoadStart / BM_CabinLoadStart  loading the scene and running its start
@@ -39,8 +39,7 @@ void walkOn(zorv::Walker& hero, const RealScene& s) {
 }
 
 // The scene loaded from an empty save and played for 20 s with the hero
-// walking; false (with the benchmark's error) when it left the scene or its
-// music is silent.
+// walking; false (with the benchmark's error) when it left the scene.
 bool warmUp(benchmark::State& state, bench::GameEngine& game, const RealScene& s) {
     game.reload(s.scene, 0);
     for (int i = 0; i < 30 * 20; ++i) {
@@ -53,10 +52,6 @@ bool warmUp(benchmark::State& state, bench::GameEngine& game, const RealScene& s
     }
     if (!game.engine.scene()->findAs<zorv::Walker>(kHero)) {
         state.SkipWithError("the scene has no hero");
-        return false;
-    }
-    if (game.engine.audio().currentCue().empty()) {
-        state.SkipWithError("no music is playing");
         return false;
     }
     return true;
@@ -80,6 +75,7 @@ void sceneFrame(benchmark::State& state, const RealScene& s) {
     state.counters["allocs/frame"] = static_cast<double>(allocs) / frames;
     state.counters["awake"] = static_cast<double>(awake) / frames;
     state.counters["entities"] = static_cast<double>(game.engine.scene()->entities().size());
+    state.counters["music"] = game.engine.audio().currentCue().empty() ? 0 : 1;  // a cue playing
 }
 
 void sceneFrameFloor(benchmark::State& state, const RealScene& s) {

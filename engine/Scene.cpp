@@ -218,8 +218,10 @@ void Scene::update(double dt) {
         if (e->isDeleted()) {
             setAwakeBit(i, false);
         } else if (e->isStill()) {
+            // Still but for a looping animation playing, whose time is then
+            // kept lazily.
             setAwakeBit(i, false);
-            e->resting_ = true;
+            e->resting_ = !e->animation_.empty() && !e->animationEnded_;
             e->restFrames_ = updates_;
         }
     }
@@ -237,7 +239,7 @@ std::uint64_t Scene::updatesOwed(const Entity& e) const {
 
 void Scene::settleAll() {
     for (const auto& e : entities_)
-        if (e->resting_) e->settle();
+        if (e->resting_) e->animationTime();  // brought up to date, resting on
 }
 
 void Scene::wake(const Entity& e) {

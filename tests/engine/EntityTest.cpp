@@ -473,6 +473,12 @@ TEST_F(EntityFixture, AnEntityRestsAgainOnceItsChangeIsOver) {
     }
     EXPECT_EQ(bird.getAlpha(), 0);
     EXPECT_FALSE(scene->isAwake(bird));
+    // A one-shot animation that has ended rests at its length.
+    Entity& door = scene->get("Door");
+    door.setAnimation("open");
+    for (int i = 0; i < 12; ++i) scene->update(0.1);
+    EXPECT_FALSE(scene->isAwake(door));
+    EXPECT_EQ(door.animationTime(), 0.5);
 }
 
 TEST_F(EntityFixture, ARestingLoopKeepsTheTimeItsUpdatesWouldHaveGivenIt) {
