@@ -1,6 +1,7 @@
 #include "Cutscene.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 
@@ -307,9 +308,26 @@ ActionElementData& actionElement(ActionData& action, const std::string& name) {
 // ---------------------------------------------------------------------------
 // CutsceneThread
 
+// What an element changes at every frame it runs, resolved from its type
+// when its play starts.
+enum class ElementKind { Other, Move, Fade, Zoom, Scale, Rotate, Colour, SoundParam };
+
+ElementKind elementKind(const std::string& type) {
+    static constexpr std::pair<std::string_view, ElementKind> kKinds[] = {
+        {"move", ElementKind::Move},     {"fade", ElementKind::Fade},     {"zoom", ElementKind::Zoom},
+        {"scale", ElementKind::Scale},   {"rotate", ElementKind::Rotate}, {"colour", ElementKind::Colour},
+        {"soundparam", ElementKind::SoundParam}};
+    for (const auto& [name, kind] : kKinds)
+        if (type == name) return kind;
+    return ElementKind::Other;
+}
+
 struct CutsceneThread::Element {
     const ActionElementData* data = nullptr;  // in the play's action
+    ElementKind kind = ElementKind::Other;
     std::string subject;
+    Entity* entity = nullptr;        // the subject found at the scene's entity epoch below
+    std::uint64_t entityEpoch = 0;   // 0: find it again
     double start = 0, duration = 0;
     Ease ease = Ease::Linear;
     bool begun = false, done = false;
@@ -369,7 +387,10 @@ std::shared_ptr<CutsceneThread::Play> CutsceneThread::makePlay(const ActionData&
         const ActionElementData& d = action.elements[i];
         Element& e = play->elements[i];
         e.data = &d;
+        e.kind = elementKind(d.type);
         e.subject = !d.subject.empty() ? d.subject : !action.subject.empty() ? action.subject : defaultSubject_;
+        e.entity = nullptr;
+        e.entityEpoch = 0;
         e.start = std::max(0.0, d.start);
         e.duration = std::max(0.0, d.duration);
         const Value* ease = param(d.params, "ease");
@@ -414,6 +435,7 @@ void CutsceneThread::keepSpare(std::shared_ptr<Play> play) {
 void CutsceneThread::start(const std::shared_ptr<Play>& play, bool replace) {
     if (replace) dropAll();
     plays_.push_back(play);
+    manager_.markBusy(*this);
 }
 
 void CutsceneThread::setCurrent(std::string_view action, const Value& overrides) {
@@ -459,7 +481,14 @@ void CutsceneThread::registerCommand(const std::string& name, Command command) {
 
 void CutsceneThread::removeCommand(const std::string& name) { commands_.erase(name); }
 
-Entity* CutsceneThread::subjectOf(const Element& e) const { return manager_.scene().find(e.subject); }
+Entity* CutsceneThread::subjectOf(Element& e) const {
+    const Scene& scene = manager_.scene();
+    if (e.entityEpoch != scene.entityEpoch()) {
+        e.entity = scene.find(e.subject);
+        e.entityEpoch = scene.entityEpoch();
+    }
+    return e.entity && !e.entity->isDeleted() ? e.entity : nullptr;
+}
 
 void CutsceneThread::update(double dt) {
     if (paused_) return;
@@ -636,58 +665,64 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
 }
 
 void CutsceneThread::applyElement(Play&, Element& e, double progress) {
-    if (e.data->type == "soundparam") {
+    if (e.kind == ElementKind::SoundParam) {
         manager_.scene().engine().audio().rampParam(e.handle, e.paramName, lerp(e.fromN, e.toN, progress));
         return;
     }
     Entity* ent = subjectOf(e);
     if (!ent) return;  // deleted while the element ran
-    const std::string& type = e.data->type;
-    if (type == "move" && e.followOffset)
-        ent->setFollowOffset(lerp(e.fromV, e.toV, progress));
-    else if (type == "move")
-        ent->setPosition(lerp(e.fromV, e.toV, progress));
-    else if (type == "fade")
-        ent->setAlpha(lerp(e.fromN, e.toN, progress));
-    else if (type == "zoom") {
-        if (auto* cam = dynamic_cast<Camera*>(ent)) cam->setZoom(lerp(e.fromV, e.toV, progress));
-    } else if (type == "scale")
-        ent->setScale(lerp(e.fromV, e.toV, progress));
-    else if (type == "rotate")
-        ent->setRotation(lerp(e.fromN, e.toN, progress));
-    else if (type == "colour")
-        ent->setColour(lerp(e.fromC, e.toC, progress));
+    switch (e.kind) {
+        case ElementKind::Move:
+            if (e.followOffset)
+                ent->setFollowOffset(lerp(e.fromV, e.toV, progress));
+            else
+                ent->setPosition(lerp(e.fromV, e.toV, progress));
+            break;
+        case ElementKind::Fade: ent->setAlpha(lerp(e.fromN, e.toN, progress)); break;
+        case ElementKind::Zoom:
+            if (auto* cam = dynamic_cast<Camera*>(ent)) cam->setZoom(lerp(e.fromV, e.toV, progress));
+            break;
+        case ElementKind::Scale: ent->setScale(lerp(e.fromV, e.toV, progress)); break;
+        case ElementKind::Rotate: ent->setRotation(lerp(e.fromN, e.toN, progress)); break;
+        case ElementKind::Colour: ent->setColour(lerp(e.fromC, e.toC, progress)); break;
+        case ElementKind::SoundParam:
+        case ElementKind::Other: break;
+    }
 }
 
 void CutsceneThread::finishElement(Play& play, Element& e) {
     e.done = true;
-    if (e.data->type == "soundparam") {
+    if (e.kind == ElementKind::SoundParam) {
         manager_.scene().engine().audio().rampParam(e.handle, e.paramName, e.toN);
         return;
     }
     Entity* ent = subjectOf(e);
     if (!ent) return;
-    const std::string& type = e.data->type;
     // End values are set as given, never computed, so they land exactly.
-    if (type == "move" && e.followOffset)
-        ent->setFollowOffset(e.toV);
-    else if (type == "move")
-        ent->setPosition(e.toV);
-    else if (type == "fade") {
-        ent->setAlpha(e.toN);
-        if (e.toN >= 1 && ent->kind() == "quad") {
-            const auto slot = onOpaque;
-            slot();
-            (void)play;
-        }
-    } else if (type == "zoom") {
-        if (auto* cam = dynamic_cast<Camera*>(ent)) cam->setZoom(e.toV);
-    } else if (type == "scale")
-        ent->setScale(e.toV);
-    else if (type == "rotate")
-        ent->setRotation(e.toN);
-    else if (type == "colour")
-        ent->setColour(e.toC);
+    switch (e.kind) {
+        case ElementKind::Move:
+            if (e.followOffset)
+                ent->setFollowOffset(e.toV);
+            else
+                ent->setPosition(e.toV);
+            break;
+        case ElementKind::Fade:
+            ent->setAlpha(e.toN);
+            if (e.toN >= 1 && ent->kind() == "quad") {
+                const auto slot = onOpaque;
+                slot();
+                (void)play;
+            }
+            break;
+        case ElementKind::Zoom:
+            if (auto* cam = dynamic_cast<Camera*>(ent)) cam->setZoom(e.toV);
+            break;
+        case ElementKind::Scale: ent->setScale(e.toV); break;
+        case ElementKind::Rotate: ent->setRotation(e.toN); break;
+        case ElementKind::Colour: ent->setColour(e.toC); break;
+        case ElementKind::SoundParam:
+        case ElementKind::Other: break;
+    }
 }
 
 void CutsceneThread::finishPlay(const std::shared_ptr<Play>& play) {
@@ -725,6 +760,7 @@ CutsceneThread& CutsceneManager::createThread(const std::string& name, const std
         auto made = std::make_unique<CutsceneThread>(*this, name);
         t = made.get();
         threads_.emplace(name, std::move(made));
+        reorder_ = true;
     }
     if (!second.empty()) {
         if (hasAction(second))
@@ -756,6 +792,7 @@ void CutsceneManager::destroyThread(const std::string& name) {
 void CutsceneManager::destroyThread(CutsceneThread& t) {
     if (t.dying_) return;
     t.dying_ = true;
+    reorder_ = true;
     auto it = threads_.find(t.name());
     if (it != threads_.end() && it->second.get() == &t) {
         dying_.push_back(std::move(it->second));
@@ -768,6 +805,7 @@ void CutsceneManager::retire(CutsceneThread& t) {
     for (auto it = dying_.begin(); it != dying_.end(); ++it) {
         if (it->get() == &t) {
             t.retired_ = true;
+            reorder_ = true;
             retired_.push_back(std::move(*it));
             dying_.erase(it);
             break;
@@ -789,6 +827,34 @@ ActionData& CutsceneManager::action(std::string_view name) {
     return library_.emplace(key, copyAction(d->second)).first->second;
 }
 
+void CutsceneManager::markBusy(const CutsceneThread& t) {
+    if (t.rank_ < order_.size() && order_[t.rank_] == &t) busy_[t.rank_ / 64] |= std::uint64_t{1} << (t.rank_ % 64);
+}
+
+void CutsceneManager::reorder() {
+    // A thread left out (retired) keeps a stale place, which markBusy sees
+    // is no longer its own.
+    order_.clear();
+    for (const auto& [n, t] : threads_) order_.push_back(t.get());
+    for (const auto& t : dying_) order_.push_back(t.get());
+    busy_.assign((order_.size() + 63) / 64, 0);
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        order_[i]->rank_ = i;
+        if (!order_[i]->plays_.empty()) markBusy(*order_[i]);
+    }
+    reorder_ = false;
+}
+
+std::size_t CutsceneManager::nextBusy(std::size_t i) const {
+    const std::size_t end = order_.size();
+    while (i < end) {
+        const std::uint64_t word = busy_[i / 64] >> (i % 64);
+        if (word) return std::min(end, i + static_cast<std::size_t>(std::countr_zero(word)));
+        i = (i / 64 + 1) * 64;
+    }
+    return end;
+}
+
 void CutsceneManager::update(double dt) {
     ++updating_;
     struct Done {
@@ -797,19 +863,27 @@ void CutsceneManager::update(double dt) {
             if (--m->updating_ == 0) m->retired_.clear();
         }
     } done{this};
-    // The outermost update reuses one list; an update from inside a thread's
-    // handler makes its own.
-    std::vector<CutsceneThread*> nested;
-    std::vector<CutsceneThread*>& order = updating_ == 1 ? order_ : nested;
-    order.clear();
-    for (const auto& [n, t] : threads_) order.push_back(t.get());
-    for (const auto& t : dying_) order.push_back(t.get());
-    // By place: order_ is not touched again before this loop ends.
-    for (std::size_t i = 0; i < order.size(); ++i) {
+    if (updating_ > 1) {
+        // An update from inside a thread's handler visits every thread of
+        // its own list.
+        std::vector<CutsceneThread*> order;
+        for (const auto& [n, t] : threads_) order.push_back(t.get());
+        for (const auto& t : dying_) order.push_back(t.get());
+        for (CutsceneThread* t : order)
+            if (!t->retired_) t->update(dt);
+        return;
+    }
+    // The order stays as it was at the start for the whole pass (a thread
+    // made meanwhile has no place in it yet and waits for the next frame);
+    // a thread that starts playing meanwhile is visited if its place is
+    // still ahead.
+    if (reorder_) reorder();
+    for (std::size_t i = nextBusy(0); i < order_.size(); i = nextBusy(i + 1)) {
         // Skip threads whose end came earlier in this pass: they are kept
         // alive in retired_ until the outermost update ends, but not updated.
-        CutsceneThread* t = order[i];
+        CutsceneThread* t = order_[i];
         if (!t->retired_) t->update(dt);
+        if (t->retired_ || t->plays_.empty()) busy_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
     }
 }
 

@@ -56,8 +56,15 @@
 // handed out (a command's argument record) is never written again: the next
 // copy makes a fresh one. Actions are looked up by name without making a
 // string of it.
+//
+// A frame costs what plays: the manager visits only the threads that had
+// something to play when their turn came (an idle thread costs nothing), in
+// the order it keeps from one frame to the next until a thread is made or
+// ends. A play resolves its elements' kinds once, when it starts, and finds
+// each subject by name again only when the scene's entities change.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -154,6 +161,7 @@ private:
     friend class CutsceneManager;
     struct Play;
     struct Element;
+    static constexpr std::size_t kNoRank = static_cast<std::size_t>(-1);
 
     // A play of the action with the overrides (see setCurrent), made in a
     // spare play where there is one nobody holds.
@@ -167,7 +175,7 @@ private:
     void applyElement(Play& play, Element& e, double progress);
     void finishElement(Play& play, Element& e);
     void finishPlay(const std::shared_ptr<Play>& play);
-    Entity* subjectOf(const Element& e) const;
+    Entity* subjectOf(Element& e) const;
 
     CutsceneManager& manager_;
     std::string name_;
@@ -182,6 +190,7 @@ private:
     bool dying_ = false;
     bool retired_ = false;       // its end has come: the manager no longer updates it
     unsigned replacements_ = 0;  // counts clear() and replacing plays
+    std::size_t rank_ = kNoRank;  // its place in the manager's order (kNoRank: none yet)
 };
 
 class CutsceneManager {
@@ -224,6 +233,13 @@ public:
 private:
     friend class CutsceneThread;
     void retire(CutsceneThread& thread);
+    // The thread has something to play: its turn comes in this pass if it is
+    // still ahead.
+    void markBusy(const CutsceneThread& thread);
+    // The live threads in name order, then the dying ones (as each pass
+    // visits them), with each one's place and whether it plays.
+    void reorder();
+    std::size_t nextBusy(std::size_t i) const;
 
     Scene& scene_;
     std::map<std::string, std::unique_ptr<CutsceneThread>> threads_;
@@ -235,8 +251,12 @@ private:
     // so that references and running callbacks stay valid.
     std::vector<std::unique_ptr<CutsceneThread>> retired_;
     int updating_ = 0;
-    // The outermost update's list of threads to visit, kept for the next frame.
+    // The outermost update's list of threads to visit, kept from frame to
+    // frame until a thread is made, destroyed or retired; a bit per place for
+    // the threads that play.
     std::vector<CutsceneThread*> order_;
+    std::vector<std::uint64_t> busy_;
+    bool reorder_ = true;
 };
 
 }  // namespace zorv

@@ -1,6 +1,7 @@
 #include "Entity.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "Errors.h"
 #include "Ranges.h"
@@ -46,13 +47,21 @@ Entity::Entity(Scene& scene, const EntityData& d)
 
 Entity::~Entity() = default;
 
+const Entity* Entity::resolve(const std::string& name, NameLink& link) const {
+    if (link.epoch != scene_.entityEpoch()) {
+        link.entity = scene_.find(name);
+        link.epoch = scene_.entityEpoch();
+    }
+    return link.entity && !link.entity->isDeleted() ? link.entity : nullptr;
+}
+
 Vector3 Entity::worldPosition() const {
     Vector3 p = position_;
     const Entity* e = this;
     for (int depth = 0; !e->parent_.empty(); ++depth) {
         if (depth >= kMaxParentDepth)
             throw GameError("the parent chain of entity '" + name_ + "' in scene '" + scene_.name() + "' loops");
-        const Entity* parent = scene_.find(e->parent_);
+        const Entity* parent = e->resolve(e->parent_, e->parentLink_);
         if (!parent) break;
         p += parent->position_;
         e = parent;
@@ -95,6 +104,34 @@ void Entity::doFade(double alpha, double seconds) {
         return;
     }
     fade_ = Fade{alpha_, target, seconds, 0};
+    wake();
+}
+
+void Entity::wake() {
+    settle();
+    scene_.wake(*this);
+}
+
+void Entity::settle() const {
+    if (!resting_) return;
+    resting_ = false;
+    const std::uint64_t owed = scene_.updatesOwed(*this);
+    scene_.replayUpdates(restFrames_, owed, [this](double dt) { loopStep(dt); });
+    restFrames_ = owed;
+}
+
+bool Entity::isStill() const {
+    // Of a specialised kind: never (the type's one descriptor, compared by address).
+    if (&typeid(*this) != &typeid(Entity)) return false;
+    if (fade_ || (!animation_.empty() && !animationEnded_ && !animationLoop_)) return false;
+    return !following_ || (follow_.empty() && (!followScaleOn_ || followScale_.empty()) && !followAlpha_);
+}
+
+double Entity::animationTime() const {
+    const bool resting = resting_;
+    settle();
+    resting_ = resting;  // rests on, counted from the updates it has had now
+    return animationTime_;
 }
 
 const AnimationData* Entity::findAnimation(const std::string& sheet, const std::string& name) const {
@@ -104,6 +141,8 @@ const AnimationData* Entity::findAnimation(const std::string& sheet, const std::
 }
 
 void Entity::setAnimation(const std::string& name) {
+    resting_ = false;  // the time starts again
+    wake();
     animation_ = name;
     animationTime_ = 0;
     animationEnded_ = false;
@@ -127,15 +166,35 @@ double Entity::animationLength(const std::string& sheet, const std::string& name
 
 bool Entity::animationFinished() const { return !animationLoop_ && animationEnded_; }
 
+void Entity::setAnimationLoop(bool loop) {
+    wake();
+    animationLoop_ = loop;
+}
+
 void Entity::setFollow(const std::string& entityName, const Vector3& offset) {
+    wake();
     follow_ = entityName;
+    followLink_ = {};
     followOffset_ = offset;
 }
 
+void Entity::setFollowScale(const std::string& entityName) {
+    wake();
+    followScale_ = entityName;
+    scaleLink_ = {};
+}
+
+void Entity::startFollowing() {
+    wake();
+    following_ = true;
+}
+
 void Entity::enableFollowAlpha(const std::string& leaderName) {
+    wake();
     followAlpha_ = true;
     followAlphaGiven_ = true;
     alphaLeader_ = leaderName;
+    leaderLink_ = {};
 }
 
 void Entity::setFollowAlpha(const std::string& entityName, double factor) {
@@ -155,6 +214,7 @@ bool Entity::hasSignal(const std::string& signal) const {
 
 bool Entity::emit(const std::string& signal) {
     if (!hasSignal(signal)) return false;
+    wake();
     if (signal == "onStartFollow") startFollowing();
     else if (signal == "onStopFollow") stopFollowing();
     else if (signal == "onEnableFollowAlpha") followAlpha_ = followAlphaGiven_;
@@ -212,12 +272,33 @@ bool Entity::hitTest(const Vector3& point) const {
 
 void Entity::deleteThis() {
     if (deleted_) return;
+    settle();
     deleted_ = true;
+    scene_.noteDeleted(*this);
     onDelete();
+}
+
+void Entity::refreshLength() const {
+    // The length found when the animation was set holds until a package
+    // brings the scene more sheets.
+    if (lengthEpoch_ != scene_.dataEpoch()) {
+        animationLength_ = animationLength(animation_);
+        lengthEpoch_ = scene_.dataEpoch();
+    }
+}
+
+void Entity::loopStep(double dt) const {
+    animationTime_ += dt;
+    refreshLength();
+    const double length = animationLength_;
+    if (length > 0)
+        while (animationTime_ >= length) animationTime_ -= length;
 }
 
 void Entity::update(double dt) {
     if (deleted_) return;
+    // Updated by hand while resting (the scene never does this): catch up first.
+    if (resting_) wake();
     if (fade_) {
         fade_->elapsed += dt;
         if (fade_->elapsed + kTimeTolerance >= fade_->duration) {
@@ -228,38 +309,34 @@ void Entity::update(double dt) {
         }
     }
     if (following_ && !follow_.empty()) {
-        if (const Entity* target = scene_.find(follow_); target && target != this) {
+        if (const Entity* target = resolve(follow_, followLink_); target && target != this) {
             Vector3 want = target->worldPosition() + followOffset_;
             position_ += want - worldPosition();
         }
     }
     if (following_ && followScaleOn_ && !followScale_.empty()) {
-        if (const Entity* target = scene_.find(followScale_); target && target != this) scale_ = target->getScale();
+        if (const Entity* target = resolve(followScale_, scaleLink_); target && target != this) scale_ = target->getScale();
     }
     if (following_ && followAlpha_) {
-        const std::string& leaderName = alphaLeader_.empty() ? follow_ : alphaLeader_;
+        const bool byFollow = alphaLeader_.empty();
+        const std::string& leaderName = byFollow ? follow_ : alphaLeader_;
         if (!leaderName.empty()) {
-            if (const Entity* leader = scene_.find(leaderName); leader && leader != this)
-                alpha_ = clampUnit(leader->alpha_ * followAlphaScale_ * baseAlpha_);
+            const Entity* leader = resolve(leaderName, byFollow ? followLink_ : leaderLink_);
+            if (leader && leader != this) alpha_ = clampUnit(leader->alpha_ * followAlphaScale_ * baseAlpha_);
         }
     }
     if (!animation_.empty() && !animationEnded_) {
-        animationTime_ += dt;
-        // The length found when the animation was set holds until a package
-        // brings the scene more sheets.
-        if (lengthEpoch_ != scene_.dataEpoch()) {
-            animationLength_ = animationLength(animation_);
-            lengthEpoch_ = scene_.dataEpoch();
-        }
-        const double length = animationLength_;
         if (animationLoop_) {
-            if (length > 0)
-                while (animationTime_ >= length) animationTime_ -= length;
-        } else if (animationTime_ + kTimeTolerance >= length) {
-            animationTime_ = length;
-            animationEnded_ = true;
-            const std::string ended = animation_;
-            onAnimationEnd(ended);
+            loopStep(dt);
+        } else {
+            animationTime_ += dt;
+            refreshLength();
+            if (animationTime_ + kTimeTolerance >= animationLength_) {
+                animationTime_ = animationLength_;
+                animationEnded_ = true;
+                const std::string ended = animation_;
+                onAnimationEnd(ended);
+            }
         }
     }
 }

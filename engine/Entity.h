@@ -1,6 +1,17 @@
 // A scene entity: a named thing of the scene with its transform, look,
 // animation, text, touch slots and the data table of the scene file.
 // Specialised entities (walkers, the camera, gadgets) derive from it.
+//
+// What a frame costs: the scene updates only its awake entities. A plain
+// entity is awake while its update can change it (a fade, any following, a
+// non-looping animation still playing) and rests otherwise; an entity of a
+// specialised kind is always awake. Every operation that may start such a
+// change wakes the entity, and the scene lets it rest again after an update
+// that leaves it still. A looping animation does not keep an entity awake: its
+// time is brought up to date, frame by frame as the updates would have moved
+// it, when it is read or when anything else changes the animation. Names an
+// update follows (the followed entity, the opacity leader, the parent) are
+// looked up again only when the scene's entities change.
 #pragma once
 
 #include <cstdint>
@@ -83,7 +94,7 @@ public:
     void setAnimation(const std::string& sheet, const std::string& name);
     const std::string& getAnimation() const { return animation_; }
     const std::string& getAnimationSheet() const { return sheet_; }
-    void setAnimationLoop(bool loop) { animationLoop_ = loop; }
+    void setAnimationLoop(bool loop);
     bool getAnimationLoop() const { return animationLoop_; }
     // The animation's playback speed; only recorded.
     void setAnimationSpeed(double speed) { animationSpeed_ = speed; }
@@ -97,7 +108,7 @@ public:
     // (the current sheet, or the one given).
     double animationLength(const std::string& name) const;
     double animationLength(const std::string& sheet, const std::string& name) const;
-    double animationTime() const { return animationTime_; }  // seconds into the current animation
+    double animationTime() const;  // seconds into the current animation
     bool animationFinished() const;  // a non-looping animation that has played to its end
     Slot<void(const std::string&)> onAnimationEnd;  // raised when a non-looping animation ends
 
@@ -131,7 +142,7 @@ public:
     void setFollowOffset(const Vector3& offset) { followOffset_ = offset; }
     // Following another entity's scale at every update (the empty name stops
     // it; a followed entity that is gone leaves the scale as it is).
-    void setFollowScale(const std::string& entityName) { followScale_ = entityName; }
+    void setFollowScale(const std::string& entityName);
     const std::string& getFollowScale() const { return followScale_; }
     // Following another entity's opacity: while on, at every update (after
     // the entity's own fade and its position following) its alpha becomes the
@@ -155,7 +166,7 @@ public:
     // Pauses (and resumes) every kind of following (position, scale, opacity)
     // without forgetting what is followed. On at first.
     void stopFollowing() { following_ = false; }
-    void startFollowing() { following_ = true; }
+    void startFollowing();
     bool isFollowing() const { return following_; }
     // Following the leader's colour; only recorded (on at first).
     bool followsColour() const { return followColour_; }
@@ -291,13 +302,37 @@ public:
 
     // Advances the engine's own behaviour (fades, following, animation time).
     virtual void update(double dt);
+    // True when an update would change nothing but a looping animation's time
+    // (which is then kept lazily, see the top): a plain entity with no fade,
+    // no following and no non-looping animation playing. An entity of a
+    // specialised kind is never still unless its kind says so.
+    virtual bool isStill() const;
 
 protected:
     Scene& scene_;
     double shakeSpeed_ = 0;
 
 private:
+    friend class Scene;
+
+    // An entity found by name, kept while the scene's entities stay the same.
+    struct NameLink {
+        const Entity* entity = nullptr;
+        std::uint64_t epoch = 0;  // 0: look it up again
+    };
+    const Entity* resolve(const std::string& name, NameLink& link) const;
+
     const AnimationData* findAnimation(const std::string& sheet, const std::string& name) const;
+    // Puts the entity into the scene's awake set (bringing a resting looping
+    // animation up to date first).
+    void wake();
+    // Brings a resting looping animation's time up to date and ends the rest.
+    void settle() const;
+    // The length of the animation playing, found again when a package has
+    // brought the scene more sheets since.
+    void refreshLength() const;
+    // One update's step of a looping animation.
+    void loopStep(double dt) const;
 
     struct Fade {
         double from, to, duration, elapsed;
@@ -311,12 +346,13 @@ private:
     std::optional<Fade> fade_;
     std::string sheet_, animation_;
     std::map<std::string, AnimationData> animations_;
-    double animationLength_ = 0;  // of the animation playing, found when it was set
-    std::uint64_t lengthEpoch_ = 0;  // the scene's data epoch it was found at
+    // Mutable: a resting looping animation is brought up to date when read.
+    mutable double animationLength_ = 0;  // of the animation playing, found when it was set
+    mutable std::uint64_t lengthEpoch_ = 0;  // the scene's data epoch it was found at
     bool animationLoop_ = true;
     double animationSpeed_ = 1;
     bool muted_ = false;
-    double animationTime_ = 0;
+    mutable double animationTime_ = 0;
     bool animationEnded_ = false;
     std::string text_;
     double fontScale_ = 1;
@@ -353,6 +389,13 @@ private:
     bool splash_ = true;
     bool deleted_ = false;
     ScriptFields script_;
+    // Kept by the scene: the place in its list of entities, and, while the
+    // entity rests with a looping animation, the frames its time has seen.
+    std::size_t slot_ = static_cast<std::size_t>(-1);
+    mutable bool resting_ = false;
+    mutable std::uint64_t restFrames_ = 0;
+    NameLink followLink_, scaleLink_, leaderLink_;
+    mutable NameLink parentLink_;
 };
 
 }  // namespace zorv

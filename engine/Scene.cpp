@@ -1,6 +1,7 @@
 #include "Scene.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "Camera.h"
 #include "Cutscene.h"
@@ -14,7 +15,19 @@
 
 namespace zorv {
 
+namespace {
+
+// Rows of frame lengths kept before the resting animations are brought up to
+// date and the list starts again (a changing time scale adds a row a frame).
+constexpr std::size_t kFrameRuns = 256;
+// Deletions a frame holds without growing its list.
+constexpr std::size_t kDeletions = 64;
+
+}  // namespace
+
 Scene::Scene(Engine& engine, SceneData data) : engine_(engine), data_(std::move(data)) {
+    frameRuns_.reserve(kFrameRuns);
+    deletedNow_.reserve(kDeletions);
     graph_ = std::make_unique<NodeGraph>(data_);
     for (const EntityData& d : data_.entities) addEntity(d);
     ranges_ = std::make_unique<RangeManager>(*this);
@@ -40,7 +53,14 @@ Scene::~Scene() {
 Entity& Scene::addEntity(const EntityData& d) {
     std::unique_ptr<Entity> e = makeEntity(*this, d);
     Entity& ref = *e;
+    ref.slot_ = entities_.size();
     entities_.push_back(std::move(e));
+    awake_.resize((entities_.size() + 63) / 64, 0);
+    // Awake until its first update shows it still; a looping animation it
+    // rests with counts its time from the updates it is owed from now on.
+    ref.resting_ = false;
+    ref.restFrames_ = updates_;
+    setAwakeBit(ref.slot_, true);
     byName_[d.name] = &ref;
     ++entityEpoch_;
     if (!camera_)
@@ -145,6 +165,8 @@ bool Scene::mergePackage(const SceneData& package) {
     for (const auto& [name, a] : package.actions) data_.actions[name] = a;
     for (const auto& [name, p] : package.positions) data_.positions[name] = p;
     // A sheet's states the scene gives itself keep the scene's values.
+    // The resting animations have played so far with the lengths known until now.
+    settleAll();
     for (const auto& [sheet, states] : package.sheets)
         for (const auto& [state, a] : states) data_.sheets[sheet].emplace(state, a);
     ++dataEpoch_;
@@ -171,34 +193,114 @@ int Scene::namedNode(const std::string& name) const {
 
 void Scene::update(double dt) {
     time_ += dt;
-    // The entities there when the update began, in load order: one spawned by
-    // a handler meanwhile is added at the end and waits for the next frame;
-    // nothing leaves the list before purgeDeleted.
+    if (frameRuns_.empty() || frameRuns_.back().dt != dt) {
+        if (frameRuns_.size() == kFrameRuns) {
+            settleAll();  // through the updates before this one
+            frameRuns_.clear();
+        }
+        frameRuns_.push_back({updates_ + 1, dt});
+    }
+    ++updates_;
+    // The awake entities there when the update began, in load order: one
+    // spawned by a handler meanwhile is added at the end and waits for the
+    // next frame; one woken meanwhile is updated when its place comes, this
+    // frame if its place is still ahead; nothing leaves the list before
+    // purgeDeleted.
+    struct TurnsEnd {
+        std::size_t& turn;
+        ~TurnsEnd() { turn = static_cast<std::size_t>(-1); }
+    } turnsEnd{turn_};
     const std::size_t count = entities_.size();
-    for (std::size_t i = 0; i < count; ++i)
-        if (Entity* e = entities_[i].get(); !e->isDeleted()) e->update(dt);
+    for (std::size_t i = nextAwake(0, count); i < count; i = nextAwake(i + 1, count)) {
+        turn_ = i;
+        Entity* e = entities_[i].get();
+        if (!e->isDeleted()) e->update(dt);
+        if (e->isDeleted()) {
+            setAwakeBit(i, false);
+        } else if (e->isStill()) {
+            // Still but for a looping animation playing, whose time is then
+            // kept lazily.
+            setAwakeBit(i, false);
+            e->resting_ = !e->animation_.empty() && !e->animationEnded_;
+            e->restFrames_ = updates_;
+        }
+    }
+    turn_ = count;
     cutscenes_->update(dt);
     ranges_->update();
     particles_->update(dt);
     purgeDeleted();
 }
 
-void Scene::purgeDeleted() {
-    auto gone = [](const std::unique_ptr<Entity>& e) { return e->isDeleted(); };
-    if (std::none_of(entities_.begin(), entities_.end(), gone)) return;
-    for (auto it = byName_.begin(); it != byName_.end();) {
-        if (it->second->isDeleted())
-            it = byName_.erase(it);
-        else
-            ++it;
+std::uint64_t Scene::updatesOwed(const Entity& e) const {
+    if (turn_ == static_cast<std::size_t>(-1)) return updates_;
+    return e.slot_ < turn_ ? updates_ : updates_ - 1;
+}
+
+void Scene::settleAll() {
+    for (const auto& e : entities_)
+        if (e->resting_) e->animationTime();  // brought up to date, resting on
+}
+
+void Scene::wake(const Entity& e) {
+    if (e.slot_ < entities_.size() && entities_[e.slot_].get() == &e) setAwakeBit(e.slot_, true);
+}
+
+void Scene::setAwakeBit(std::size_t slot, bool on) {
+    const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+    if (on)
+        awake_[slot / 64] |= bit;
+    else
+        awake_[slot / 64] &= ~bit;
+}
+
+std::size_t Scene::nextAwake(std::size_t i, std::size_t end) const {
+    while (i < end) {
+        const std::uint64_t word = awake_[i / 64] >> (i % 64);
+        if (word) return std::min(end, i + static_cast<std::size_t>(std::countr_zero(word)));
+        i = (i / 64 + 1) * 64;
     }
+    return end;
+}
+
+bool Scene::isAwake(const Entity& e) const {
+    return e.slot_ < entities_.size() && entities_[e.slot_].get() == &e &&
+           (awake_[e.slot_ / 64] >> (e.slot_ % 64) & 1) != 0;
+}
+
+std::size_t Scene::awakeCount() const {
+    std::size_t n = 0;
+    for (std::uint64_t word : awake_) n += static_cast<std::size_t>(std::popcount(word));
+    return n;
+}
+
+void Scene::purgeDeleted() {
+    if (deletedNow_.empty()) return;
+    for (Entity* e : deletedNow_)
+        if (auto it = byName_.find(e->name()); it != byName_.end() && it->second == e) byName_.erase(it);
+    deletedNow_.clear();
     if (camera_ && camera_->isDeleted()) camera_ = nullptr;
     ++entityEpoch_;
     // Out of the scene, but kept until the scene ends: a game object still
-    // holding one reads a dead entity, never freed memory.
-    for (auto& e : entities_)
-        if (gone(e)) dropped_.push_back(std::move(e));
-    entities_.erase(std::remove(entities_.begin(), entities_.end(), nullptr), entities_.end());
+    // holding one reads a dead entity, never freed memory. The others close
+    // up, each keeping its awake bit.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entities_.size(); ++i) {
+        std::unique_ptr<Entity>& e = entities_[i];
+        if (e->isDeleted()) {
+            e->slot_ = static_cast<std::size_t>(-1);
+            dropped_.push_back(std::move(e));
+            continue;
+        }
+        const bool awake = (awake_[i / 64] >> (i % 64) & 1) != 0;
+        e->slot_ = kept;
+        if (kept != i) entities_[kept] = std::move(e);
+        setAwakeBit(kept, awake);
+        ++kept;
+    }
+    entities_.resize(kept);
+    for (std::size_t i = kept; i < awake_.size() * 64; ++i) setAwakeBit(i, false);
+    awake_.resize((kept + 63) / 64);
 }
 
 }  // namespace zorv

@@ -1,8 +1,14 @@
 // One loaded scene: its entities by unique name, its node graph (splineMap),
 // named positions, trigger ranges, cutscene threads, camera and particle pool.
 // A Scene lives from its load to the next scene switch; nothing in it survives.
+//
+// A frame costs what changes in it: the update visits only the awake entities
+// (see Entity.h), in load order, from a set of bits by place in the list;
+// entities deleted during the frame are noted as they go and only they are
+// taken out at its end.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -80,9 +86,30 @@ public:
 
     double time() const { return time_; }  // seconds since the scene loaded
 
+    // The awake set (see the top): whether the entity is in it, and its size.
+    bool isAwake(const Entity& e) const;
+    std::size_t awakeCount() const;
+
 private:
+    friend class Entity;
+
     Entity& addEntity(const EntityData& d);
     void purgeDeleted();
+    void wake(const Entity& e);
+    void noteDeleted(Entity& e) { deletedNow_.push_back(&e); }
+    // The updates the entity has had or would have had by now: every
+    // update begun, but the current one only once its turn is past.
+    std::uint64_t updatesOwed(const Entity& e) const;
+    // Calls step(dt) with the frame length of each update from update `from`
+    // (excluded) to update `to` (included).
+    template <class Step>
+    void replayUpdates(std::uint64_t from, std::uint64_t to, Step&& step) const;
+    // Brings every resting looping animation up to date (before the lengths
+    // may change, and before the list of frame lengths is shortened).
+    void settleAll();
+    void setAwakeBit(std::size_t slot, bool on);
+    // The first awake place at or after i, below end (end when none).
+    std::size_t nextAwake(std::size_t i, std::size_t end) const;
 
     Engine& engine_;
     SceneData data_;
@@ -98,7 +125,29 @@ private:
     std::unique_ptr<ParticleManager> particles_;
     Camera* camera_ = nullptr;
     double time_ = 0;
+    std::vector<std::uint64_t> awake_;  // a bit per place in entities_
+    std::vector<Entity*> deletedNow_;   // deleted since the last purge
+    std::uint64_t updates_ = 0;         // updates begun
+    // Inside an update, the first place whose turn has not come (once the
+    // entities are done, the size the list had); outside, none (all done).
+    std::size_t turn_ = static_cast<std::size_t>(-1);
+    // The frame length of the updates from `first` on, until the next row.
+    struct FrameRun {
+        std::uint64_t first;
+        double dt;
+    };
+    std::vector<FrameRun> frameRuns_;
 };
+
+template <class Step>
+void Scene::replayUpdates(std::uint64_t from, std::uint64_t to, Step&& step) const {
+    for (std::size_t r = 0; r < frameRuns_.size() && from < to; ++r) {
+        const std::uint64_t last = r + 1 < frameRuns_.size() ? frameRuns_[r + 1].first - 1 : updates_;
+        if (last <= from) continue;
+        for (std::uint64_t u = from + 1; u <= last && u <= to; ++u) step(frameRuns_[r].dt);
+        from = std::min(last, to);
+    }
+}
 
 template <class T>
 T& Scene::getAs(const std::string& name) const {

@@ -395,26 +395,29 @@ void validateReferences(const SceneData& d, const std::string& file) {
     std::unordered_set<int> nodes;
     for (const auto& n : d.nodes) nodes.insert(n.id);
     std::unordered_map<std::string, const EntityData*> entities;
+    entities.reserve(d.entities.size());
     for (const auto& e : d.entities) entities.emplace(e.name, &e);
     auto entity = [&](const std::string& name) -> const EntityData* {
         auto it = entities.find(name);
         return it == entities.end() ? nullptr : it->second;
     };
     for (const auto& e : d.entities) {
-        std::string where = "entity '" + e.name + "'";
+        const auto where = [&e] { return "entity '" + e.name + "'"; };  // made for a failure only
         if (e.startNode >= 0 && !nodes.count(e.startNode))
-            fail(where, "the start node " + std::to_string(e.startNode) + " is missing");
-        if (e.startNode < -1) fail(where, "the start node must be a node id or -1");
+            fail(where(), "the start node " + std::to_string(e.startNode) + " is missing");
+        if (e.startNode < -1) fail(where(), "the start node must be a node id or -1");
         if (e.followAlpha && !e.followAlpha->empty() && !entity(*e.followAlpha))
-            fail(where, "the opacity leader '" + *e.followAlpha + "' is missing");
-        if (!e.parent.empty() && !entity(e.parent)) fail(where, "the parent '" + e.parent + "' is missing");
+            fail(where(), "the opacity leader '" + *e.followAlpha + "' is missing");
+        if (!e.parent.empty() && !entity(e.parent)) fail(where(), "the parent '" + e.parent + "' is missing");
     }
     // Parent chains: each entity is walked once; a chain that comes back to an
     // entity still being walked loops.
     enum class Mark { Open, Walking, Done };
     std::unordered_map<const EntityData*, Mark> marks;
+    marks.reserve(d.entities.size());
+    std::vector<const EntityData*> chain;
     for (const auto& e : d.entities) {
-        std::vector<const EntityData*> chain;
+        chain.clear();
         for (const EntityData* p = &e; p && marks[p] != Mark::Done; p = p->parent.empty() ? nullptr : entity(p->parent)) {
             if (marks[p] == Mark::Walking) fail("entity '" + e.name + "'", "the parent chain loops");
             marks[p] = Mark::Walking;
@@ -423,9 +426,9 @@ void validateReferences(const SceneData& d, const std::string& file) {
         for (const EntityData* p : chain) marks[p] = Mark::Done;
     }
     for (const auto& r : d.ranges) {
-        std::string where = "range '" + r.name + "'";
-        if (!entity(r.owner)) fail(where, "the owner '" + r.owner + "' is missing");
-        if (!r.watched.empty() && !entity(r.watched)) fail(where, "the watched entity '" + r.watched + "' is missing");
+        const auto where = [&r] { return "range '" + r.name + "'"; };
+        if (!entity(r.owner)) fail(where(), "the owner '" + r.owner + "' is missing");
+        if (!r.watched.empty() && !entity(r.watched)) fail(where(), "the watched entity '" + r.watched + "' is missing");
     }
     for (const auto& [name, a] : d.actions) {
         if (!a.after.empty() && !d.actions.count(a.after))

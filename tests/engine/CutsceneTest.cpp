@@ -502,3 +502,60 @@ TEST_F(CutsceneFixture, ASoundParamElementRampsTheEventsParameterFromWhereItStan
 }
 
 }  // namespace
+
+namespace {
+
+// ---- a pass visits the threads that play
+
+TEST_F(CutsceneFixture, AnIdleThreadGivenAnActionPlaysItFromItsTurn) {
+    // "m" plays a command at 0.1 s that hands "slide" (the box, 10 along x in
+    // 1 s) to idle threads before and after it by name, and makes a new one.
+    add(action("cue", "", {element("command", 0.1, 0, T({{"command", "handOut"}}))}));
+    build();
+    CutsceneThread& early = cuts().createThread("a");
+    CutsceneThread& late = cuts().createThread("z");
+    CutsceneThread& m = cuts().createThread("m");
+    step(3);  // the threads have been idle for frames
+    m.registerCommand("handOut", [&](const Value&) {
+        late.setCurrent("slide");
+        cuts().createThread("n").setCurrent("slide", T({{"subject", "waver"}}));
+        early.setCurrent("slide", T({{"subject", "cover"}}));
+    });
+    m.setCurrent("cue");
+    step(1);
+    // The later thread's turn came after: it played a frame; the earlier
+    // one's had passed and the new one has no place in this pass.
+    EXPECT_DOUBLE_EQ(get("box").getPosition().x, 1);
+    EXPECT_DOUBLE_EQ(get("cover").getPosition().x, 0);
+    EXPECT_DOUBLE_EQ(get("waver").getPosition().x, 0);
+    step(1);
+    EXPECT_DOUBLE_EQ(get("box").getPosition().x, 2);
+    EXPECT_DOUBLE_EQ(get("cover").getPosition().x, 1);
+    EXPECT_DOUBLE_EQ(get("waver").getPosition().x, 1);
+    // Played out, they go idle; given an action again, they play it.
+    step(10);
+    EXPECT_FALSE(late.isPlaying());
+    late.setCurrent("slide", T({{"move", T({{"destination", vectorValue({20, 0, 0})}})}}));
+    step(5);
+    EXPECT_DOUBLE_EQ(get("box").getPosition().x, 15);
+}
+
+TEST_F(CutsceneFixture, AnElementFollowsItsSubjectByNameWhenTheEntitiesChange) {
+    build();
+    CutsceneThread& t = cuts().createThread("mover", "slide");
+    step(2);
+    EXPECT_DOUBLE_EQ(get("box").getPosition().x, 2);
+    // The box goes; a new one of that name takes the rest of the slide.
+    get("box").deleteThis();
+    step(1);
+    EntityData again;
+    again.name = "box";
+    again.kind = "sprite";
+    again.data = Value::table();
+    Entity& box = scene->spawn(again);
+    step(2);
+    EXPECT_DOUBLE_EQ(box.getPosition().x, 5);
+    EXPECT_TRUE(t.isPlaying());
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -401,6 +402,178 @@ TEST_F(EntityFixture, SceneLookupsNameSceneAndEntry) {
             EXPECT_NE(std::string(e.what()).find(c.entry), std::string::npos) << e.what();
         }
     }
+}
+
+}  // namespace
+}  // namespace zorv
+
+namespace zorv {
+namespace {
+
+// ---- the awake set: a frame updates what can change
+
+// Each change an update carries on: how to start it on the bird (after the
+// bird has rested once), and what one update of 0.1 s must then show.
+struct WakeCase {
+    const char* change;
+    std::function<void(Entity& bird, Entity& door)> start;
+    std::function<bool(const Entity& bird)> shows;
+};
+
+TEST_F(EntityFixture, AStillEntityRestsAndEveryChangeThatStartsWakesIt) {
+    const std::vector<WakeCase> cases = {
+        {"a fade", [](Entity& b, Entity&) { b.doFade(0, 1); },
+         [](const Entity& b) { return std::abs(b.getAlpha() - 0.9) < 1e-12; }},
+        {"a follow", [](Entity& b, Entity&) { b.setFollow("Door", {1, 0, 0}); },
+         [](const Entity& b) { return b.getPosition().x == 11 && b.getPosition().y == 20; }},
+        {"a scale follow", [](Entity& b, Entity&) { b.setFollowScale("Door"); },
+         [](const Entity& b) { return b.getScale().x == 3; }},
+        {"an opacity follow", [](Entity& b, Entity&) { b.setFollowAlpha("Door", 0.5); },
+         [](const Entity& b) { return b.getAlpha() == 0.25; }},
+        {"following started again",
+         [this](Entity& b, Entity& d) {
+             b.stopFollowing();
+             b.setFollow("Door");
+             scene->update(0.1);  // still while it does not follow: rests again
+             d.setPosition({40, 20, 0});
+             b.startFollowing();
+         },
+         [](const Entity& b) { return b.getPosition().x == 40; }},
+        {"a one-shot animation",
+         [](Entity& b, Entity&) {
+             b.setAnimation("hop");  // no length in the data: it ends at the next update
+             b.setAnimationLoop(false);
+         },
+         [](const Entity& b) { return b.animationFinished(); }},
+    };
+    for (const WakeCase& c : cases) {
+        SCOPED_TRACE(c.change);
+        scene = std::make_unique<Scene>(engine, data);
+        Entity& door = scene->get("Door");
+        Entity& bird = scene->get("Bird");
+        door.setScale(3);
+        door.setAlpha(0.5);
+        scene->update(0.1);
+        ASSERT_FALSE(scene->isAwake(bird));
+        c.start(bird, door);
+        ASSERT_TRUE(scene->isAwake(bird));
+        scene->update(0.1);
+        EXPECT_TRUE(c.shows(bird));
+    }
+}
+
+TEST_F(EntityFixture, AnEntityRestsAgainOnceItsChangeIsOver) {
+    Entity& bird = scene->get("Bird");
+    scene->update(0.1);
+    EXPECT_EQ(scene->awakeCount(), 0u);  // nothing moves: a frame visits nothing
+    bird.doFade(0, 0.3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(scene->isAwake(bird));
+        scene->update(0.1);
+    }
+    EXPECT_EQ(bird.getAlpha(), 0);
+    EXPECT_FALSE(scene->isAwake(bird));
+    // A one-shot animation that has ended rests at its length.
+    Entity& door = scene->get("Door");
+    door.setAnimation("open");
+    for (int i = 0; i < 12; ++i) scene->update(0.1);
+    EXPECT_FALSE(scene->isAwake(door));
+    EXPECT_EQ(door.animationTime(), 0.5);
+}
+
+TEST_F(EntityFixture, ARestingLoopKeepsTheTimeItsUpdatesWouldHaveGivenIt) {
+    Entity& door = scene->get("Door");
+    door.setAnimation("idle");  // 0.4 s, looping
+    // The updates the time would have seen, frame by frame, with the frame
+    // length changing (a time scale) and a package bringing the sheet a new
+    // length half way.
+    double expected = 0;
+    double length = 0.4;
+    auto frames = [&](int n, double dt) {
+        for (int i = 0; i < n; ++i) {
+            scene->update(dt);
+            expected += dt;
+            while (expected >= length) expected -= length;
+        }
+    };
+    frames(100, 1.0 / 30);
+    EXPECT_FALSE(scene->isAwake(door));
+    EXPECT_EQ(door.animationTime(), expected);
+    frames(37, 1.0 / 60);
+    frames(5, 0.013);
+    EXPECT_EQ(door.animationTime(), expected);
+    frames(300, 1.0 / 30);  // read, it rests on
+    EXPECT_EQ(door.animationTime(), expected);
+    // A frame length that changes at every frame, for longer than the scene
+    // keeps the lengths of past frames.
+    for (int i = 0; i < 700; ++i) frames(1, i % 2 ? 1.0 / 30 : 1.0 / 45);
+    EXPECT_EQ(door.animationTime(), expected);
+    // Set again, it starts from 0; a fade wakes it and it counts on.
+    door.setAnimation("idle");
+    expected = 0;
+    frames(3, 0.1);
+    door.doFade(0, 0.25);
+    frames(7, 0.1);
+    EXPECT_EQ(door.animationTime(), expected);
+    EXPECT_FALSE(scene->isAwake(door));
+}
+
+TEST_F(EntityFixture, ARestingLoopAnimationTakesAPackagesLengthFromTheNextFrame) {
+    Entity& bird = scene->get("Bird");
+    bird.setAnimation("sheep", "graze");  // no length known: the time grows
+    scene->update(0.25);
+    scene->update(0.25);
+    SceneData package;
+    package.name = "grazing";
+    package.sheets["sheep"]["graze"] = AnimationData{"graze", 0.3, true};
+    scene->mergePackage(package);
+    scene->update(0.25);  // 0.75 with a length of 0.3: 0.15
+    EXPECT_NEAR(bird.animationTime(), 0.15, 1e-12);
+    EXPECT_EQ(bird.animationTime(), 0.75 - 0.3 - 0.3);
+}
+
+TEST_F(EntityFixture, AWokenEntityIsUpdatedThisFrameOnlyWhenItsTurnIsStillAhead) {
+    // Load order: Door, Knob, Bird, then the late one spawned here.
+    EntityData late = sprite("Late");
+    late.animations["blink"] = AnimationData{"blink", 0.2, false};
+    Entity& lateOne = scene->spawn(late);
+    Entity& door = scene->get("Door");
+    Entity& bird = scene->get("Bird");
+    scene->update(0.1);
+    door.setAnimation("open");      // ends at 0.5 s: fades the bird (after it)
+    lateOne.setAnimation("blink");  // ends at 0.2 s: fades the door (before it)
+    door.onAnimationEnd = [&](const std::string&) { bird.doFade(0, 1); };
+    lateOne.onAnimationEnd = [&](const std::string&) { door.doFade(0, 1); };
+    scene->update(0.2);
+    EXPECT_EQ(door.getAlpha(), 1);  // its turn had passed
+    scene->update(0.1);
+    EXPECT_NEAR(door.getAlpha(), 0.9, 1e-12);
+    scene->update(0.2);  // the door's animation ends: the bird's turn is ahead
+    EXPECT_NEAR(bird.getAlpha(), 0.8, 1e-12);
+}
+
+TEST_F(EntityFixture, DeletedEntitiesLeaveAtTheFramesEndAndTheOthersKeepTheirChanges) {
+    Entity& door = scene->get("Door");
+    Entity& knob = scene->get("Knob");
+    Entity& bird = scene->get("Bird");
+    const std::uint64_t epoch = scene->entityEpoch();
+    scene->update(0.1);
+    EXPECT_EQ(scene->entityEpoch(), epoch);  // nothing deleted: nothing changes
+    bird.doFade(0, 1);
+    door.setAnimation("idle");
+    knob.deleteThis();
+    scene->update(0.1);
+    EXPECT_NE(scene->entityEpoch(), epoch);
+    EXPECT_EQ(scene->entities(), (std::vector<Entity*>{&door, &bird}));
+    EXPECT_TRUE(scene->isAwake(bird));
+    EXPECT_FALSE(scene->isAwake(knob));
+    scene->update(0.1);
+    EXPECT_NEAR(bird.getAlpha(), 0.8, 1e-12);
+    // A resting loop deleted keeps the time it had at its deletion.
+    door.deleteThis();
+    scene->update(0.1);
+    EXPECT_NEAR(door.animationTime(), 0.2, 1e-12);  // two updates of 0.1 before it went
+    EXPECT_EQ(scene->entities(), std::vector<Entity*>{&bird});
 }
 
 }  // namespace
