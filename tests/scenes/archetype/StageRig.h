@@ -101,10 +101,20 @@ struct StageRig : scenerig::SceneRig {
 
     // Turns the page with the More button once it shows (false: it never did within 5 s).
     bool more() {
-        for (int i = 0; i < 5 * kFps && entity("ST_more").getAlpha() != 1; ++i) frames(1);
-        if (entity("ST_more").getAlpha() != 1) return false;
-        tapOn("ST_more");
-        return true;
+        for (int i = 0; i < 5 * kFps; ++i) {
+            zorv::Entity* button = scene().find("ST_more");
+            if (!button || engine->log().contains("log", "storystop")) return false;
+            if (button->getAlpha() == 1) {
+                tapOn("ST_more");
+                return true;
+            }
+            frames(1);
+        }
+        return false;
+    }
+    // A switch from the stage to the scene was asked for and applied.
+    bool switched(const std::string& from, const std::string& to) {
+        return !logTexts("scene", "switch " + from + " -> " + to).empty();
     }
     // Pages shown so far (each page's text goes to the log).
     int storyStarts() { return static_cast<int>(logTexts("log", "Starting story: ").size()); }
