@@ -43,22 +43,28 @@ struct StageRig : scenerig::SceneRig {
         frames(1);
     }
 
-    // A data folder of the test's own: the game's, with the dialog cut to
-    // its first pages (a shorter story than the scene's steps).
-    void shortenDialog(const std::string& dialog, std::size_t pages) {
+    // A data folder of the test's own: the game's, with one of its JSON files
+    // (a path under the data folder) changed by edit.
+    void ownData(const std::string& file, const std::function<void(nlohmann::json&)>& edit) {
         dir = std::make_unique<testutil::TempDir>();
         const std::filesystem::path to = dir->path();
         for (const char* part : {"scenes", "packages", "music", "text", "platforms.json"})
             std::filesystem::copy(std::string(LYRECAST_DATA_DIR) + "/" + part, to / part,
                                   std::filesystem::copy_options::recursive);
-        nlohmann::json texts = nlohmann::json::parse(std::ifstream(to / "text" / "en.json"));
-        texts["dialogs"][dialog].get_ref<nlohmann::json::array_t&>().resize(pages);
-        std::ofstream(to / "text" / "en.json") << texts.dump();
+        nlohmann::json data = nlohmann::json::parse(std::ifstream(to / file));
+        edit(data);
+        std::ofstream(to / file) << data.dump();
         zorv::EngineOptions options;
         options.dataDir = to.string();
         options.fps = kFps;
         engine = std::make_unique<zorv::Engine>(options);
         engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
+    }
+    // The dialog cut to its first pages (a shorter story than the scene's steps).
+    void shortenDialog(const std::string& dialog, std::size_t pages) {
+        ownData("text/en.json", [&](nlohmann::json& texts) {
+            texts["dialogs"][dialog].get_ref<nlohmann::json::array_t&>().resize(pages);
+        });
     }
 
     zorv::Entity& entity(const std::string& name) { return scene().get(name); }

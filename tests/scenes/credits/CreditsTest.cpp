@@ -184,4 +184,23 @@ TEST_F(Credits, TheStorysEndLeadsBackAndTheControlsAfterItStartNothing) {
     EXPECT_TRUE(logTexts("music", "stop Info").size() == 1u) << "the music stopped at the switch";
 }
 
+// The story ending while the curtains close (slow curtains here, so that the
+// story's end surely comes before they have closed) starts nothing again.
+TEST_F(Credits, TheStorysEndWhileTheCurtainsCloseStartsNothingAgain) {
+    ownData("scenes/credits.json",
+            [](nlohmann::json& credits) { credits["actions"]["closeCurtains"]["elements"][0]["duration"] = 8.0; });
+    load("credits");
+    begin();
+    for (int p = 1; p < 23; ++p) ASSERT_TRUE(more());
+    tapOn("InfoButton");
+    ASSERT_TRUE(more());  // the story's end
+    for (int i = 0; i < 10 * kFps && switches() == 0; ++i) frames(1);
+    const auto done = logTimes("log", "storydone");
+    const auto switched = logTimes("scene", "switch credits -> titlescreen");
+    ASSERT_EQ(done.size(), 1u);
+    ASSERT_EQ(switched.size(), 1u);
+    EXPECT_LT(done.front() + 2, switched.front()) << "the story's end came while the curtains closed";
+    EXPECT_EQ(curtains(), 1);
+}
+
 }  // namespace
