@@ -341,13 +341,6 @@ private:
 
 }  // namespace
 
-void registerChapterIntros(GameRegistry& registry) {
-    for (const IntroRow& row : introRows())
-        registry.addStarter<void>(kStageScene, row.starter, [&row](Runtime& rt, QuestManager&) {
-            NarratorStage& stage = NarratorStage::of(rt);
-            stage.chapterBegun();
-            rt.keep(std::make_shared<IntroCourse>(rt, stage, row))->begin();
-        });
-}
+void registerChapterIntros(GameRegistry& registry) { registerChapterStarters<IntroCourse>(registry, introRows()); }
 
 }  // namespace lyrecast

@@ -123,13 +123,6 @@ private:
 
 }  // namespace
 
-void registerChapterOutros(GameRegistry& registry) {
-    for (const OutroRow& row : outroRows())
-        registry.addStarter<void>(kStageScene, row.starter, [&row](Runtime& rt, QuestManager&) {
-            NarratorStage& stage = NarratorStage::of(rt);
-            stage.chapterBegun();
-            rt.keep(std::make_shared<OutroCourse>(rt, stage, row))->begin();
-        });
-}
+void registerChapterOutros(GameRegistry& registry) { registerChapterStarters<OutroCourse>(registry, outroRows()); }
 
 }  // namespace lyrecast

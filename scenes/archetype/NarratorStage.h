@@ -59,6 +59,8 @@
 #include <vector>
 
 #include "engine/Callback.h"
+#include "game/runtime/Registry.h"
+#include "game/runtime/Runtime.h"
 
 namespace zorv {
 class CutsceneThread;
@@ -70,8 +72,6 @@ namespace lyrecast {
 class Archetype;
 class DialogStarter;
 class Emitter;
-class GameRegistry;
-class Runtime;
 class Storyteller;
 
 inline constexpr const char* kStageScene = "archetype";
@@ -204,6 +204,18 @@ private:
     int ghoulAmbiance_ = 0;
     zorv::Fn<void()> ambianceLater_, share_;
 };
+
+// One starter of the stage per row of a chapter table: it marks the chapter
+// begun and begins a Course (made with the runtime, the stage and the row).
+template <class Course, class Row>
+void registerChapterStarters(GameRegistry& registry, const std::vector<Row>& rows) {
+    for (const Row& row : rows)
+        registry.addStarter<void>(kStageScene, row.starter, [&row](Runtime& rt, QuestManager&) {
+            NarratorStage& stage = NarratorStage::of(rt);
+            stage.chapterBegun();
+            rt.keep(std::make_shared<Course>(rt, stage, row))->begin();
+        });
+}
 
 // What both stages do to their front cloth: the Japanese logo "QXlogoJP"
 // when the language is Japanese; the curtains scaled to cover the screen.

@@ -27,14 +27,6 @@ Value record(const char* quest, std::initializer_list<std::pair<const char*, Val
 }
 
 struct Stage : stagerig::StageRig {
-    // A fresh launch (every case of a table its own).
-    void relaunch() {
-        zorv::EngineOptions o;
-        o.dataDir = LYRECAST_DATA_DIR;
-        o.fps = kFps;
-        engine = std::make_unique<zorv::Engine>(o);
-        engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
-    }
     void gameIntro() {
         quests({"Base", "ChaseOldBones"});
         load("archetype");
@@ -299,10 +291,7 @@ TEST_F(Stage, EachIntroClearsTheResumeSceneAsItLeavesAndEachOutroSetsItButTheLas
     for (const ChapterCase& c : cases) {
         SCOPED_TRACE(c.what);
         relaunch();
-        zorv::Value list = Value::table();
-        for (const char* q : c.quests) list.asTable().push(Value(std::string(q)));
-        engine->persistence().common().set("Quest_quests", list);
-        engine->persistence().common().set("Quest_Data", c.data);
+        quests(c.quests, c.data);
         engine->persistence().engineBranch().set("saveScene", keep);
         load("archetype");
         const bool outro = std::string(c.target) == "titlescreen";
@@ -336,10 +325,7 @@ TEST_F(Stage, AnOutroTellsItselfAfterTwoSecondsAndSwitchesOnlyOnceTheCurtainsHav
     for (const OutroCase& c : cases) {
         SCOPED_TRACE(c.what);
         relaunch();
-        zorv::Value list = Value::table();
-        for (const char* q : c.quests) list.asTable().push(Value(std::string(q)));
-        engine->persistence().common().set("Quest_quests", list);
-        engine->persistence().common().set("Quest_Data", c.data);
+        quests(c.quests, c.data);
         // The meadow's trigon is collected (what the gourd outro waits for).
         Value triangles = Value::table();
         triangles.set("mountainmeadow", "gold");

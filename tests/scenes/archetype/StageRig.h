@@ -31,8 +31,16 @@ namespace stagerig {
 struct StageRig : scenerig::SceneRig {
     std::unique_ptr<testutil::TempDir> dir;
 
+    // A fresh launch (every case of a table its own).
+    void relaunch() {
+        zorv::EngineOptions o;
+        o.dataDir = LYRECAST_DATA_DIR;
+        o.fps = kFps;
+        engine = std::make_unique<zorv::Engine>(o);
+        engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
+    }
     // The saved quest list (and the quests' records) the stage will read.
-    void quests(std::initializer_list<const char*> names, zorv::Value data = zorv::Value::table()) {
+    void quests(const std::vector<const char*>& names, zorv::Value data = zorv::Value::table()) {
         zorv::Value list = zorv::Value::table();
         for (const char* n : names) list.asTable().push(zorv::Value(std::string(n)));
         engine->persistence().common().set("Quest_quests", list);

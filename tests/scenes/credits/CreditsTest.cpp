@@ -19,13 +19,6 @@ const std::vector<std::string> kFigures = {"quillfen", "pell",     "zorv",  "dor
                                            "brannoc",  "pemrin",   "torvid"};
 
 struct Credits : stagerig::StageRig {
-    void relaunch() {
-        zorv::EngineOptions o;
-        o.dataDir = LYRECAST_DATA_DIR;
-        o.fps = kFps;
-        engine = std::make_unique<zorv::Engine>(o);
-        engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
-    }
     void begin() {
         tapNarratorTwice();
         run(1.5);  // the background in, the first page shown
@@ -48,6 +41,13 @@ struct Credits : stagerig::StageRig {
         if (engine->isLuaGamePaused()) back();
     }
     int switches() { return static_cast<int>(logTexts("scene", "switch credits -> titlescreen").size()); }
+    // The Info button and the back key once more, then frames until the switch.
+    void controlsAgainUntilTheSwitch() {
+        tapOn("InfoButton");
+        back();
+        leavePauseMenu();
+        for (int i = 0; i < 4 * kFps && switches() == 0; ++i) frames(1);
+    }
 };
 
 TEST_F(Credits, TheNarratorLogsEachAnimationAndOnlyTheSecondClickUpBeginsTheStory) {
@@ -154,10 +154,7 @@ TEST_F(Credits, TheWayBackRunsOnceWhicheverStartsItAndWhenever) {
         EXPECT_TRUE(plays("main", "closeCurtains"));
         // Everything else that could start it again, in the curtains' time.
         more();
-        tapOn("InfoButton");
-        back();
-        leavePauseMenu();
-        for (int i = 0; i < 4 * kFps && switches() == 0; ++i) frames(1);
+        controlsAgainUntilTheSwitch();
         EXPECT_EQ(curtains(), 1);
         EXPECT_EQ(switches(), 1);
         EXPECT_EQ(storyStarts(), storiesBefore);
@@ -175,10 +172,7 @@ TEST_F(Credits, TheStorysEndLeadsBackAndTheControlsAfterItStartNothing) {
     ASSERT_TRUE(more());  // the end
     run(3);               // 2 s after the overlay closed
     ASSERT_EQ(curtains(), 1);
-    tapOn("InfoButton");
-    back();
-    leavePauseMenu();
-    for (int i = 0; i < 4 * kFps && switches() == 0; ++i) frames(1);
+    controlsAgainUntilTheSwitch();
     EXPECT_EQ(curtains(), 1);
     EXPECT_EQ(switches(), 1);
     EXPECT_TRUE(logTexts("music", "stop Info").size() == 1u) << "the music stopped at the switch";
