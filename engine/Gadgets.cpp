@@ -436,15 +436,24 @@ void GourdGadget::appear() {
     setAlpha(1);
 }
 
-void GourdGadget::update(double dt) {
-    Entity::update(dt);
-    if (!floating_ || isDeleted()) return;
-    floated_ += dt;
+void GourdGadget::resetFloat() {
+    floated_ = 0;
+    if (!isDeleted()) place();
+}
+
+void GourdGadget::place() {
     const Entity* base = base_.empty() ? nullptr : scene_.find(base_);
     if (!base) return;
     constexpr double kTwoPi = 6.283185307179586;
     const double bob = kBobHeight * std::sin(kTwoPi * (floated_ + offset_) / kBobPeriod);
     setPosition(base->worldPosition() + Vector3{0, bob, 0});
+}
+
+void GourdGadget::update(double dt) {
+    Entity::update(dt);
+    if (!floating_ || isDeleted()) return;
+    floated_ += dt;
+    place();
 }
 
 }  // namespace zorv

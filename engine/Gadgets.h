@@ -370,7 +370,9 @@ private:
 // floated since start and offset the start's offset (where in its cycle the
 // float begins). Without a base, or while its base is gone, it stays where it
 // is. appear() makes it opaque and visible (its appearing look); stop() ends
-// the float where it is; getScared() is its flinch. Everything is recorded on
+// the float where it is; resetFloat() begins the float's cycle again (the
+// seconds floated back to 0, the start's offset kept) and, with its base
+// there, puts it at once where that cycle begins; getScared() is its flinch. Everything is recorded on
 // the entity (nothing is logged).
 class GourdGadget : public Entity {
 public:
@@ -382,6 +384,7 @@ public:
     void start(double offset = 0);
     void appear();
     void stop() { floating_ = false; }
+    void resetFloat();
     void getScared() { ++scares_; }
     void setBase(const std::string& entityName) { base_ = entityName; }
 
@@ -402,6 +405,8 @@ private:
     int starts_ = 0;
     double offset_ = 0;
     double floated_ = 0;
+    // Puts it on its base's bob of the seconds floated; nothing without its base.
+    void place();
 };
 
 }  // namespace zorv

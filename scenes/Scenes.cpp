@@ -14,6 +14,7 @@
 #include "game/runtime/RuntimePackages.h"
 #include "game/songmagic/SongMagicPackages.h"
 #include "game/story/StoryPackages.h"
+#include "scenes/archetype/NarratorStage.h"
 #include "scenes/bearbattle/BearBattle.h"
 #include "scenes/bonesoldierbattle1/BoneSoldierBattle1.h"
 #include "scenes/cabin/Cabin.h"
@@ -23,6 +24,7 @@
 #include "scenes/combatwolfupslope/CombatWolfUpslope.h"
 #include "scenes/combatwolfupslope1/CombatWolfUpslope1.h"
 #include "scenes/combatyellowgoldmaster/CombatYellowGoldMaster.h"
+#include "scenes/credits/Credits.h"
 #include "scenes/emptytest/EmptyTest.h"
 #include "scenes/estate/Estate.h"
 #include "scenes/fixturebag/FixtureBag.h"
@@ -108,6 +110,9 @@ void registerAllScenes(GameRegistry& registry) {
     registerSummitTemple3(registry);
     registerSummitTemple6(registry);
     registerComicsZone(registry);
+    // the narrator's stage and the credits
+    registerArchetype(registry);
+    registerCredits(registry);
 }
 
 void registerGame(GameRegistry& registry) {

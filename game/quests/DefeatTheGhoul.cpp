@@ -138,8 +138,9 @@ void antechamber(SetupSlots& slots, const Ascent& a) {
     QuestManager* m = a.manager;
     claim(slots, "warpSequence", [a, m] {
         if (a.field("RezuzeState") != kWarpingIn) return;
-        a.data.set("RezuzeState", kNormal);
+        // The starter first: run again while it waits for the ghoul, the slot must still find her warping in.
         startScene(*m, "startWarpInSequence");
+        a.data.set("RezuzeState", kNormal);
     });
     claim(slots, "Rezuze", [a, m] {
         if (a.field("RezuzeState") != kUnconscious) return;

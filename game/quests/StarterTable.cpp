@@ -118,6 +118,8 @@ const std::vector<StarterRow>& starterRows() {
         // comicszone
         {.scene = "comicszone", .starter = "startExitButton", .signature = starterSignature<void>(),
          .needs = {"ExitButton"}},
+        // credits (the base quest's)
+        {.scene = "credits", .starter = "startCredits", .signature = starterSignature<void>()},
         // estate
         {.scene = "estate", .starter = "startCabinMusic", .signature = starterSignature<void>()},
         {.scene = "estate", .starter = "startDreamCutscene", .signature = starterSignature<void, S>(),

@@ -363,6 +363,36 @@ TEST_F(GadgetFixture, AGourdFloatsAboutItsBaseOnceStartedAndStopsWhereItIs) {
     EXPECT_EQ(gourd.getPosition(), stopped);
 }
 
+// A reset begins the bob's cycle again where the base is now: a sprite that
+// floated half a cycle and was stopped away from its base comes back onto
+// the cycle's start, and floats on from there once started.
+TEST_F(GadgetFixture, AGourdsFloatResetBeginsItsCycleAgainOnItsBase) {
+    EntityData base;
+    base.name = "Base";
+    base.kind = "sprite";
+    scene->spawn(base).setPosition({100, 50, 0});
+    auto& gourd = static_cast<GourdGadget&>(scene->spawn(gadget("Gourd", "gourd")));
+    gourd.setBase("Base");
+    gourd.start(GourdGadget::kBobPeriod / 4);
+    frames(static_cast<int>(GourdGadget::kBobPeriod / 2 * 30));  // half a cycle on: at the bottom of its bob
+    EXPECT_NEAR(gourd.getPosition().y, 50 - GourdGadget::kBobHeight, 0.2);
+    gourd.stop();
+    gourd.setPosition({-300, -300, 0});
+    gourd.resetFloat();
+    EXPECT_NEAR(gourd.getPosition().x, 100, 1e-9);
+    EXPECT_NEAR(gourd.getPosition().y, 50 + GourdGadget::kBobHeight, 1e-9);  // the start's offset kept
+    EXPECT_FALSE(gourd.floating());
+    gourd.start(GourdGadget::kBobPeriod / 4);
+    frames(1);
+    EXPECT_NEAR(gourd.getPosition().y, 50 + GourdGadget::kBobHeight, 0.1);
+
+    // Without its base it stays where it is.
+    gourd.setBase("Nowhere");
+    gourd.setPosition({7, 7, 0});
+    gourd.resetFloat();
+    EXPECT_EQ(gourd.getPosition(), Vector3(7, 7, 0));
+}
+
 TEST_F(GadgetFixture, ASpinnerKeepsTheBaseSpeedItIsGiven) {
     auto made = makeGadget(*scene, gadget("record", "spinner"));
     auto* record = dynamic_cast<Spinner*>(made.get());

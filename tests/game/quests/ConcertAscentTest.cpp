@@ -12,6 +12,7 @@
 #include "LateGameKit.h"
 #include "QuestScenario.h"
 #include "engine/Engine.h"
+#include "engine/Persistence.h"
 #include "game/runtime/LyrecastMode.h"
 
 namespace questtest {
@@ -40,6 +41,10 @@ void beginAscent(QuestScenario& s) {
     beginConcert(s, 2);
     s.enter("archetype");
     ASSERT_TRUE(s.called("startTrifectaOutro()"));
+    // The outro made the stage the scene to resume; the ghoul chapter's intro
+    // clears that as it leads on into the safe room (the stage's own tests
+    // play it through).
+    s.engine().persistence().engineBranch().set(zorv::Persistence::kResumeOverrideKey, zorv::Value());
 }
 
 zorv::Value ascent(QuestScenario& s) { return s.data("DefeatTheGhoul"); }

@@ -429,9 +429,12 @@ TEST_F(StoryShare, OnlyAnOpenMegatomeWritesTheStoryIntoTheHerosBook) {
     for (const Case c : {Case{false, "fixturestory", false}, Case{true, "fixturestory", true},
                          Case{true, "credits", false}, Case{true, "archetype", false}}) {
         SCOPED_TRACE(std::string(c.scene) + (c.megatome ? " with the megatome" : " without the megatome"));
-        if (std::string(c.scene) != "fixturestory")
+        if (std::string(c.scene) != "fixturestory") {
             std::filesystem::copy_file(dir.file("scenes/fixturestory.json"), dir.file(std::string("scenes/") + c.scene + ".json"),
                                        std::filesystem::copy_options::overwrite_existing);
+            // The fixture's data under the stage's name: the stage's own start stays out.
+            registry.replaceScene(c.scene, [](lyrecast::Runtime&) {});
+        }
         launch("PC", "fixturestory");
         engine->persistence().common().asTable().child("statdata").set("megatomeActive", c.megatome);
         const double before = getLogbook(*engine).get("REZUZE").get("newNotifications").asNumber();

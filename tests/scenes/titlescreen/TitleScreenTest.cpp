@@ -215,9 +215,11 @@ TEST_F(Title, OnlyALaterTitleOfTheLaunchFadesIn) {
     EXPECT_TRUE(logTexts("fade", "cover").empty());
     engine->switchScene("archetype");
     frames(2);
+    const std::size_t covers = logTexts("fade", "cover").size();  // the stage's own fade-in
     engine->switchScene(lyrecast::kTitleScreenScene);
     frames(2);
-    EXPECT_EQ(logTexts("fade", "cover"), std::vector<std::string>{"cover Black"});
+    EXPECT_EQ(logTexts("fade", "cover").size(), covers + 1);
+    EXPECT_EQ(logTexts("fade", "cover").back(), "cover Black");
 }
 
 struct BonusCase {
@@ -386,7 +388,8 @@ TEST_F(Title, PlayResumesTheSavedSceneKeepingTheMusicOnlyIntoTheStage) {
         EXPECT_TRUE(engine->log().contains("scene", std::string("loading ") + c.scene + " for at least 1 s"));
         run(1.2);
         EXPECT_EQ(engine->sceneName(), c.scene);
-        EXPECT_EQ(engine->audio().isCueActive(lyrecast::kTitleCue), c.musicGoesOn);
+        // The stage begins its own cue over the title's, which the switch did not stop.
+        EXPECT_EQ(engine->log().contains("music", std::string("stop ") + lyrecast::kTitleCue), !c.musicGoesOn);
         EXPECT_TRUE(logTexts("log", "Achievement Unlocked: START_THE_GAME").empty());
     }
 }
