@@ -26,14 +26,6 @@ using zorv::Value;
 constexpr const char* kTimerKey = "PTimer_epilogueTimer_start";
 
 struct Epilogue : scenerig::SceneRig {
-    // A new launch: a fresh engine over the same registry.
-    void relaunch() {
-        zorv::EngineOptions o;
-        o.dataDir = LYRECAST_DATA_DIR;
-        o.fps = kFps;
-        engine = std::make_unique<zorv::Engine>(o);
-        engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
-    }
     // Loads the scene as if the song had been playing for `song` seconds
     // (nullopt: no song clock stored, as at a launch).
     void enter(const std::string& scene, std::optional<double> song) {

@@ -27,15 +27,6 @@ using zorv::AudioDriver;
 using zorv::Value;
 
 struct Settings : scenerig::SceneRig {
-    void relaunch(const std::string& platform, const std::string& config = "") {
-        zorv::EngineOptions o;
-        o.dataDir = LYRECAST_DATA_DIR;
-        o.fps = kFps;
-        o.platform = platform;
-        o.configPath = config;
-        engine = std::make_unique<zorv::Engine>(o);
-        engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
-    }
     // Opens the screen as the title leaves it: the saved sound applied first.
     void open() {
         engine->applySavedSound();
