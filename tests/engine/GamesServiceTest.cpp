@@ -66,8 +66,11 @@ TEST_F(Games, TheAccountStartsAndEndsAsTheConfigurationSays) {
         e->runFor(0.2);
         EXPECT_EQ(g.isAccountSignedIn(), c.signedInAfter);
         EXPECT_FALSE(g.isSigningIn());
-        if (c.answer) EXPECT_NEAR(timeOf(*e, c.answer), 1.5, 1e-9);
-        else EXPECT_EQ(timeOf(*e, "games signed in"), -1);  // already signed in: nothing to answer
+        if (c.answer) {
+            EXPECT_NEAR(timeOf(*e, c.answer), 1.5, 1e-9);
+        } else {
+            EXPECT_EQ(timeOf(*e, "games signed in"), -1);  // already signed in: nothing to answer
+        }
     }
 }
 

@@ -164,7 +164,9 @@ TEST_F(Epilogue, TheCameraLandsOnTheSongWhetherTheSceneIsOnTimeLateOrOpenedByALa
         enter(c.scene, c.song);
         ASSERT_TRUE(cinema().syncDuration().has_value());
         EXPECT_NEAR(elementDuration("move"), c.move, 1e-6);
-        if (c.zoom >= 0) EXPECT_NEAR(elementDuration("zoom"), c.zoom, 1e-6);
+        if (c.zoom >= 0) {
+            EXPECT_NEAR(elementDuration("zoom"), c.zoom, 1e-6);
+        }
         EXPECT_TRUE(playing(lyrecast::kCinemaThread, lyrecast::kSyncAction));
         EXPECT_NEAR(cinema().songTime(), c.song.value_or(0), 1e-6);
         // A launch stores the scene's start as the song's zero.
@@ -215,8 +217,11 @@ TEST_F(Epilogue, DedaruvaFishesTheHeroOutNeitherBeforeHisArrivalNorBeforeTheSong
         EXPECT_GE(*fished, *arrived);
         EXPECT_GE(*fished, lyrecast::kFishOutSongTime - 1e-9);
         // Early, the song holds it back; late, it follows his arrival at once.
-        if (song < 110) EXPECT_NEAR(*fished, lyrecast::kFishOutSongTime, 2.0 / kFps);
-        else EXPECT_NEAR(*fished, *arrived, 2.0 / kFps);
+        if (song < 110) {
+            EXPECT_NEAR(*fished, lyrecast::kFishOutSongTime, 2.0 / kFps);
+        } else {
+            EXPECT_NEAR(*fished, *arrived, 2.0 / kFps);
+        }
     }
 }
 
