@@ -1,7 +1,8 @@
 // The engine's configuration file: one JSON object of keys. Keys the game
 // reads: "theme", "quality", "questTest", "skeletonAnimation", "unlockWell",
 // "developer", "pictureLinkBase" (the picture host's web address, ending in
-// "/", that shared quotes link to). A missing file (or an empty path) means
+// "/", that shared quotes link to); the engine's games service reads
+// "gamesSignedIn" and "gamesSignInFails" (GamesService.h). A missing file (or an empty path) means
 // defaults only; a file that cannot be read is a DataError naming it.
 #pragma once
 

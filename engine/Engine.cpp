@@ -7,6 +7,7 @@
 #include "Audio.h"
 #include "Config.h"
 #include "DataIndex.h"
+#include "GamesService.h"
 #include "Input.h"
 #include "Persistence.h"
 #include "Platform.h"
@@ -29,6 +30,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
     audio_ = std::make_unique<AudioDriver>(*this);
     input_ = std::make_unique<InputDriver>(*this);
     social_ = std::make_unique<SocialService>(log_, *persistence_, *platform_);
+    games_ = std::make_unique<GamesService>(log_, *config_, [this] { return getAbsoluteTimeInSeconds(); });
     const Value pinned = config_->get("deviceTime");
     if (pinned.isNil()) {
         platform_->setDeviceTime(kDefaultDeviceTime);
@@ -315,6 +317,7 @@ void Engine::frame() {
     const double musicDt = time_->getUnscaledFrameTimeInSeconds();  // the music keeps its pace
     if (!gamePaused_ && script_) script_->timerUpdate();  // 2
     input_->deliver();                              // 3
+    games_->update();
     audio_->update(musicDt);                        // 4
     if (scene_) scene_->update(dt);                 // 5
     applyPending();                                 // 6

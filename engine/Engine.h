@@ -7,7 +7,8 @@
 //      before anything of the frame raises an event, so a timer set by an event
 //      handler (a zero-second timeout included) waits for the next frame's pass;
 //   3. input due by the frames played is delivered (touches, keys, tilt, shake;
-//      TimeManager's played clock, so a paused game still gets them);
+//      TimeManager's played clock, so a paused game still gets them), then the
+//      games service's answer that has fallen due;
 //   4. the music clock (unscaled: a song keeps its pace whatever the time
 //      scale) raises the beats and segment events that are due;
 //   5. the scene advances what the engine moves itself (Scene::update);
@@ -89,6 +90,7 @@ class Platform;
 class AudioDriver;
 class InputDriver;
 class SocialService;
+class GamesService;
 
 // The game's code for one scene. The engine makes one per scene load through
 // the factory the game installs, calls start() once the scene is loaded and
@@ -184,6 +186,7 @@ public:
     AudioDriver& audio() { return *audio_; }
     InputDriver& input() { return *input_; }
     SocialService& social() { return *social_; }
+    GamesService& games() { return *games_; }
 
     // The running scene (nullptr before the first load).
     Scene* scene() { return scene_.get(); }
@@ -323,6 +326,7 @@ private:
     std::unique_ptr<AudioDriver> audio_;
     std::unique_ptr<InputDriver> input_;
     std::unique_ptr<SocialService> social_;
+    std::unique_ptr<GamesService> games_;
     ScriptFactory factory_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<SceneScript> script_;

@@ -119,6 +119,13 @@ LocaleStrings::LocaleStrings(DataIndex& index, EventLog* log, std::string langua
 
 void LocaleStrings::loadLanguage(const std::string& language) {
     Loaded l = readLanguageFile(index_.textPath(language));
+    if (language != kBaseLanguage && index_.hasLanguage(kBaseLanguage)) {
+        // What the language's file leaves out reads in English.
+        Loaded base = readLanguageFile(index_.textPath(kBaseLanguage));
+        for (auto& [key, text] : l.strings) base.strings.insert_or_assign(key, std::move(text));
+        for (auto& [id, page] : l.pages) base.pages.insert_or_assign(id, std::move(page));
+        l = std::move(base);
+    }
     strings_ = std::move(l.strings);
     pages_ = std::move(l.pages);
     language_ = language;

@@ -41,6 +41,9 @@ struct DialogPage {
     Value imageId;        // nil when absent
 };
 
+// The language whose texts stand in for those another language's file lacks.
+inline constexpr const char* kBaseLanguage = "en";
+
 class LocaleStrings {
 public:
     // Loads the language given when the data has it (a broken file is a
@@ -48,7 +51,9 @@ public:
     // reported on the log's "log" channel, once per key and language.
     explicit LocaleStrings(DataIndex& index, EventLog* log = nullptr, std::string language = "en");
 
-    // The text of a key in the current language; a missing key gives the key itself.
+    // The text of a key in the current language. A language other than
+    // kBaseLanguage reads the base language's text (and dialog pages) for what
+    // its own file leaves out; a key neither has gives the key itself.
     std::string getString(const std::string& key);
     bool hasString(const std::string& key) const { return strings_.count(key) != 0; }
 

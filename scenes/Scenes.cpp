@@ -26,6 +26,12 @@
 #include "scenes/combatyellowgoldmaster/CombatYellowGoldMaster.h"
 #include "scenes/credits/Credits.h"
 #include "scenes/emptytest/EmptyTest.h"
+#include "scenes/endscene1/EndScene1.h"
+#include "scenes/endscene22/EndScene22.h"
+#include "scenes/endscene3/EndScene3.h"
+#include "scenes/endscene4/EndScene4.h"
+#include "scenes/endscene5/EndScene5.h"
+#include "scenes/endscene6/EndScene6.h"
 #include "scenes/estate/Estate.h"
 #include "scenes/fixturebag/FixtureBag.h"
 #include "scenes/fixturebear/FixtureBear.h"
@@ -52,6 +58,7 @@
 #include "scenes/upslopewoods4/UpslopeWoods4.h"
 #include "scenes/particletest/ParticleTest.h"
 #include "scenes/quickstart/QuickStart.h"
+#include "scenes/settings/ScreenSettings.h"
 #include "scenes/spritetest/SpriteTest.h"
 #include "scenes/titlescreen/TitleScreen.h"
 #include "scenes/upslopewoods1/UpslopeWoods1.h"
@@ -113,6 +120,14 @@ void registerAllScenes(GameRegistry& registry) {
     // the narrator's stage and the credits
     registerArchetype(registry);
     registerCredits(registry);
+    // The epilogue and the settings screen.
+    registerEndScene1(registry);
+    registerEndScene22(registry);
+    registerEndScene3(registry);
+    registerEndScene4(registry);
+    registerEndScene5(registry);
+    registerEndScene6(registry);
+    registerSettings(registry);
 }
 
 void registerGame(GameRegistry& registry) {

@@ -86,6 +86,25 @@ TEST(LocaleStrings, ConflictingOrMalformedPagesAreNamed) {
     }
 }
 
+TEST(LocaleStrings, ALanguageReadsEnglishForWhatItsFileLeavesOut) {
+    TempDir dir;
+    dir.write("text/en.json", R"({"strings": {"HELLO": "Hello", "BYE": "Goodbye"},
+                                  "dialogs": {"TALK": [{"text": "Hi there"}]}})");
+    dir.write("text/ja.json", R"({"strings": {"HELLO": "Konnichiwa"}})");
+    DataIndex index(dir.path().string());
+    EventLog log;
+    LocaleStrings text(index, &log);
+    text.setLanguage("ja");
+    EXPECT_EQ(text.getString("HELLO"), "Konnichiwa");
+    EXPECT_EQ(text.getString("BYE"), "Goodbye");
+    ASSERT_EQ(text.dialogPages("TALK").size(), 1u);
+    EXPECT_EQ(text.dialogPages("TALK")[0].text, "Hi there");
+    EXPECT_EQ(text.getString("NOWHERE"), "NOWHERE");
+    EXPECT_EQ(log.texts("log"), (std::vector<std::string>{"missing text 'NOWHERE' (ja)"}));
+    text.setLanguage("en");  // and back: nothing of the other language stays
+    EXPECT_EQ(text.getString("HELLO"), "Hello");
+}
+
 TEST(LocaleStrings, StringsLanguagesAndMissingKeys) {
     TempDir dir;
     dir.write("text/en.json", R"({"strings": {"HELLO": "Hello"}})");

@@ -49,6 +49,10 @@ std::vector<std::string> stringIds() {
         "TWITTER_CONNECT_FAIL", "TWITTER_FILL_OUT", "TWITTER_NO_ACCOUNTS", "TWITTER_REQUESTING",
         "TWITTER_SELECT_BUTTON", "TWITTER_SELECT_MSG", "TWITTER_SIGNED_IN", "TWITTER_SIGNED_OUT",
         "TWITTER_SIGNING_IN", "TWITTER_SIGN_IN_ONLY", "TWITTER_SIGN_OUT_ONLY", "TWITTER_WRONG_LOGIN",
+        // The settings screen's labels and the language's own name; the epilogue's title and credit lines.
+        "SETTINGS_LANGUAGE", "SETTINGS_LANGNAME", "SETTINGS_MUSIC", "SETTINGS_AMBIANCE", "SETTINGS_SFX", "BACK",
+        "COSMIC_FRIENDS", "EPILOGUE_CREDIT_COMPOSER", "EPILOGUE_CREDIT_DIRECTOR", "EPILOGUE_CREDIT_ARTIST",
+        "EPILOGUE_CREDIT_WRITER", "EPILOGUE_CREDIT_PROGRAMMER",
     };
     // The progress page's moon: the dark or bright moon tonight, or the days
     // until it ("Dark moon in" 3 "days").
@@ -123,6 +127,9 @@ std::vector<std::string> literalDialogIds() {
     add({"ARCHETYPE_TUTORIAL", "ARCHETYPE_GOLDMASTERINTRO", "ARCHETYPE_TRIFECTAINTRO", "ARCHETYPE_GHOULINTRO",
          "ARCHETYPE_MEGATOMEOUTRO", "ARCHETYPE_GOLDMASTEROUTRO", "ARCHETYPE_TRIFECTAOUTRO", "ARCHETYPE_GHOULOUTRO",
          "ARCHETYPE_CREDITS"});
+    // The eight ending stories of the epilogue.
+    add({"END_CHEAT_NOBOOR", "END_CHEAT_PSYCHO", "END_CHEAT_LOVE", "END_MOONGROTTO_PSYCHO", "END_MOONGROTTO_LOVE",
+         "END_HONEST_NOBOOR", "END_HONEST_PSYCHO", "END_HONEST_LOVE"});
     return dialogs;
 }
 

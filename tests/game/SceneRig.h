@@ -35,6 +35,18 @@ struct SceneRig : ::testing::Test {
         engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
     }
 
+    // A new launch: a fresh engine over the same registry, on the platform and
+    // configuration file given.
+    void relaunch(const std::string& platform = "PC", const std::string& config = "") {
+        zorv::EngineOptions options;
+        options.dataDir = LYRECAST_DATA_DIR;
+        options.fps = kFps;
+        options.platform = platform;
+        options.configPath = config;
+        engine = std::make_unique<zorv::Engine>(options);
+        engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
+    }
+
     lyrecast::Runtime& rt() { return *dynamic_cast<lyrecast::Runtime*>(engine->script()); }
     zorv::Scene& scene() { return *engine->scene(); }
     zorv::Vector3 at(const std::string& entity) { return scene().get(entity).worldPosition(); }

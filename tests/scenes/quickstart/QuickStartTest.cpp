@@ -14,14 +14,6 @@ namespace {
 using zorv::Value;
 
 struct QuickStart : scenerig::SceneRig {
-    // A new launch: a fresh engine over the same registry.
-    void relaunch() {
-        zorv::EngineOptions o;
-        o.dataDir = LYRECAST_DATA_DIR;
-        o.fps = kFps;
-        engine = std::make_unique<zorv::Engine>(o);
-        engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
-    }
     void launch() {
         engine->loadScene(lyrecast::kQuickStartScene);
         frames(3);

@@ -30,16 +30,6 @@ using lyrecast::TitleScreen;
 using zorv::Value;
 
 struct Title : scenerig::SceneRig {
-    // A new launch: a fresh engine over the same registry.
-    void relaunch(const std::string& platform = "PC", const std::string& config = "") {
-        zorv::EngineOptions o;
-        o.dataDir = LYRECAST_DATA_DIR;
-        o.fps = kFps;
-        o.platform = platform;
-        o.configPath = config;
-        engine = std::make_unique<zorv::Engine>(o);
-        engine->setScriptFactory(lyrecast::makeScriptFactory(registry));
-    }
     TitleScreen& title() { return lyrecast::titleScreen(rt()); }
     lyrecast::TitleProgress& bar() { return title().progress(); }
     zorv::Spinner& record() { return title().record(); }
