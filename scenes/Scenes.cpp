@@ -56,6 +56,10 @@
 #include "scenes/upslopewoods2/UpslopeWoods2.h"
 #include "scenes/upslopewoods3/UpslopeWoods3.h"
 #include "scenes/warpzone/WarpZone.h"
+#include "scenes/mountainlakeshore/MountainLakeshore.h"
+#include "scenes/mountainside/MountainSide.h"
+#include "scenes/mountaintop/MountainTop.h"
+#include "scenes/waterfalls/Waterfalls.h"
 
 namespace lyrecast {
 
@@ -102,6 +106,11 @@ void registerAllScenes(GameRegistry& registry) {
     registerQuickStart(registry);
     registerTitleScreen(registry);
     registerFixtureHaunt(registry);
+    // The moon-phase world.
+    registerMountainTop(registry);
+    registerMountainSide(registry);
+    registerMountainLakeshore(registry);
+    registerWaterfalls(registry);
 }
 
 void registerGame(GameRegistry& registry) {
