@@ -79,12 +79,14 @@ void start(Runtime& rt) {
 void startSwimmingDucks(Runtime& rt, QuestManager& manager) {
     manager.getRezuze();
     zorv::Scene& scene = rt.scene();
-    auto lead = rt.loadObject<DuckAI_LeadDuck>(DuckAI_LeadDuck::kPackage, &scene.get(kMother),
+    auto lead = rt.loadObjectFromPackage<DuckAI_LeadDuck>(DuckAI_LeadDuck::kPackage, "DuckAI_LeadDuck", &scene.get(kMother),
                                                static_cast<zorv::CutsceneThread*>(nullptr), scene.position("LeadDuckDest"),
                                                scene.position("LeadDuckDestPoked"), DuckAI_LeadDuck::kDefaultSpeed);
     lead->start();
     for (const char* baby : kBabies)
-        rt.setupObject<DuckAI_FollowDuck>(DuckAI_LeadDuck::kPackage, &scene.get(baby), lead.get());
+        rt.loadObjectFromPackage<DuckAI_FollowDuck>(DuckAI_LeadDuck::kPackage, "DuckAI_FollowDuck", &scene.get(baby),
+                                                    lead.get())
+            ->start();
 }
 
 // ---- the reunion

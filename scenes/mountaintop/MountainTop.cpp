@@ -55,9 +55,11 @@ void start(Runtime& rt) {
 void startIntro(Runtime& rt, QuestManager& manager) {
     TravellerRezuze* hero = manager.getRezuze();
     TravelCamera* camera = manager.getCamera();
+    // Away from the dark and the bright moon the dawn music re-checks at the
+    // words; it is looked up then, once every slot of the set-up has run (a
+    // visit whose quests set no dawn music up has none to re-check).
     const int moon = rt.engine().moonSegment();
-    PinkDawnMusic* dawn = nullptr;
-    if (moon != kDarkMoon && moon != kBrightMoon) dawn = manager.get<PinkDawnMusic>("PinkDawnMusic");
+    const bool dawnMoon = moon != kDarkMoon && moon != kBrightMoon;
     zorv::Scene& scene = rt.scene();
     zorv::Entity& focus = scene.get("IntroFocus");
 
@@ -76,7 +78,7 @@ void startIntro(Runtime& rt, QuestManager& manager) {
     Runtime* r = &rt;
     auto textStarted = std::make_shared<bool>(false);
     zorv::Slot<void()>& textPoint = intro->point("startIntroText");
-    textPoint = hookFunction(textPoint, zorv::Fn<void()>([r, m, dawn, textStarted] {
+    textPoint = hookFunction(textPoint, zorv::Fn<void()>([r, m, dawnMoon, textStarted] {
                                  if (*textStarted) return;
                                  *textStarted = true;
                                  zorv::AudioDriver& audio = r->engine().audio();
@@ -90,7 +92,8 @@ void startIntro(Runtime& rt, QuestManager& manager) {
                                      audio.setMusicParam("songState", 0);
                                      audio.beginMusicCue("pinkDawn");
                                  }
-                                 if (dawn) dawn->recheckMusic();
+                                 if (dawnMoon)
+                                     if (auto* dawn = m->get<PinkDawnMusic>("PinkDawnMusic", true)) dawn->recheckMusic();
                                  zorv::CutsceneThread* text = &r->scene().cutscenes().createThread("introText");
                                  hookFunction(text, &zorv::CutsceneThread::onDead, zorv::Fn<void()>([r] {
                                                   r->timer().setTimeout(zorv::Fn<void()>([r] {

@@ -411,7 +411,8 @@ void startBrightMoonDog(Runtime& rt, QuestManager& manager) {
         d->snapToNode(23);
         bark(*d, "W");
     }));
-    setBrightStage(rt, 4);
+    Value common = saved(rt).common();
+    if (savedInt(common, kBrightStageKey) < 5) common.set(kBrightStageKey, 4);
 }
 
 // ---- the members other than the seated ones, by scene
