@@ -162,8 +162,9 @@ void startHidingGourd(Runtime& rt, QuestManager& manager) {
     d.mode = LyrecastMode::of(rt);
 
     for (int i = 0; i < 3; ++i)
-        d.babies[i] = rt.loadObject<BabyDuck>(BabyDuck::kPackage, &scene.get(kBabies[i]), std::string("R"));
-    d.mother = rt.loadObject<MamaDuck>(BabyDuck::kPackage, &scene.get(kMother), std::string("W"));
+        d.babies[i] = rt.loadObjectFromPackage<BabyDuck>(BabyDuck::kPackage, "BabyDuck", &scene.get(kBabies[i]),
+                                                         std::string("R"));
+    d.mother = rt.loadObjectFromPackage<MamaDuck>(BabyDuck::kPackage, "MamaDuck", &scene.get(kMother), std::string("W"));
     d.mother->setPosition(scene.position("mamaStart"));
     d.mother->start();
     d.mother->setStateWithName("IdleState");
