@@ -108,7 +108,6 @@ void startIntro(Runtime& rt, QuestManager& manager) {
     hookFunction(intro, &zorv::CutsceneThread::onDead, zorv::Fn<void()>([r, hero, camera, bars, ended] {
                      if (*ended) return;
                      *ended = true;
-                     r->log().write("DEBUG", "intro dead");
                      camera->reinitZoom();
                      camera->startUserMode();
                      hero->start();
