@@ -83,10 +83,13 @@ void startSwimmingDucks(Runtime& rt, QuestManager& manager) {
                                                static_cast<zorv::CutsceneThread*>(nullptr), scene.position("LeadDuckDest"),
                                                scene.position("LeadDuckDestPoked"), DuckAI_LeadDuck::kDefaultSpeed);
     lead->start();
-    for (const char* baby : kBabies)
+    // Each duckling starts following and joins the line.
+    for (const char* baby : kBabies) {
+        scene.get(baby).setFollow(kMother);
         rt.loadObjectFromPackage<DuckAI_FollowDuck>(DuckAI_LeadDuck::kPackage, "DuckAI_FollowDuck", &scene.get(baby),
                                                     lead.get())
             ->start();
+    }
 }
 
 // ---- the reunion
