@@ -35,7 +35,8 @@
 // a TourGuide of its pairs (the dog unpettable for the visit). Then the
 // stage becomes the row's stageAfter unless it stands at 5 (the dog at the
 // grave) or 6 (gone): those are never lowered. A stage no case holds shows
-// no dog.
+// no dog. (The homecoming's member keeps its own reading: it raises a stage
+// below 5 to 4 and leaves any other as it is.)
 //
 // dogWalkWhenDedaruvaGetsReady: when the woodcutter has got ready, a sitting
 // dog gets up and, at its first stand only, walks to node 31 (the cabin's way
