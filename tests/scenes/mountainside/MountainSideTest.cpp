@@ -133,7 +133,9 @@ TEST_F(MountainSide, TheBoorTakesFrightByRangeTapOrNodeUnlessHerLeavingCancelled
         run(3);
         EXPECT_EQ(!boor.isVisible(), c.spooked);
         EXPECT_EQ(played("QOV/other/fx/waterSplashing").size(), c.spooked ? 1u : 0u);
-        if (c.spooked) EXPECT_EQ(boor.getPosition().z, 3);
+        if (c.spooked) {
+            EXPECT_EQ(boor.getPosition().z, 3);
+        }
     }
 }
 
