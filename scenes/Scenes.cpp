@@ -68,6 +68,10 @@
 #include "scenes/summittemple3/SummitTemple3.h"
 #include "scenes/summittemple6/SummitTemple6.h"
 #include "scenes/comicszone/ComicsZone.h"
+#include "scenes/mountainlakeshore/MountainLakeshore.h"
+#include "scenes/mountainside/MountainSide.h"
+#include "scenes/mountaintop/MountainTop.h"
+#include "scenes/waterfalls/Waterfalls.h"
 
 namespace lyrecast {
 
@@ -128,6 +132,11 @@ void registerAllScenes(GameRegistry& registry) {
     registerEndScene5(registry);
     registerEndScene6(registry);
     registerSettings(registry);
+    // The moon-phase world.
+    registerMountainTop(registry);
+    registerMountainSide(registry);
+    registerMountainLakeshore(registry);
+    registerWaterfalls(registry);
 }
 
 void registerGame(GameRegistry& registry) {

@@ -32,6 +32,21 @@ constexpr const char* kHugeTreeNext = "secret3_hollowtree";
 
 bool boorAwayByMoon(int moon) { return moon == 0 || moon == 4; }
 
+// A saved boorScene that names no scene of the chase reads as its first
+// scene; the mend is saved, so it is logged once.
+void mendBoorScene(QuestManager& manager, const zorv::Value& data) {
+    const zorv::Value saved = data.get("boorScene");
+    if (saved.isString()) {
+        const std::string& s = saved.asString();
+        if (s == "hugetree" || s == kHugeTreeNext) return;
+        for (const ChaseRow& row : kChase)
+            if (s == row.scene) return;
+    }
+    manager.runtime().log().write("quest", "ChaseTheBoor: boorScene " + saved.toString() +
+                                               " names no scene of the chase; reading \"mountainside\"");
+    data.set("boorScene", "mountainside");
+}
+
 // Sets the registered boor's onDone to move the chase on.
 void moveOnWhenRunOff(QuestManager* m, const zorv::Value& data, const char* next) {
     m->get<TravellerBoor>("Boor")->onDone = zorv::Fn<void()>([data, next] { data.set("boorScene", next); });
@@ -42,6 +57,7 @@ void moveOnWhenRunOff(QuestManager* m, const zorv::Value& data, const char* next
 void Quest_ChaseTheBoor(const std::string& scene, SetupSlots& slots, QuestManager& manager) {
     const zorv::Value data = manager.getData(kChaseTheBoorQuest);
     giveDefaults(data, {{"doTopWarp", true}, {"boorScene", "mountainside"}, {"shouldRestoreMusic", false}});
+    mendBoorScene(manager, data);
     QuestManager* m = &manager;
     zorv::Engine& engine = manager.runtime().engine();
     const int moon = engine.moonSegment();

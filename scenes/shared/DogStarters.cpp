@@ -33,6 +33,18 @@ const std::vector<Seat>& seats() {
     return table;
 }
 
+// Sorted by scene.
+const std::vector<BrightRow>& brightRows() {
+    static const std::vector<BrightRow> table = {
+        {.scene = "waterfalls",
+         .cases = {{.fromStage = 0, .toStage = 0, .node = 6, .travelTo = 8,
+                    .tour = {{7, 12}, {1, 21}, {19, 27}, {25, 4}}},
+                   {.fromStage = 1, .toStage = 4, .delay = 2, .node = 4, .lead = 4, .fetch = true}},
+         .stageAfter = 1},
+    };
+    return table;
+}
+
 }  // namespace dogs
 
 namespace {
@@ -336,6 +348,52 @@ void startWoodsKeyDog(Runtime& rt, QuestManager& manager, bool doorIsOpened) {
     }));
 }
 
+// ---- the bright-moon dog
+
+// The shared stage; a value outside 0 to 6 reads as 0.
+int brightStage(Runtime& rt) {
+    const int stage = savedInt(saved(rt).common(), kBrightStageKey);
+    return stage < 0 || stage > dogs::kBrightStageGone ? 0 : stage;
+}
+
+// Stages 5 and 6 are never lowered.
+void setBrightStage(Runtime& rt, int stage) {
+    if (brightStage(rt) < dogs::kBrightStageAtGrave) saved(rt).common().set(kBrightStageKey, stage);
+}
+
+// The row's case for the stage: the dog placed (after the delay) and set going.
+void brightDogCase(Runtime& rt, QuestManager& manager, const dogs::BrightCase& c) {
+    TravellerRezuze* hero = manager.getRezuze();
+    DogPtr dog = loadDog(rt, manager);
+    TravellerDog* d = dog.get();
+    auto place = zorv::Fn<void()>([d, &c] {
+        d->start();
+        d->snapToNode(c.node);
+        if (c.lead) d->leadDestination = *c.lead;
+        if (c.travelTo)
+            travel(*d, *c.travelTo);
+        else if (c.fetch)
+            d->setStateWithName("FetchState");
+    });
+    if (!c.tour.empty())
+        rt.setupObject<TourGuide>(TourGuide::kPackage, static_cast<TourGuideCharacter*>(d), hero, c.tour);
+    if (c.delay > 0)
+        rt.timer().setTimeout(place, c.delay);
+    else
+        place();
+}
+
+void startBrightMoonRow(Runtime& rt, QuestManager& manager, const dogs::BrightRow& row) {
+    manager.getRezuze();
+    const int stage = brightStage(rt);
+    for (const dogs::BrightCase& c : row.cases)
+        if (stage >= c.fromStage && stage <= c.toStage) {
+            brightDogCase(rt, manager, c);
+            break;
+        }
+    setBrightStage(rt, row.stageAfter);
+}
+
 // ---- the homecoming
 
 void startBrightMoonDog(Runtime& rt, QuestManager& manager) {
@@ -414,6 +472,12 @@ void registerDogStarters(GameRegistry& registry, const std::string& scene) {
     }
     for (const Member& member : members())
         if (scene == member.scene) member.add(registry, scene, member.starter);
+    for (const dogs::BrightRow& row : dogs::brightRows()) {
+        if (scene != row.scene) continue;
+        const dogs::BrightRow* r = &row;
+        registry.addStarter<void>(scene, "startBrightMoonDog",
+                                  [r](Runtime& rt, QuestManager& m) { startBrightMoonRow(rt, m, *r); });
+    }
 }
 
 }  // namespace lyrecast

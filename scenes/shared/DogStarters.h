@@ -27,13 +27,26 @@
 // shared "brightDogStage" (persistence.common; the homecoming's dog raises it
 // to 4). Every other stage lives for the scene.
 //
+// The bright-moon dog of the moon-phase world (startBrightMoonDog,
+// brightRows()): the stage (common "brightDogStage"; a value outside 0 to 6
+// reads as 0) picks the row's first case that holds it; the case's dog is
+// placed on its node, at once or shown after its delay, and travels to a
+// node or fetches the hero to its lead destination; a case with a tour makes
+// a TourGuide of its pairs (the dog unpettable for the visit). Then the
+// stage becomes the row's stageAfter unless it stands at 5 (the dog at the
+// grave) or 6 (gone): those are never lowered. A stage no case holds shows
+// no dog. (The homecoming's member keeps its own reading: it raises a stage
+// below 5 to 4 and leaves any other as it is.)
+//
 // dogWalkWhenDedaruvaGetsReady: when the woodcutter has got ready, a sitting
 // dog gets up and, at its first stand only, walks to node 31 (the cabin's way
 // to the woods); a dog in any other state (still leading, fetching) sets off
 // for node 31 at once, since only the sit state can get up.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lyrecast {
@@ -55,6 +68,28 @@ struct Seat {
 };
 
 const std::vector<Seat>& seats();
+
+// One case of a scene's bright-moon dog, for the stages from to to.
+struct BrightCase {
+    int fromStage, toStage;
+    double delay = 0;                // seconds before the dog is shown
+    int node;                        // where it is placed
+    std::optional<int> lead = {};    // its lead destination
+    std::optional<int> travelTo = {};
+    bool fetch = false;              // FetchState once placed (no travel)
+    std::vector<std::pair<int, int>> tour = {};
+};
+
+struct BrightRow {
+    const char* scene;
+    std::vector<BrightCase> cases;
+    int stageAfter;
+};
+
+const std::vector<BrightRow>& brightRows();
+
+inline constexpr int kBrightStageAtGrave = 5;
+inline constexpr int kBrightStageGone = 6;
 
 // The node running about draws from, never the dog's own.
 inline constexpr int kRunAboutNodes[] = {12, 11, 9};

@@ -26,8 +26,12 @@ namespace haunting {
 const std::vector<HaunterRow>& haunterRows() {
     static const std::vector<HaunterRow> rows = {
         {"homecoming", 84, "Moon", false},
+        {"mountainlakeshore", 28, "Moon", false},
+        {"mountainside", 27, "Moon", false},
+        {"mountaintop", 0, "Moon", false},
         {"upslopewoods2", 21, "moon", false},
         {"upslopewoods3", 19, "moon", true},
+        {"waterfalls", 2, nullptr, false},
     };
     return rows;
 }
@@ -85,9 +89,10 @@ void withHaunterAfterSetup(Runtime& rt, QuestManager& manager, zorv::Fn<void(Gho
 // A thread of the scene that the camera and the crop bars obey.
 void startGhoulHaunting(Runtime& rt, QuestManager& manager, const HaunterRow& row) {
     TravellerRezuze* hero = manager.getRezuze();
+    std::optional<zorv::Vector3> moon;
+    if (row.moon) moon = rt.scene().position(row.moon);
     auto haunter = rt.setupObject<GhoulHaunter>(GhoulHaunter::kPackage, static_cast<TravellerGhoul*>(nullptr), hero,
-                                                manager.getCamera(true), row.entrance,
-                                                std::optional<zorv::Vector3>(rt.scene().position(row.moon)));
+                                                manager.getCamera(true), row.entrance, moon);
     manager.set(GhoulHaunter::kPackage, haunter);
     if (!row.birdHouseFlash) return;
     Runtime* r = &rt;

@@ -56,7 +56,7 @@ namespace haunting {
 struct HaunterRow {
     const char* scene;
     int entrance;
-    const char* moon;       // a named position of the scene
+    const char* moon;       // a named position of the scene; none: the fixed closing action
     bool birdHouseFlash;
 };
 const std::vector<HaunterRow>& haunterRows();

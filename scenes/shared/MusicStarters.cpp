@@ -32,6 +32,13 @@ Rule atOnce(std::vector<Step> steps) { return Rule{.steps = std::move(steps)}; }
 Rule arrival(std::vector<int> nodes, std::vector<Step> steps) {
     return Rule{.trigger = Trigger::Arrival, .nodes = std::move(nodes), .steps = std::move(steps)};
 }
+// A trigon drone: begun (after stopping the music, when stopFirst) unless it
+// already plays, then brought to the scene's volume either way.
+std::vector<Rule> drone(bool stopFirst, double level) {
+    std::vector<Step> begin{Step{Op::Begin, kTrigonAmbiance, 0}};
+    if (stopFirst) begin.insert(begin.begin(), stop());
+    return {{.unless = {kTrigonAmbiance}, .steps = begin}, atOnce({volume(level)})};
+}
 
 }  // namespace
 
@@ -58,6 +65,7 @@ const std::vector<Row>& rows() {
                     .steps = {fadeOutLong()}}}},
         {.scene = "homecoming", .starter = "startBlueTrigonAmbiance",
          .rules = {{.unless = {"trigonAmbiance"}, .steps = {begin("trigonAmbiance")}}, atOnce({volume(0.8)})}},
+        {.scene = "mountainlakeshore", .starter = "startPinkTrigonAmbiance", .rules = drone(false, 0.4)},
         {.scene = "mountainmeadow", .starter = "startDarkFlute",
          .rules = {arrival({39}, {param("songState", 0), volume(0.2), begin("Dark Flute")})}},
         {.scene = "mountainmeadow", .starter = "startTriangleAmbiance",
@@ -96,6 +104,19 @@ const std::vector<Row>& rows() {
         {.scene = "upslopewoods3", .starter = "startWolfMusic",
          .rules = {{.trigger = Trigger::Arrival, .nodes = {19}, .unless = {"WolfSuspense", "trigonAmbiance"},
                     .steps = {volume(1), param("songState", 0), begin("WolfSuspense")}}}},
+        {.scene = "waterfalls", .starter = "startBlueTrigonAmbiance", .rules = drone(true, 0.8)},
+        {.scene = "waterfalls", .starter = "startPinkTrigonAmbiance", .rules = drone(true, 0.6)},
+    };
+    return table;
+}
+
+// Sorted by scene.
+const std::vector<DawnRow>& dawnRows() {
+    static const std::vector<DawnRow> table = {
+        {"mountainlakeshore", "pinkDawn2Lakeshore"},
+        {"mountainside", "pinkDawn"},
+        {"mountaintop", "pinkDawn"},
+        {"waterfalls", "pinkDawn3Forest"},
     };
     return table;
 }
@@ -174,6 +195,11 @@ void play(Runtime& rt, QuestManager& manager, const std::vector<Rule>& rules, zo
 
 namespace {
 
+// The moon-phase world's dawn music: the controller for the row's cue, registered.
+void startDawnMusic(Runtime& rt, QuestManager& manager, const music::DawnRow& row) {
+    manager.set("PinkDawnMusic", rt.setupObject<PinkDawnMusic>(PinkDawnMusic::kPackage, std::string(row.cue)));
+}
+
 void startPinkDawnMusic(Runtime& rt, QuestManager& manager) {
     DoorTransitionNode* door = manager.get<DoorTransitionNode>("Door");
     auto dawn = rt.setupObject<PinkDawnMusic>(PinkDawnMusic::kPackage, std::string("pinkDawn3Forest"));
@@ -228,6 +254,12 @@ void registerMusicStarters(GameRegistry& registry, const std::string& scene) {
             });
     }
     if (scene == "homecoming") registry.addStarter<void>(scene, "startPinkDawnMusic", startPinkDawnMusic);
+    for (const music::DawnRow& row : music::dawnRows()) {
+        if (scene != row.scene) continue;
+        const music::DawnRow* r = &row;
+        registry.addStarter<void>(scene, "startPinkDawnMusic",
+                                  [r](Runtime& rt, QuestManager& manager) { startDawnMusic(rt, manager, *r); });
+    }
 }
 
 }  // namespace lyrecast

@@ -8,6 +8,15 @@
 // second on. A member with a flag argument (startCabinMusic of the cabin,
 // startTourMusic) takes the row's second list of rules when the flag is true.
 //
+// The trigon drones (startPinkTrigonAmbiance, startBlueTrigonAmbiance) are
+// two rules: "trigonAmbiance" begun unless it plays (the music stopped first
+// where the row says so), then the scene's volume either way, so a drone
+// already playing is only brought to this scene's loudness.
+//
+// The dawn music of the moon-phase world (startPinkDawnMusic, dawnRows()):
+// the pink-dawn controller for the scene's cue, started and registered as
+// "PinkDawnMusic".
+//
 // The homecoming's startPinkDawnMusic is the one member of another shape: it
 // reads the registered door exit "Door", sets up the pink-dawn music
 // controller with the cue "pinkDawn3Forest" (registered as "PinkDawnMusic")
@@ -52,6 +61,15 @@ struct Row {
 };
 
 const std::vector<Row>& rows();
+
+struct DawnRow {
+    const char* scene;
+    const char* cue;
+};
+
+const std::vector<DawnRow>& dawnRows();
+
+inline constexpr const char* kTrigonAmbiance = "trigonAmbiance";
 
 }  // namespace music
 

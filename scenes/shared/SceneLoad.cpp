@@ -14,6 +14,7 @@
 #include "game/particles/ParticleEmitters.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/Runtime.h"
+#include "game/runtime/Timer.h"
 #include "game/runtime/QuestManager.h"
 #include "game/songmagic/DeerAI.h"
 #include "game/songmagic/Gourd.h"
@@ -33,17 +34,31 @@ void loadPlants(Runtime& rt, const std::vector<std::string>& shrubs) {
             c.plants[name] = rt.setupObject<SimpleTouchable>(SimpleTouchable::kPackage, plant);
 }
 
-void loadAnimals(Runtime& rt, const std::vector<std::string>& rabbits, const std::vector<std::string>& bucks) {
+void loadRabbits(Runtime& rt, const std::vector<std::pair<std::string, double>>& rabbits) {
     SceneCreatures& c = SceneCreatures::of(rt);
     zorv::CutsceneManager& cuts = rt.scene().cutscenes();
     for (std::size_t i = 0; i < rabbits.size(); ++i) {
-        zorv::Entity* rabbit = rt.scene().find(rabbits[i]);
+        const auto& [name, delay] = rabbits[i];
+        zorv::Entity* rabbit = rt.scene().find(name);
         if (!rabbit) continue;
         auto ai = rt.loadObject<RabbitAI>(RabbitAI::kPackage, rabbit, &cuts.createThread("rabbit" + std::to_string(i + 1)),
                                           true, std::optional<std::string>());
-        ai->start();
-        c.rabbits[rabbits[i]] = ai;
+        c.rabbits[name] = ai;
+        if (delay <= 0) {
+            ai->start();
+            continue;
+        }
+        RabbitAI* a = ai.get();
+        rt.timer().setTimeout(zorv::Fn<void()>([a] { a->start(); }), delay);
     }
+}
+
+void loadAnimals(Runtime& rt, const std::vector<std::string>& rabbits, const std::vector<std::string>& bucks) {
+    SceneCreatures& c = SceneCreatures::of(rt);
+    zorv::CutsceneManager& cuts = rt.scene().cutscenes();
+    std::vector<std::pair<std::string, double>> atOnce;
+    for (const auto& name : rabbits) atOnce.emplace_back(name, 0);
+    loadRabbits(rt, atOnce);
     for (std::size_t i = 0; i < bucks.size(); ++i) {
         zorv::Entity* buck = rt.scene().find(bucks[i]);
         if (!buck) continue;
@@ -104,15 +119,26 @@ std::vector<std::string> numberedNames(std::initializer_list<std::pair<const cha
 
 std::shared_ptr<Gourd> setupGoldGourd(Runtime& rt, QuestManager& manager, const std::string& dialog,
                                       const std::string& book, const std::string& clue) {
+    return setupSceneGourd(rt, manager, "gold", dialog, book, clue);
+}
+
+std::shared_ptr<Gourd> setupSceneGourd(Runtime& rt, QuestManager& manager, const std::string& colour,
+                                       const std::string& dialog, const std::string& book, const std::string& clue) {
     zorv::Scene& scene = rt.scene();
     std::vector<zorv::Vector3> floats;
     for (const char* name : {"gourdFloat1", "gourdFloat2", "gourdFloat3"}) floats.push_back(scene.position(name));
     auto gourd = rt.loadObject<Gourd>(Gourd::kPackage, &scene.get("gourd"), manager.getCamera(),
-                                      &scene.get("gourdPosition"), floats, std::string("gold"));
+                                      &scene.get("gourdPosition"), floats, colour);
     gourd->start();
     gourd->stopLyrecastWhenCollected(manager.getRezuze(), dialog, book, clue);
     manager.set("Gourd", gourd);
     return gourd;
+}
+
+void requireEntities(Runtime& rt, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (!rt.scene().find(name))
+            throw zorv::DataError("scene " + rt.scene().name() + ": entity '" + name + "' is missing from the data");
 }
 
 zorv::Value nodeListValue(Runtime& rt, const std::string& name) {

@@ -51,6 +51,9 @@ struct SceneCreatures {
 
 void loadPlants(Runtime& rt, const std::vector<std::string>& shrubs);
 void loadAnimals(Runtime& rt, const std::vector<std::string>& rabbits, const std::vector<std::string>& bucks);
+// Rabbits each with its delay: 0 starts it at once, a delay that many seconds
+// after the load (the threads and controllers are made at once).
+void loadRabbits(Runtime& rt, const std::vector<std::pair<std::string, double>>& rabbits);
 // Each sheep with its facing.
 void loadSheep(Runtime& rt, const std::vector<std::pair<std::string, std::string>>& sheep);
 void loadAudioFile(Runtime& rt, double songState);
@@ -70,6 +73,12 @@ std::vector<std::string> numberedNames(std::initializer_list<std::pair<const cha
 // with the dialog and adds the clue to the book; registered as "Gourd".
 std::shared_ptr<Gourd> setupGoldGourd(Runtime& rt, QuestManager& manager, const std::string& dialog,
                                       const std::string& book, const std::string& clue);
+// The same gourd in any colour ("blue", "pink" or "gold").
+std::shared_ptr<Gourd> setupSceneGourd(Runtime& rt, QuestManager& manager, const std::string& colour,
+                                       const std::string& dialog, const std::string& book, const std::string& clue);
+// Entities the scene cannot do without: the first one its data lacks is a
+// zorv::DataError naming the scene and the entity.
+void requireEntities(Runtime& rt, std::initializer_list<const char*> names);
 // nodeList as a plain list of node numbers (a state argument).
 zorv::Value nodeListValue(Runtime& rt, const std::string& name);
 

@@ -6,6 +6,7 @@
 #include "engine/Audio.h"
 #include "engine/Cutscene.h"
 #include "engine/Engine.h"
+#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "game/hero/TravellerRezuze.h"
 #include "game/particles/ParticleEmitters.h"
@@ -16,10 +17,24 @@
 #include "game/runtime/QuestManager.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"
+#include "game/runtime/Timer.h"
 
 namespace lyrecast {
 
 namespace weather {
+
+namespace {
+
+// The waterfalls' mists 1 to 7 and its sky.
+std::vector<FlashTarget> fallsFlash() {
+    static const char* const mists[] = {"mist1", "mist2", "mist3", "mist4", "mist5", "mist6", "mist7"};
+    std::vector<FlashTarget> out;
+    for (const char* m : mists) out.push_back({m, kFallsMistBright, kFallsMistDark});
+    out.push_back({"DarkMoonSky", kMoonSkyBright, kMoonSkyDark});
+    return out;
+}
+
+}  // namespace
 
 // Sorted by scene.
 const std::vector<Row>& rows() {
@@ -29,9 +44,19 @@ const std::vector<Row>& rows() {
         {.scene = "homecoming", .rain = true, .heaviness = 1, .registerRain = false,
          .rainImpacts = {{{30, -339, 4}, {935, -395, 4}, {}}, {{175, -314, 4}, {860, -325, 4}, 0.5}}, .rainBolts = 2,
          .cloudPrefix = "mist", .sky = "DarkMoonSky", .darkClouds = {101, 117, 132, 254}, .darkSky = {115, 155, 175, 255}},
+        {.scene = "mountainlakeshore", .rain = true, .heaviness = {},
+         .rainImpacts = {{{20, -217, 0}, {490, -290, 0}, {}}, {{20, -218, 0}, {490, -227, 0}, 0.1}},
+         .timedFlash = {{"DarkMoonSky", kMoonSkyBright, kMoonSkyDark}}, .flashEvery = {12, 20},
+         .thunderAfter = {0.9, 1.5}, .thunderVolume = 0.25},
         {.scene = "mountainmeadow", .rain = true, .storm = true,
          .stormImpacts = {{{30, -414.5, 4}, {935, -512, 4}, {}}, {{400, -375, -0.5}, {690, -400, 0}, {}}}, .bolts = 1,
          .stop = StormStop::Everything, .cloudPrefix = "cloud", .sky = "StormSky", .fiveGourdSky = "StormSky"},
+        {.scene = "mountainside", .rain = true, .heaviness = {}, .rainImpacts = {{{240, -233, 19}, {410, -236, 19}, 0.5}},
+         .timedFlash = {{"DarkMoonSky", kMoonSkyBright, kMoonSkyDark}}, .flashEvery = {12, 20},
+         .thunderAfter = {0.9, 1.5}, .thunderVolume = 0.25},
+        {.scene = "mountaintop", .rain = true, .heaviness = {},
+         .timedFlash = {{"SkyGradientDarkMoon", kMoonSkyBright, kMoonSkyDark}}, .flashEvery = {12, 20},
+         .thunderAfter = {0.9, 1.5}, .thunderVolume = 0.25},
         {.scene = "upslopewoods1", .rain = true, .storm = true, .bolts = 1, .cloudPrefix = "cloud", .sky = "StormSky",
          .fiveGourdSky = "SkyGradientAfterMegatome"},
         {.scene = "upslopewoods2", .rain = true, .rainImpacts = {{{375, -385, 4}, {613, -389, 4}, {}}},
@@ -42,6 +67,8 @@ const std::vector<Row>& rows() {
          .sky = "SkyGradientAfterMegatome", .fiveGourdSky = "SkyGradientAfterMegatome",
          .oncoming = Oncoming::RainAtNode},
         {.scene = "upslopewoods4", .fiveGourdSky = "SkyGradientAfterMegatome"},
+        {.scene = "waterfalls", .rain = true, .heaviness = {}, .rainImpacts = {{{248, -233, 0}, {335, -240, 0}, 0.1}},
+         .timedFlash = fallsFlash(), .flashEvery = {8, 16}, .thunderAfter = {0.3, 0.5}},
     };
     return table;
 }
@@ -123,10 +150,38 @@ std::vector<EmitterPtr> lightning(Runtime& rt, const WeatherRow& row, int count)
     return out;
 }
 
+void colourTargets(zorv::Scene& scene, const std::vector<weather::FlashTarget>& targets, bool bright) {
+    for (const auto& t : targets)
+        if (zorv::Entity* e = scene.find(t.name)) e->setColour(bright ? t.bright : t.dark);
+}
+
+// The flash, its restore and its thunder: three routines, so three timers.
+void startTimedFlash(Runtime& rt, const Row& row) {
+    Runtime* r = &rt;
+    const Row* w = &row;
+    zorv::Random* random = &rt.engine().random();
+    TimerRoutine restore([r, w] { colourTargets(r->scene(), w->timedFlash, false); });
+    TimerRoutine thunder([r, w] {
+        zorv::AudioDriver& audio = r->engine().audio();
+        const int handle = audio.playEvent(weather::kThunder);
+        if (w->thunderVolume != 1) audio.setVolume(handle, w->thunderVolume);
+    });
+    TimerRoutine flash([r, w, random, restore, thunder] {
+        colourTargets(r->scene(), w->timedFlash, true);
+        r->timer().setTimeout(restore, weather::kTimedFlash);
+        // The running flash's own period: the next one comes a fresh draw later.
+        r->timer().setTimer(random->randFloat(w->flashEvery.low, w->flashEvery.high));
+        r->timer().setTimeout(thunder, random->randFloat(w->thunderAfter.low, w->thunderAfter.high));
+    });
+    rt.timer().setTimer(flash, random->randFloat(row.flashEvery.low, row.flashEvery.high));
+}
+
 // The rain of the row; the emitters it made (the rain first).
 std::vector<EmitterPtr> startRain(Runtime& rt, QuestManager& manager, const WeatherRow& row) {
     SceneWeather& kept = SceneWeather::of(rt);
-    std::vector<EmitterPtr> made{sceneEmitters(rt).setup("Rain", {std::monostate{}, row.heaviness})};
+    std::vector<EmitterArg> rainArgs;
+    if (row.heaviness) rainArgs = {std::monostate{}, *row.heaviness};
+    std::vector<EmitterPtr> made{sceneEmitters(rt).setup("Rain", std::move(rainArgs))};
     kept.rain.push_back(made.front());
     if (row.registerRain) manager.set("Rain", made.front());
     for (auto& e : impacts(rt, row.rainImpacts)) made.push_back(e);
@@ -139,6 +194,7 @@ std::vector<EmitterPtr> startRain(Runtime& rt, QuestManager& manager, const Weat
         LightningPair& pair = LightningPair::of(rt);
         for (auto& e : lightning(rt, row, row.rainBolts)) pair.emitters.push_back(e);
     }
+    if (!row.timedFlash.empty()) startTimedFlash(rt, row);
     return made;
 }
 

@@ -13,6 +13,15 @@
 // The homecoming keeps its two lightning emitters in the scene object
 // LightningPair, which its well stops.
 //
+// The moon-phase world's rain (startRain, a row with a timed flash) has no
+// lightning: the rain with no arguments, the row's impact boxes, and a flash
+// routine on a repeating timer whose period is a fresh real draw between the
+// row's bounds at every run. Each run turns the row's flash targets that the
+// scene has bright, darkens them 0.3 s later (a timeout of its own routine)
+// and plays "QOV/envStorm/envThunder" at the row's volume after a real draw
+// between the thunder bounds (a third routine), so every flash, restore and
+// thunder is its own timer.
+//
 // startOncomingStorm returns its callbacks: in upslopewoods3 the first arrival
 // at node 15 of a scene load starts the rain, makes "QOV/envStorm/envRain" the
 // ambiance loop and raises onRain; in upslopewoods2 the first arrival at node
@@ -48,6 +57,17 @@ struct Drops {  // a "Waterfall" along a line
     double scale, frequency;
 };
 
+// An entity the flash turns bright and dark again.
+struct FlashTarget {
+    const char* name;
+    zorv::Colour bright, dark;
+};
+
+// Real bounds of a draw, in seconds.
+struct Span {
+    double low = 0, high = 0;
+};
+
 enum class StormStop { None, Lightning, Everything };
 enum class Oncoming { None, RainAtNode, StormIntro };
 
@@ -55,7 +75,7 @@ struct Row {
     const char* scene;
     // startRain
     bool rain = false;
-    double heaviness = 1.5;
+    std::optional<double> heaviness = 1.5;  // none: the emitter's own
     bool registerRain = true;
     std::vector<Box> rainImpacts = {};
     std::optional<Drops> drops = {};
@@ -73,6 +93,11 @@ struct Row {
     const char* sky = nullptr;
     zorv::Colour darkClouds{150, 150, 130, 255};
     zorv::Colour darkSky{140, 135, 130, 255};
+    // the timed flash of startRain (no targets: none)
+    std::vector<FlashTarget> timedFlash = {};
+    Span flashEvery = {};
+    Span thunderAfter = {};
+    double thunderVolume = 1;
     // startFiveGourdSky
     const char* fiveGourdSky = nullptr;
     Oncoming oncoming = Oncoming::None;
@@ -85,6 +110,13 @@ inline constexpr zorv::Colour kBrightClouds{200, 200, 200, 254};
 inline constexpr zorv::Colour kBrightSky{200, 235, 255, 255};
 inline constexpr zorv::Colour kFiveGourdSky{240, 245, 220, 255};
 inline constexpr double kFlash = 0.7;
+inline constexpr double kTimedFlash = 0.3;
+inline constexpr const char* kThunder = "QOV/envStorm/envThunder";
+// The moon-phase world's flash colours.
+inline constexpr zorv::Colour kMoonSkyBright{200, 235, 255, 255};
+inline constexpr zorv::Colour kMoonSkyDark{115, 155, 175, 255};
+inline constexpr zorv::Colour kFallsMistBright{111, 127, 130, 254};
+inline constexpr zorv::Colour kFallsMistDark{101, 117, 132, 254};
 
 }  // namespace weather
 

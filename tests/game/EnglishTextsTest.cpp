@@ -130,6 +130,9 @@ std::vector<std::string> literalDialogIds() {
     // The eight ending stories of the epilogue.
     add({"END_CHEAT_NOBOOR", "END_CHEAT_PSYCHO", "END_CHEAT_LOVE", "END_MOONGROTTO_PSYCHO", "END_MOONGROTTO_LOVE",
          "END_HONEST_NOBOOR", "END_HONEST_PSYCHO", "END_HONEST_LOVE"});
+    // The moon-phase world's gourds and the mountainside's key thought.
+    add({"GOURD_MOUNTAINTOP", "GCLUE_MOUNTAINTOP", "GOURD_MOUNTAINSIDE", "GCLUE_MOUNTAINSIDE", "GOURD_WATERFALLS",
+         "GCLUE_WATERFALLS", "GOURD_MOUNTAINLAKESHORE", "GCLUE_MOUNTAINLAKESHORE", "DEDARUVA_MORELOSTKEYTHOUGHTS"});
     return dialogs;
 }
 

@@ -41,6 +41,31 @@ TEST(BoorTest, TheMoonSideHasThePinkDawnAndTheMountaintopArrivalPlaysOncePerDrea
     });
 }
 
+// A saved boorScene that names no scene of the chase reads as the
+// mountainside, logged once; a scene of the chase is kept as it is.
+TEST(BoorTest, ASavedBoorSceneOutsideTheChaseReadsAsTheMountainsideOnce) {
+    struct Case {
+        zorv::Value saved;
+        const char* reads;
+        std::size_t logged;
+    };
+    const std::vector<Case> cases = {
+        {zorv::Value("cabin"), "mountainside", 1},      {zorv::Value(3), "mountainside", 1},
+        {zorv::Value("waterfalls"), "waterfalls", 0},   {zorv::Value("hugetree"), "hugetree", 0},
+        {zorv::Value("secret3_hollowtree"), "secret3_hollowtree", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved.toString());
+        QuestScenario s;
+        begin(s, 2);
+        s.data("ChaseTheBoor").set("boorScene", c.saved);
+        s.enter("upslopewoods1");
+        s.enter("cabin");
+        EXPECT_EQ(boorScene(s), c.reads);
+        EXPECT_EQ(s.logTexts("quest", "ChaseTheBoor: boorScene").size(), c.logged);
+    }
+}
+
 TEST(BoorTest, TheBoorRunsAheadSceneBySceneIntoTheHollowTreeNeverUnderTheDarkOrBrightMoon) {
     forEachSlotOrder([](QuestScenario& s) {
         begin(s, 0);

@@ -28,7 +28,7 @@ using zorv::Value;
 
 constexpr int kDogStart = 60;  // where the scene has the dog before a member places it
 
-const char* const kDogScenes[] = {"cabin", "estate", "homecoming", "mountainmeadow", "upslopewoods1"};
+const char* const kDogScenes[] = {"cabin", "estate", "homecoming", "mountainmeadow", "upslopewoods1", "waterfalls"};
 
 std::string dogScene() {
     nlohmann::json scene = nlohmann::json::parse(familytest::familyScene());
@@ -414,6 +414,47 @@ TEST_F(Dogs, TheBrightMoonDogBarksAtTheDoorAndRaisesTheSharedStage) {
     lyrecast::safeCall(dog->onNode, 23, 24);
     EXPECT_EQ(dogNode(), 23);
     EXPECT_EQ(state(), "Bark");
+}
+
+// The falls' bright-moon dog by the shared stage: the tour at 0 (a stage
+// outside 0 to 6 reads as 0), the fetch at 1 to 4 two seconds on, none at 5
+// and 6, which stay.
+TEST_F(Dogs, TheFallsBrightMoonDogToursOrFetchesByStageAndNeverLowersFiveOrSix) {
+    struct Case {
+        std::optional<int> before;
+        const char* state;  // once placed ("" for no dog shown)
+        int node;           // where it is placed
+        int after;
+        std::size_t tourPairs;  // pairs of the tour (0: none)
+    };
+    const std::vector<Case> cases = {
+        {{}, "Travel", 6, 1, 4},  {0, "Travel", 6, 1, 4},  {-3, "Travel", 6, 1, 4}, {9, "Travel", 6, 1, 4},
+        {1, "Fetch", 4, 1, 0},    {4, "Fetch", 4, 1, 0},   {5, "", -1, 5, 0},      {6, "", -1, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before ? std::to_string(*c.before) : std::string("none"));
+        engine->persistence().reset();
+        if (c.before) common().set("brightDogStage", *c.before);
+        play("waterfalls", "startBrightMoonDog");
+        EXPECT_EQ(common().get("brightDogStage").asNumber(), c.after);
+        if (std::string(c.state).empty()) {
+            run(3);
+            EXPECT_EQ(dog ? dogWalker().getAlpha() : 0, 0);
+            continue;
+        }
+        if (std::string(c.state) == "Fetch") {
+            run(1.5);
+            EXPECT_NE(state(), "Fetch") << "not before its 2 s";
+            run(0.6);
+            EXPECT_EQ(dog->leadDestination, 4);
+        }
+        EXPECT_EQ(state(), c.state);
+        EXPECT_EQ(dogNode(), c.node);
+        if (c.tourPairs == 0) continue;
+        // The tour: her arrival at 7 sends the dog on to 12.
+        arrive(7);
+        EXPECT_TRUE(runUntil([&] { return dogNode() == 12; }));
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/Audio.h"
 #include "engine/Cutscene.h"
 #include "engine/Persistence.h"
+#include "engine/Time.h"
 #include "game/hero/PickupableMushroom.h"
 #include "game/particles/ParticleEmitters.h"
 #include "game/particles/WeatherStorms.h"
@@ -71,6 +72,14 @@ TEST_F(Families, MusicMembersActByArrivalAndThePlayingCue) {
         {"upslopewoods1", "startTriangleAmbiance", {}, "Cabin", {"volume 0.1", "end Cabin", "begin trigonAmbiance"}, {}},
         {"homecoming", "startBlueTrigonAmbiance", {}, "trigonAmbiance", {"volume 0.8"}, {}},
         {"homecoming", "startBlueTrigonAmbiance", {}, nullptr, {"begin trigonAmbiance", "volume 0.8"}, {}},
+        // The moon-phase world's drones: begun (the music stopped first where
+        // the row says so), or only brought to the scene's volume.
+        {"mountainlakeshore", "startPinkTrigonAmbiance", {}, "Cabin", {"end Cabin", "begin trigonAmbiance", "volume 0.4"}, {}},
+        {"mountainlakeshore", "startPinkTrigonAmbiance", {}, "trigonAmbiance", {"volume 0.4"}, {}},
+        {"waterfalls", "startPinkTrigonAmbiance", {}, "Cabin", {"stop Cabin", "begin trigonAmbiance", "volume 0.6"}, {}},
+        {"waterfalls", "startPinkTrigonAmbiance", {}, "trigonAmbiance", {"volume 0.6"}, {}},
+        {"waterfalls", "startBlueTrigonAmbiance", {}, nullptr, {"begin trigonAmbiance", "volume 0.8"}, {}},
+        {"waterfalls", "startBlueTrigonAmbiance", {}, "trigonAmbiance", {"volume 0.8"}, {}},
         {"upslopewoods1", "startDarkFlute2", {}, "Dark Flute 2", {"volume 0.25"},
          {{12, {"volume 0.25", "begin Dark Flute 2 (already playing)"}}, {13, {"fadeOut Dark Flute 2 1 s"}},
           {1, {"volume 0.25", "begin Dark Flute 2 (already playing, fade cancelled)"}}}},
@@ -142,6 +151,10 @@ TEST_F(Families, WeatherRowsMakeTheirEmittersAndRegistrations) {
         {"upslopewoods1", "startStorm", 1, 0, 0, 1, true, false, 0},
         {"upslopewoods2", "startRain", 1, 1, 1, 0, true, false, 0},
         {"upslopewoods3", "startStorm", 1, 0, 0, 2, true, false, 0},
+        {"mountaintop", "startRain", 1, 0, 0, 0, true, false, 0},
+        {"mountainside", "startRain", 1, 1, 0, 0, true, false, 0},
+        {"mountainlakeshore", "startRain", 1, 2, 0, 0, true, false, 0},
+        {"waterfalls", "startRain", 1, 1, 0, 0, true, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " " + c.starter);
@@ -231,6 +244,85 @@ TEST_F(Families, EveryBoltFlashesTheSkyAndDarkensItWithItsOwnTimeout) {
         scene().get(c.sky).setColour(white);
         run(0.4);  // the second bolt's own timeout darkens them again
         EXPECT_EQ(colourOf(c.sky), c.darkSky);
+    }
+}
+
+// The moon-phase world's rain flashes its targets on a timer whose every
+// period is a fresh real draw within the row's bounds, darkens them 0.3 s
+// later and thunders after its own real draw; the scene's missing targets are
+// skipped (the rig has "DarkMoonSky" and "mist1" to 4 only).
+TEST_F(Families, TheMoonRainFlashesAtRealDrawsAndThundersAfterItsOwn) {
+    struct Case {
+        const char* scene;
+        double low, high, thunderLow, thunderHigh;
+        bool quiet;                        // the thunder at volume 0.25
+        std::vector<const char*> flashed;  // the targets the rig's scene has, the sky last
+    };
+    const std::vector<Case> cases = {
+        {"mountaintop", 12, 20, 0.9, 1.5, true, {}},
+        {"mountainside", 12, 20, 0.9, 1.5, true, {"DarkMoonSky"}},
+        {"mountainlakeshore", 12, 20, 0.9, 1.5, true, {"DarkMoonSky"}},
+        {"waterfalls", 8, 16, 0.3, 0.5, false, {"mist1", "mist2", "mist3", "mist4", "DarkMoonSky"}},
+    };
+    const zorv::Colour white{255, 255, 255, 255};
+    const double frame = 1 / kFps;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        const double first = c.low + 1.37;  // the first period, drawn as queued
+        onQuests = [first](lyrecast::Runtime& r, lyrecast::QuestManager& m) {
+            r.engine().random().queueFloat(first);
+            r.callStarter<void>("startRain", m);
+        };
+        engine->loadScene(c.scene);
+        const std::size_t from = engine->log().lines().size();
+        const double began = engine->time().getRunningTimeInSeconds();
+        for (const char* t : c.flashed) scene().get(t).setColour(white);
+        // The times the targets went bright, and the moments they were dark again.
+        std::vector<double> flashes, darkAgain;
+        bool bright = false;
+        for (int i = 0; i < static_cast<int>((first + 3 * c.high) * kFps); ++i) {
+            engine->frame();
+            if (c.flashed.empty()) continue;
+            bool all = true, none = true;
+            for (const char* t : c.flashed) {
+                const zorv::Colour now = scene().get(t).getColour();
+                const bool isSky = std::string(t) == "DarkMoonSky";
+                all = all && now == (isSky ? lyrecast::weather::kMoonSkyBright : lyrecast::weather::kFallsMistBright);
+                none = none && now == (isSky ? lyrecast::weather::kMoonSkyDark : lyrecast::weather::kFallsMistDark);
+            }
+            const double t = engine->time().getRunningTimeInSeconds();
+            if (all && !bright) flashes.push_back(t);
+            if (none && bright) darkAgain.push_back(t);
+            bright = all || (bright && !none);
+        }
+        std::vector<double> thunders;
+        std::size_t quiet = 0;
+        const auto& lines = engine->log().lines();
+        for (std::size_t i = from; i < lines.size(); ++i) {
+            if (lines[i].channel != "sound") continue;
+            if (lines[i].text.rfind("play QOV/envStorm/envThunder", 0) == 0) thunders.push_back(lines[i].time);
+            if (lines[i].text.rfind("volume", 0) == 0 && lines[i].text.find(" 0.25") != std::string::npos &&
+                !thunders.empty() && lines[i].time == thunders.back())
+                ++quiet;
+        }
+        ASSERT_GE(thunders.size(), 3u);
+        EXPECT_EQ(quiet, c.quiet ? thunders.size() : 0u);
+        // The first flash after the queued real draw, its thunder within the bounds.
+        EXPECT_NEAR(thunders[0] - began, first + (c.thunderLow + c.thunderHigh) / 2,
+                    (c.thunderHigh - c.thunderLow) / 2 + frame);
+        for (std::size_t i = 1; i < thunders.size(); ++i) {
+            EXPECT_GE(thunders[i] - thunders[i - 1], c.low - (c.thunderHigh - c.thunderLow) - frame);
+            EXPECT_LE(thunders[i] - thunders[i - 1], c.high + (c.thunderHigh - c.thunderLow) + frame);
+        }
+        if (c.flashed.empty()) continue;
+        ASSERT_GE(flashes.size(), 3u);
+        EXPECT_NEAR(flashes[0] - began, first, 2 * frame);
+        ASSERT_EQ(darkAgain.size(), flashes.size());
+        for (std::size_t i = 0; i < flashes.size(); ++i) EXPECT_NEAR(darkAgain[i] - flashes[i], 0.3, 2 * frame);
+        for (std::size_t i = 1; i < flashes.size(); ++i) {
+            EXPECT_GE(flashes[i] - flashes[i - 1], c.low - frame);
+            EXPECT_LE(flashes[i] - flashes[i - 1], c.high + frame);
+        }
     }
 }
 

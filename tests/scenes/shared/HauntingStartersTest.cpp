@@ -68,7 +68,9 @@ TEST_F(HauntingStarters, EachSceneHauntsFromItsOwnEntranceAndOnlyTheThirdWoodFla
         bool flash;
     };
     for (const Case& c : {Case{"homecoming", 84, false}, Case{"upslopewoods2", 21, false},
-                          Case{"upslopewoods3", 19, true}}) {
+                          Case{"upslopewoods3", 19, true}, Case{"mountaintop", 0, false},
+                          Case{"mountainside", 27, false}, Case{"mountainlakeshore", 28, false},
+                          Case{"waterfalls", 2, false}}) {
         SCOPED_TRACE(c.scene);
         startWith(c.scene, {"startGhoulHaunting"});
         ASSERT_NE(haunter(), nullptr);
