@@ -56,6 +56,9 @@
 #include "scenes/upslopewoods2/UpslopeWoods2.h"
 #include "scenes/upslopewoods3/UpslopeWoods3.h"
 #include "scenes/warpzone/WarpZone.h"
+#include "scenes/switchback/Switchback.h"
+#include "scenes/summithead/SummitHead.h"
+#include "scenes/summittower/SummitTower.h"
 
 namespace lyrecast {
 
@@ -102,6 +105,10 @@ void registerAllScenes(GameRegistry& registry) {
     registerQuickStart(registry);
     registerTitleScreen(registry);
     registerFixtureHaunt(registry);
+    // The ascent and the summit.
+    registerSwitchback(registry);
+    registerSummitHead(registry);
+    registerSummitTower(registry);
 }
 
 void registerGame(GameRegistry& registry) {

@@ -117,6 +117,8 @@ std::vector<std::string> literalDialogIds() {
     add({"FIXTURE_DEDARUVA", "FIXTURE_GIRL", "FIXTURE_THOUGHT", "FIXTURE_GHOST", "FIXTURE_GRAVE", "FIXTURE_TALK",
          "FIXTURE_STORY", "INFO_FIXTUREGRAVE", "INFO_FIXTURESIGN", "GCLUE_FIXTUREGOURD", "GOURD_FIXTURECOLLECT",
          "BAG_JOURNAL_CAIRN", "BAG_JOURNAL_PATH"});
+    // The ascent's crosses and the summit head's skull pole.
+    add({"INFO_CROSSMOUNTAINLEFT", "INFO_CROSSMOUNTAINRIGHT", "INFO_RIDGESKULLPOLE", "INFO_CROSSRIDGE"});
     return dialogs;
 }
 
