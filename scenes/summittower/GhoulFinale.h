@@ -104,6 +104,7 @@ public:
     bool swordCharged() const { return swordCharged_; }
     bool endingStarted() const { return ending_; }
     double endingZoom() const { return zoom_; }
+    std::size_t flightsStarted() const { return background_.size(); }
     const LyrecastStone& stone(std::size_t i) const { return *stones_[i]; }
     const std::shared_ptr<StarterCallbacks>& callbacks() const { return callbacks_; }
 
