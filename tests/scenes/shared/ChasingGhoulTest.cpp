@@ -21,6 +21,7 @@
 #include "game/runtime/QuestManager.h"
 #include "game/runtime/Runtime.h"
 #include "scenes/shared/ChasingGhoul.h"
+#include "tests/scenes/shared/FamilyRig.h"
 #include "tests/scenes/shared/OwnScenesRig.h"
 
 using namespace lyrecast;
@@ -30,13 +31,7 @@ namespace {
 using CB = std::shared_ptr<StarterCallbacks>;
 
 std::string lineScene() {
-    std::string nodes, edges;
-    for (int i = 0; i <= 20; ++i) {
-        nodes += std::string(i ? ", " : "") + "{\"id\": " + std::to_string(i) + ", \"position\": [" +
-                 std::to_string(40 * (i - 10)) + ", 0]}";
-        if (i) edges += std::string(i > 1 ? ", " : "") + "[" + std::to_string(i - 1) + ", " + std::to_string(i) + "]";
-    }
-    return "{ \"nodes\": [" + nodes + "], \"edges\": [" + edges + R"(],
+    return "{ " + familytest::lineGraph(20, 40, 10) + R"(,
   "positions": { "TLMapBoundary": [-500, 400], "BRMapBoundary": [500, -400] },
   "entities": [
     { "name": "MainCamera", "kind": "camera", "position": [0, 0], "data": { "zoom": 2 } },
@@ -196,7 +191,8 @@ TEST_F(ChasingGhoulRig, EachSickNodeActsOnceAVisitAndAlsoCountsWithoutControl) {
     };
     const Case cases[] = {{"summithead", 13, "QOV/Rezuze/woozy"},
                           {"switchback", 8, "QOV/Rezuze/vomit"},
-                          {"switchback", 28 % 21, nullptr}};  // node 7: no spell there
+                          {"switchback", 28, "QOV/Rezuze/woozy"},
+                          {"summithead", 8, nullptr}};  // the switchback's node: no spell here
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(c.node));
         starters = [](Runtime& rt, QuestManager& m) { rt.callStarter<void>("startSickRezuze", m); };
