@@ -1,6 +1,7 @@
 // The chasing ghoul's family and the sick spells on test scenes named as the
-// family's rows: one line of nodes 0 to 20 (40 apart) with the hero standing
-// on node 10 and the saved entry node 0, where an off-scene ghoul comes in.
+// family's rows: one line of nodes 0 to 60 (40 apart) with the hero standing
+// on node 10 and the saved entry node 0, where an off-scene ghoul comes in,
+// and the ridge's "ghoulAppear" (its spawn point at 1 s, 3 s long).
 // The starters are called at the adventure start's step 9, as the quests'
 // slots run.
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "engine/Persistence.h"
 #include "engine/Scene.h"
 #include "game/characters/TravellerGhoul.h"
+#include "game/hero/RezuzeHealth.h"
 #include "game/hero/TravellerRezuze.h"
 #include "game/quests/StarterTable.h"
 #include "game/runtime/Callbacks.h"
@@ -31,7 +33,9 @@ namespace {
 using CB = std::shared_ptr<StarterCallbacks>;
 
 std::string lineScene() {
-    return "{ " + familytest::lineGraph(20, 40, 10) + R"(,
+    return "{ " + familytest::lineGraph(60, 40, 10) + R"(,
+  "actions": { "ghoulAppear": { "duration": 3, "elements": [ { "type": "wait", "duration": 3 } ],
+                                "points": [ { "name": "onSpawnGhoul", "time": 1 } ] } },
   "positions": { "TLMapBoundary": [-500, 400], "BRMapBoundary": [500, -400] },
   "entities": [
     { "name": "MainCamera", "kind": "camera", "position": [0, 0], "data": { "zoom": 2 } },
@@ -49,7 +53,7 @@ struct ChasingGhoulRig : ownscenes::OwnScenesRig {
     void SetUp() override {
         OwnScenesRig::SetUp();
         const std::string file = lineScene();
-        for (const char* scene : {"lowridgeline", "summithead", "summitridge", "summitridgeback", "summittemple1",
+        for (const char* scene : {"lowridgeline", "lowridgelineback", "summithead", "summitridge", "summitridgeback", "summittemple1",
                                   "summittemple5", "summittower", "switchback"}) {
             addScene(scene, file);
             registerChasingGhoul(registry, scene);
@@ -180,6 +184,34 @@ TEST_F(ChasingGhoulRig, ACaptureRaisesTheFilledOnKillElseTheGhoulsOwnCaptureAppl
         }
         EXPECT_EQ(raised, c.raised ? 1 : 0);
         EXPECT_EQ(own, c.ownCapture);
+    }
+}
+
+TEST_F(ChasingGhoulRig, TheRidgesHaunterShowsTheGhoulAtTheFirstArrivalAndRevivesAStruckDownHero) {
+    for (int hearts : {3, 0}) {
+        SCOPED_TRACE(hearts);
+        common().set("RezuzeHealth_health", hearts);
+        starters = [](Runtime& rt, QuestManager& m) { rt.callStarter<void>("startChasingGhoul", m); };
+        const int cues = countPrefix("music", "begin CarpenterUp");
+        const int mists = countPrefix("sound", "play QOV/Ghoul/ghoulSmokeAppears");
+        engine->loadScene("lowridgelineback");
+        starters = nullptr;
+        EXPECT_FALSE(manager->has(chasing::kGhoul));  // nothing registered
+        EXPECT_EQ(hero->health->getHealth(), hearts ? hearts : 5);
+        EXPECT_EQ(countPrefix("music", "begin CarpenterUp") - cues, hearts ? 0 : 1);
+        zorv::CutsceneThread* thread = scene().cutscenes().thread("ghoulAppear");
+        ASSERT_NE(thread, nullptr);
+        safeCall(hero->onNode, 52, 51);
+        EXPECT_FALSE(thread->isPlaying());
+        safeCall(hero->onNode, 53, 52);
+        EXPECT_FALSE(hero->userControl);
+        EXPECT_EQ(thread->playing(), std::vector<std::string>{"ghoulAppear"});
+        run(1.1);
+        EXPECT_EQ(countPrefix("sound", "play QOV/Ghoul/ghoulSmokeAppears") - mists, 1);  // the mist rises at 60
+        run(2);
+        EXPECT_TRUE(hero->userControl);
+        safeCall(hero->onNode, 53, 54);  // once a visit
+        EXPECT_FALSE(thread->isPlaying());
     }
 }
 
