@@ -72,6 +72,9 @@
 #include "scenes/mountainside/MountainSide.h"
 #include "scenes/mountaintop/MountainTop.h"
 #include "scenes/waterfalls/Waterfalls.h"
+#include "scenes/switchback/Switchback.h"
+#include "scenes/summithead/SummitHead.h"
+#include "scenes/summittower/SummitTower.h"
 
 namespace lyrecast {
 
@@ -137,6 +140,10 @@ void registerAllScenes(GameRegistry& registry) {
     registerMountainSide(registry);
     registerMountainLakeshore(registry);
     registerWaterfalls(registry);
+    // The ascent and the summit.
+    registerSwitchback(registry);
+    registerSummitHead(registry);
+    registerSummitTower(registry);
 }
 
 void registerGame(GameRegistry& registry) {

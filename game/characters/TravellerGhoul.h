@@ -133,6 +133,8 @@ public:
     void setOpaque();
     void scream();
     void doDeathSequence(const std::string& nextScene);
+    // The ghoul's own capture (what a capture does with no onKill set).
+    void builtInDeath();
 
     // The Offscene delay for a distance (see the top for the fallback).
     double offsceneDelay(double distance);
@@ -161,7 +163,6 @@ private:
     friend class MistAppearState;
 
     void caught();
-    void builtInDeath();
     int entranceOr(const std::optional<int>& entrance) const;
     void startGroundShadows();
     void stopGroundShadows();

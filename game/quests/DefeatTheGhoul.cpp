@@ -1,8 +1,10 @@
 #include "game/quests/DefeatTheGhoul.h"
 
 #include <array>
+#include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Persistence.h"
 #include "game/characters/TravellerGhoul.h"
 #include "game/quests/QuestKit.h"
@@ -32,6 +34,18 @@ bool oneOf(const std::string& scene, std::initializer_list<const char*> scenes) 
     for (const char* s : scenes)
         if (scene == s) return true;
     return false;
+}
+
+// A saved state outside its values (a broken or hand-edited save) is read as
+// its default and written back so, said once on the log; the quest's other
+// fields stay as they are.
+void keepInRange(QuestManager& manager, const zorv::Value& data, const char* field, int last, int fallback) {
+    const zorv::Value v = data.get(field);
+    if (v.isNumber() && v.asNumber() == std::floor(v.asNumber()) && v.asNumber() >= 0 && v.asNumber() <= last) return;
+    manager.runtime().log().write("log", std::string(kDefeatTheGhoulQuest) + ": the saved " + field + " " +
+                                             v.toString() + " is none of 0 to " + std::to_string(last) +
+                                             "; read as " + std::to_string(fallback));
+    data.set(field, fallback);
 }
 
 struct Ascent {
@@ -179,6 +193,8 @@ void Quest_DefeatTheGhoul(const std::string& scene, SetupSlots& slots, QuestMana
                         {"storyState", 0},
                         {"RezuzeState", kWarpingIn},
                         {"saveState", 0}});
+    keepInRange(manager, data, "RezuzeState", kRestartTower, kWarpingIn);
+    keepInRange(manager, data, "wolfState", kDead, kGuarding);
     const Ascent a{&manager, data};
     QuestManager* m = &manager;
 

@@ -37,6 +37,9 @@
 //                            antechamber (unconscious), 3 restart in the
 //                            switchback, 4 restart in the summit tower
 //   saveState         0      1: the grove pedestal is the save point (stays 1)
+// A saved RezuzeState or wolfState outside its values is said once on the
+// log ("DefeatTheGhoul: the saved ... is none of ...") and read, and written
+// back, as its default; the other fields are kept.
 #pragma once
 
 #include <string>

@@ -396,6 +396,13 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "summithead", .starter = "startWolf", .signature = starterSignature<CB>(),
          .callbacks = {{"onBattle", {}}}, .registers = {{"Wolf", "TravellerWolf"}}, .needs = {"Ghoul"}},
         {.scene = "summithead", .starter = "startWolfCorpse", .signature = starterSignature<void>()},
+        // summitridge, summitridgeback: the chasing ghoul (its delay from the ghoul's Offscene rows)
+        {.scene = "summitridge", .starter = "startChasingGhoul", .signature = starterSignature<CB, bool, bool>(),
+         .params = {"useCallback", "forceOffscreen"}, .callbacks = {{"onKill", {}}},
+         .registers = {{"Ghoul", "TravellerGhoul"}}},
+        {.scene = "summitridgeback", .starter = "startChasingGhoul", .signature = starterSignature<CB, bool, bool>(),
+         .params = {"useCallback", "forceOffscreen"}, .callbacks = {{"onKill", {}}},
+         .registers = {{"Ghoul", "TravellerGhoul"}}},
         // summittemple1
         {.scene = "summittemple1", .starter = "startArchetypeGhost", .signature = starterSignature<void>()},
         {.scene = "summittemple1", .starter = "startChasingGhoul",

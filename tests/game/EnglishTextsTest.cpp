@@ -133,6 +133,8 @@ std::vector<std::string> literalDialogIds() {
     // The moon-phase world's gourds and the mountainside's key thought.
     add({"GOURD_MOUNTAINTOP", "GCLUE_MOUNTAINTOP", "GOURD_MOUNTAINSIDE", "GCLUE_MOUNTAINSIDE", "GOURD_WATERFALLS",
          "GCLUE_WATERFALLS", "GOURD_MOUNTAINLAKESHORE", "GCLUE_MOUNTAINLAKESHORE", "DEDARUVA_MORELOSTKEYTHOUGHTS"});
+    // The ascent's crosses and the summit head's skull pole.
+    add({"INFO_CROSSMOUNTAINLEFT", "INFO_CROSSMOUNTAINRIGHT", "INFO_RIDGESKULLPOLE", "INFO_CROSSRIDGE"});
     return dialogs;
 }
 

@@ -262,6 +262,63 @@ TEST(TheEndTest, BeyondTheGateCapturesRestartInTheSwitchbackOrTheTowerAndTheWolf
         endOptions());
 }
 
+TEST(TheEndTest, ACaptureRestartsByTheSceneItHappensIn) {
+    struct Case {
+        const char* scene;
+        const char* restart;
+        int rezuzeState;  // read by the restart scene's start, then back to 0 there
+        int wolfState;
+        bool gateLocked;
+    };
+    const Case cases[] = {
+        {"summittower", "summittower", 0, 2, false},
+        {"switchback", "switchback", 0, 0, false},
+        {"summithead", "switchback", 0, 0, false},
+        {"summittemple1", "summittemple5", 2, 0, true},  // elsewhere: unconscious in the antechamber
+        {"lowridgeline", "summittemple5", 2, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        QuestScenario s(endOptions());
+        beginAscent(s);
+        s.manager().getData("DefeatTheGhoul").set("RezuzeState", 1);
+        s.manager().getData("DefeatTheGhoul").set("templeGateLocked", false);
+        s.manager().getData("DefeatTheGhoul").set("wolfState", 2);
+        s.enter(c.scene);
+        ASSERT_TRUE(captureInto(s, "startChasingGhoul", c.restart));
+        EXPECT_EQ(intOf(ascent(s), "RezuzeState"), c.rezuzeState);
+        EXPECT_EQ(intOf(ascent(s), "wolfState"), c.wolfState);
+        EXPECT_EQ(ascent(s).get("templeGateLocked"), zorv::Value(c.gateLocked));
+    }
+}
+
+TEST(TheEndTest, ASavedStateOutsideItsValuesIsSaidOnceAndReadAsItsDefault) {
+    struct Case {
+        const char* field;
+        zorv::Value saved;
+        int readAs;
+    };
+    const Case cases[] = {
+        {"RezuzeState", zorv::Value(9), 0}, {"RezuzeState", zorv::Value(1.5), 0},
+        {"RezuzeState", zorv::Value("four"), 0}, {"wolfState", zorv::Value(-1), 0}, {"wolfState", zorv::Value(3), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.saved.toString());
+        QuestScenario s(endOptions());
+        beginAscent(s);
+        zorv::Value data = s.manager().getData("DefeatTheGhoul");
+        data.set(c.field, c.saved);
+        data.set("storyState", 2);
+        data.set("templeGateLocked", false);
+        s.enter("summittemple1");
+        s.enter("summittemple1");
+        EXPECT_EQ(s.logTexts("log", std::string("DefeatTheGhoul: the saved ") + c.field).size(), 1u);
+        EXPECT_EQ(intOf(ascent(s), c.field), c.readAs);
+        EXPECT_EQ(intOf(ascent(s), "storyState"), 2);  // the other fields are kept
+        EXPECT_EQ(ascent(s).get("templeGateLocked"), zorv::Value(false));
+    }
+}
+
 TEST(TheEndTest, TheLastChapterKeepsTheCompanionsAndTheUpperGravesOut) {
     QuestScenario s(endOptions());
     beginAscent(s);

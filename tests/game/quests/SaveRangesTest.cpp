@@ -100,6 +100,12 @@ const std::vector<FieldRange>& fieldRanges() {
         {"DefeatTheBoor", "boorState", whole(0, 3)},
         {"DefeatTheBoor", "pickedUpKey", flag()},
         {"VisitHomecoming", "shouldDream", flag()},
+        {"DefeatTheGhoul", "templeGateLocked", flag()},
+        {"DefeatTheGhoul", "defeatedGhoul", flag()},
+        {"DefeatTheGhoul", "wolfState", whole(0, 2)},
+        {"DefeatTheGhoul", "storyState", whole(0, 2)},
+        {"DefeatTheGhoul", "RezuzeState", whole(0, 4)},
+        {"DefeatTheGhoul", "saveState", whole(0, 1)},
     };
     return rows;
 }
