@@ -50,6 +50,15 @@
 
 namespace lyrecast {
 
+// A starter family's row for the scene, in a table of rows that each name
+// their `scene`; nullptr when the scene has none.
+template <class Row>
+const Row* sceneRow(const std::vector<Row>& rows, const std::string& scene) {
+    for (const Row& row : rows)
+        if (scene == row.scene) return &row;
+    return nullptr;
+}
+
 class Runtime;
 class QuestManager;
 

@@ -36,8 +36,8 @@ const std::vector<GhoulRow>& ghoulRows() {
     return rows;
 }
 
-const std::vector<HaunterRow>& haunterRows() {
-    static const std::vector<HaunterRow> rows = {{"lowridgelineback", 60, 53, "ghoulAppear", "CarpenterUp"}};
+const std::vector<LowRidgeRow>& lowRidgeRows() {
+    static const std::vector<LowRidgeRow> rows = {{"lowridgelineback", 60, 53, "ghoulAppear", "CarpenterUp"}};
     return rows;
 }
 
@@ -90,7 +90,7 @@ CB startChasingGhoul(Runtime& rt, QuestManager& manager, const GhoulRow& row, bo
     return callbacks;
 }
 
-void startHaunterGhoul(Runtime& rt, QuestManager& manager, const HaunterRow& row) {
+void startHaunterGhoul(Runtime& rt, QuestManager& manager, const LowRidgeRow& row) {
     TravellerRezuze* hero = manager.getRezuze();
     TravelCamera* camera = manager.getCamera();
     const bool struckDown = hero->health && hero->health->getHealth() <= 0;
@@ -140,22 +140,15 @@ void startSickRezuze(QuestManager& manager, const std::vector<const SickRow*>& r
                  }));
 }
 
-template <class Row>
-const Row* rowOf(const std::vector<Row>& rows, const std::string& scene) {
-    for (const Row& row : rows)
-        if (scene == row.scene) return &row;
-    return nullptr;
-}
-
 }  // namespace
 
 void registerChasingGhoul(GameRegistry& registry, const std::string& scene) {
-    if (const GhoulRow* r = rowOf(ghoulRows(), scene))
+    if (const GhoulRow* r = sceneRow(ghoulRows(), scene))
         registry.addStarter<CB, bool, bool>(scene, "startChasingGhoul",
                                             [r](Runtime& rt, QuestManager& manager, bool useCallback, bool third) {
                                                 return startChasingGhoul(rt, manager, *r, useCallback, third);
                                             });
-    if (const HaunterRow* r = rowOf(haunterRows(), scene))
+    if (const LowRidgeRow* r = sceneRow(lowRidgeRows(), scene))
         registry.addStarter<void>(scene, "startChasingGhoul",
                                   [r](Runtime& rt, QuestManager& manager) { startHaunterGhoul(rt, manager, *r); });
     std::vector<const SickRow*> sick;

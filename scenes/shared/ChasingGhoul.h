@@ -59,14 +59,14 @@ struct GhoulRow {
 };
 const std::vector<GhoulRow>& ghoulRows();
 
-struct HaunterRow {
+struct LowRidgeRow {
     const char* scene;
     int entrance;
     int showNode;  // the ghoul shows itself at the hero's first arrival here
     const char* action;
     const char* cue;  // begun when she comes back struck down
 };
-const std::vector<HaunterRow>& haunterRows();
+const std::vector<LowRidgeRow>& lowRidgeRows();
 
 struct SickRow {
     const char* scene;

@@ -207,29 +207,22 @@ void startGrottoExitHaunting(QuestManager& manager, const GrottoExitRow& row) {
                  }));
 }
 
-template <class Row>
-const Row* rowOf(const std::vector<Row>& rows, const std::string& scene) {
-    for (const Row& row : rows)
-        if (scene == row.scene) return &row;
-    return nullptr;
-}
-
 }  // namespace
 
 void registerHauntingStarters(GameRegistry& registry, const std::string& scene) {
-    if (const HaunterRow* r = rowOf(haunterRows(), scene))
+    if (const HaunterRow* r = sceneRow(haunterRows(), scene))
         registry.addStarter<void>(scene, "startGhoulHaunting",
                                   [r](Runtime& rt, QuestManager& manager) { startGhoulHaunting(rt, manager, *r); });
-    if (const GraveRow* r = rowOf(graveRows(), scene))
+    if (const GraveRow* r = sceneRow(graveRows(), scene))
         registry.addStarter<CB>(scene, "startGraveGhost",
                                 [r](Runtime& rt, QuestManager& manager) { return startGraveGhost(rt, manager, *r); });
-    if (const HauntedGraveRow* r = rowOf(hauntedGraveRows(), scene))
+    if (const HauntedGraveRow* r = sceneRow(hauntedGraveRows(), scene))
         registry.addStarter<void>(scene, "startHauntedGrave",
                                   [r](Runtime& rt, QuestManager& manager) { startHauntedGrave(rt, manager, *r); });
-    if (const DoorRow* r = rowOf(hauntedDoorRows(), scene))
+    if (const DoorRow* r = sceneRow(hauntedDoorRows(), scene))
         registry.addStarter<void>(scene, "startHauntedDoor",
                                   [r](Runtime& rt, QuestManager& manager) { startHauntedDoor(rt, manager, *r); });
-    if (const GrottoExitRow* r = rowOf(grottoExitRows(), scene))
+    if (const GrottoExitRow* r = sceneRow(grottoExitRows(), scene))
         registry.addStarter<void>(scene, "startGrottoExitHaunting",
                                   [r](Runtime&, QuestManager& manager) { startGrottoExitHaunting(manager, *r); });
 }

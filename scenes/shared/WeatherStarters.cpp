@@ -156,9 +156,9 @@ void colourTargets(zorv::Scene& scene, const std::vector<weather::FlashTarget>& 
 }
 
 // The flash, its restore and its thunder: three routines, so three timers.
-void startTimedFlash(Runtime& rt, const Row& row) {
+void startTimedFlash(Runtime& rt, const WeatherRow& row) {
     Runtime* r = &rt;
-    const Row* w = &row;
+    const WeatherRow* w = &row;
     zorv::Random* random = &rt.engine().random();
     TimerRoutine restore([r, w] { colourTargets(r->scene(), w->timedFlash, false); });
     TimerRoutine thunder([r, w] {

@@ -48,7 +48,7 @@ const Row& rowOf(const std::string& scene) {
 
 }  // namespace wellhalls
 
-using wellhalls::Row;
+using HallRow = wellhalls::Row;
 
 void SignList::stop() {
     for (auto& sign : signs) sign->stop();
@@ -154,7 +154,7 @@ private:
 
 bool songPlaying(Runtime& rt) { return rt.engine().audio().isCueActive(wellhalls::kSongCue); }
 
-void startWellMusic(Runtime& rt, const Row& row) {
+void startWellMusic(Runtime& rt, const HallRow& row) {
     PersistentTimer song(rt, wellhalls::kSongTimer, PersistentTimer::Clock::Absolute);
     song.start();
     if (songPlaying(rt)) return;
@@ -165,7 +165,7 @@ void startWellMusic(Runtime& rt, const Row& row) {
     audio.beginMusicCue(wellhalls::kSongCue);
 }
 
-void startDrownLogic(Runtime& rt, QuestManager& manager, const Row& row) {
+void startDrownLogic(Runtime& rt, QuestManager& manager, const HallRow& row) {
     TravellerRezuze* hero = manager.getRezuze();
     auto drowner = rt.setupObject<RezuzeDrowner>(RezuzeDrowner::kPackage, hero, &manager);
     PersistentTimer song(rt, wellhalls::kSongTimer, PersistentTimer::Clock::Absolute);
@@ -196,7 +196,7 @@ void goUnderwater(Runtime& rt, QuestManager& manager) {
     manager.get<SignList>("Signs");  // asked for before anything is built
     TravellerRezuze* hero = manager.getRezuze();
     TravelCamera* camera = manager.getCamera();
-    const Row& row = wellhalls::rowOf(rt.scene().name());
+    const HallRow& row = wellhalls::rowOf(rt.scene().name());
 
     zorv::Walker* body = &hero->getEntity();
     camera->startCinemaMode(body, true, true);
@@ -226,7 +226,7 @@ void goUnderwater(Runtime& rt, QuestManager& manager) {
 }
 
 void registerWellHallStarters(GameRegistry& registry, const std::string& scene) {
-    const Row* row = &wellhalls::rowOf(scene);
+    const HallRow* row = &wellhalls::rowOf(scene);
     registry.addStarter<void>(scene, "startUnderwaterRezuze",
                               [](Runtime& rt, QuestManager& m) { goUnderwater(rt, m); });
     registry.addStarter<void>(scene, "startWellMusic", [row](Runtime& rt, QuestManager&) { startWellMusic(rt, *row); });
