@@ -152,6 +152,16 @@ int MeleeChargedStrike::queueAnimationHook(int index) {
     return index;
 }
 
+// ------------------------------------------------------------------- dazed
+
+MeleeDazed::MeleeDazed(const MeleeFamily& family, const std::vector<std::string>& animations, int loop)
+    : MeleeQueuedState(family, "vulnerable", animations), loop_(loop) {}
+
+int MeleeDazed::queueAnimationHook(int index) {
+    if (loop_ > 0 && index == loop_ + 1 && !recoverAsked_) return loop_;
+    return MeleeQueuedState::queueAnimationHook(index);
+}
+
 // ------------------------------------------------------------------- wound
 
 MeleeRecoverHit::MeleeRecoverHit(const MeleeFamily& family, const std::vector<std::string>& animations)

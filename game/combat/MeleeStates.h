@@ -38,6 +38,9 @@
 //
 // Wound ("minorRecover", MeleeRecoverHit): its animations once; without a
 // next state the family's walk back follows.
+//
+// Dazed ("vulnerable", MeleeDazed): its animations once; with a loop, the
+// animation at that place (counted from 1) again and again until recover().
 #pragma once
 
 #include <string>
@@ -180,6 +183,18 @@ public:
 
 private:
     bool attackAsked_ = false;
+    bool recoverAsked_ = false;
+};
+
+class MeleeDazed : public MeleeQueuedState {
+public:
+    // loop: the place of the animation played until recover(); none when 0.
+    MeleeDazed(const MeleeFamily& family, const std::vector<std::string>& animations, int loop = 0);
+    void recover() { recoverAsked_ = true; }
+    int queueAnimationHook(int index) override;
+
+private:
+    int loop_;
     bool recoverAsked_ = false;
 };
 

@@ -45,7 +45,9 @@
 #include "game/combat/BattleCamera.h"
 #include "game/combat/BattleHud.h"
 #include "game/combat/MeleeArena.h"
+#include "game/combat/MeleePatterns.h"
 #include "game/combat/MeleeStage.h"
+#include "game/combat/bear/BoorStates.h"
 
 namespace lyrecast {
 
@@ -90,66 +92,19 @@ void RezuzeCanAttack(MeleeStage& stage, Arena& arena);
 void RezuzeCanDefend(MeleeStage& stage, Arena& arena);
 void BoorCanHitRezuze(MeleeStage& stage, Arena& arena);
 
-// What every bear stage of 1 to 5 shares: the three rules above, installed,
-// and the swing rule.
-class BearStage : public FamilyStage<Arena> {
-public:
-    explicit BearStage(Arena& arena);
-    void onRezuzeAttack(Combat_Combatant& hero, const std::string& direction) override;
+// The bear's row for the shared stages (game/combat/MeleePatterns.h): the
+// rules above; a swing that does not wound an idle bear meets its raised
+// shield, one that glances off in the chain stages shows the sprite
+// "blockedFX" at "blockFX"; the walk down 1.8 s after every taunt; each strike
+// released 0.5 s after it began, a release finding none walking the bear
+// back; a blocked last strike dazes it for 1 s; stage 4's walk back charges
+// again 2 s after it starts.
+extern const MeleePattern<Arena> kBoorPattern;
 
-protected:
-    // The swing rule: true when it acted (a wound or the bear's shield).
-    bool swingRule(const std::string& direction);
-};
-
-// The chain pattern of stages 1 to 3 (and the start of stage 5).
-class ChainAttackStage : public BearStage {
-public:
-    ChainAttackStage(Arena& arena, int chainCount);
-    void doAction(const std::string& action) override;
-    void onAttackBlocked(const std::string& direction) override;
-    void onRezuzeAttack(Combat_Combatant& hero, const std::string& direction) override;
-
-    int chainCount;
-    int attackIndex = 0;
-
-protected:
-    void start() override;
-    // The routines the bear takes as its next states.
-    CombatStatePtr startAttack();
-    CombatStatePtr walkBack();
-    void doAttack();
-    // The glancing sprite in the chain stages; stage 5 has none.
-    virtual bool glances() const { return true; }
-
-    CombatStateMaker startAttackMaker_, walkBackMaker_;
-    TimerRoutine doAttack_;
-private:
-    zorv::Lifeline lifeline_;  // declared last, so its routines end first
-};
-
-class BattleStage4 : public BearStage {
-public:
-    explicit BattleStage4(Arena& arena);
-    void doAction(const std::string& action) override;
-    void onDodgedChargeAttack() override;
-
-protected:
-    void start() override;
-    CombatStatePtr walkUp();
-    CombatStateMaker walkUpMaker_;
-};
-
-class BattleStage5 : public ChainAttackStage {
-public:
-    explicit BattleStage5(Arena& arena);
-    void doAction(const std::string& action) override;
-    void onAttackBlocked(const std::string& direction) override;
-    void onDodgedChargeAttack() override;
-
-protected:
-    bool glances() const override { return false; }
-};
+// Stages 1 to 3 (chains of that many strikes), 4 (the charged strike) and 5.
+using ChainAttackStage = MeleeChainStage<Arena, kBoor, kBoorPattern>;
+using BattleStage4 = MeleeChargeStage<Arena, kBoor, kBoorPattern>;
+using BattleStage5 = MeleeChainChargeStage<Arena, kBoor, kBoorPattern>;
 
 class BattleStage6 : public FamilyStage<Arena> {
 public:

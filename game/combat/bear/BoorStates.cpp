@@ -112,7 +112,8 @@ void BoorCollapseFromHitState::onAllAnimationsPlayed() {
     goOn();
 }
 
-BoorVulnerable::BoorVulnerable(bool) : BoorQueuedState("vulnerable", {"hitNormalZonked", "hitNormalZonkedWake"}) {}
+BoorVulnerable::BoorVulnerable(bool)
+    : FamilyState(std::vector<std::string>{"hitNormalZonked", "hitNormalZonkedWake"}) {}
 
 BoorGrovel::BoorGrovel() : Combat_LoopAnimController("grovel", {AnimEntry::pair(kSheet, "onkneesGrovel")}) {}
 

@@ -99,11 +99,11 @@ public:
     void onAllAnimationsPlayed() override;
 };
 
-class BoorVulnerable : public BoorQueuedState {
+// Dazed: its two animations once (recover() changes nothing: the dazed state
+// counts as recovering from its start).
+class BoorVulnerable : public FamilyState<MeleeDazed, kBoor> {
 public:
     explicit BoorVulnerable(bool indefinite = true);
-    // Nothing: the dazed state counts as recovering from its start.
-    void recover() {}
 };
 
 class BoorGrovel : public Combat_LoopAnimController {

@@ -38,7 +38,9 @@
 #include "game/combat/BattleCamera.h"
 #include "game/combat/BattleHud.h"
 #include "game/combat/MeleeArena.h"
+#include "game/combat/MeleePatterns.h"
 #include "game/combat/MeleeStage.h"
+#include "game/combat/bonesoldier/BoneStates.h"
 
 namespace lyrecast {
 
@@ -104,66 +106,20 @@ void RezuzeCanAttack(MeleeStage& stage, Arena& arena);
 void RezuzeCanDefend(MeleeStage& stage, Arena& arena);
 void BoneCanHitRezuze(MeleeStage& stage, Arena& arena);
 
-// The stages 1 to 5: the three rules above, installed, and the swing rule.
-class BoneStage : public FamilyStage<Arena> {
-public:
-    explicit BoneStage(Arena& arena);
+// The soldier's row for the shared stages (game/combat/MeleePatterns.h): the
+// rules above; a swing that does not wound the soldier in front plays its
+// shield's sparks (BlockFX) unless it is walking down or wounded; the walk
+// down 1.8 s per strike after the taunt (3 s in stage 5); the first strike
+// released 0.7 s after it began, the others 2 s; a blocked last strike dazes
+// it for 3 s, cutting its recovery short.
+extern const MeleePattern<Arena> kBonePattern;
 
-    // The hero's swing reaches the soldier.
-    void onRezuzeAttack(Combat_Combatant& hero, const std::string& direction) override;
-
-protected:
-    // A walk back that ends the pattern; with taunt the action "taunt" after 1 s.
-    CombatStatePtr walkBack(bool taunt);
-    // The charged strike's actions: "chargedAttack" strikes, "recover" ends
-    // the open pause (and, with dazed, a dazed state) into `back`; a soldier in
-    // any other state walks back at once. False for any other action.
-    bool strikeAction(const std::string& action, const CombatStateMaker& back, bool taunt, bool dazed);
-};
-
-class ChainAttackStage : public BoneStage {
-public:
-    ChainAttackStage(Arena& arena, int chainCount = 2);
-    void doAction(const std::string& action) override;
-    void onAttackBlocked(const std::string& direction) override;
-
-    int chainCount;
-    int attackIndex = 0;
-
-protected:
-    void start() override;
-    // The seconds between the taunt and the walk forward.
-    virtual double tauntTime() const { return 1.8 * chainCount; }
-    CombatStatePtr swing();
-    void release();
-
-    CombatStateMaker swingMaker_, walkBackMaker_;
-    TimerRoutine release_;
-private:
-    zorv::Lifeline lifeline_;  // declared last, so its routines end first
-};
-
-class BattleStage4 : public BoneStage {
-public:
-    explicit BattleStage4(Arena& arena);
-    void doAction(const std::string& action) override;
-    void onDodgedChargeAttack() override;
-
-protected:
-    void start() override;
-    CombatStateMaker walkBackMaker_;
-};
-
-class BattleStage5 : public ChainAttackStage {
-public:
-    explicit BattleStage5(Arena& arena);
-    void doAction(const std::string& action) override;
-    void onAttackBlocked(const std::string& direction) override;
-    void onDodgedChargeAttack() override;
-
-protected:
-    double tauntTime() const override { return 3.0; }
-};
+// The stages 1 to 5 and what they share: the three rules above, installed,
+// and the swing rule (a BoneStage alone has no pattern).
+using BoneStage = MeleePatternStage<Arena, kBone, kBonePattern>;
+using ChainAttackStage = MeleeChainStage<Arena, kBone, kBonePattern>;
+using BattleStage4 = MeleeChargeStage<Arena, kBone, kBonePattern>;
+using BattleStage5 = MeleeChainChargeStage<Arena, kBone, kBonePattern>;
 
 // The kill: RezuzeCanDefend installed, its own attack press and release.
 class BattleStage6 : public FamilyStage<Arena> {

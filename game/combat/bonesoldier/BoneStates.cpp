@@ -57,12 +57,7 @@ std::vector<std::string> dazedAnimations(bool opening) {
 }  // namespace
 
 BoneVulnerable::BoneVulnerable(bool setup, bool withShield)
-    : BoneQueuedState("vulnerable", dazedAnimations(setup && withShield)), loopIndex_(setup && withShield ? 2 : 1) {}
-
-int BoneVulnerable::queueAnimationHook(int index) {
-    if (index == loopIndex_ + 1 && !recoverAsked_) return loopIndex_;
-    return index;
-}
+    : FamilyState(dazedAnimations(setup && withShield), setup && withShield ? 2 : 1) {}
 
 // ------------------------------------------------------------------- wounds
 

@@ -69,15 +69,9 @@ public:
     explicit BoneTaunt(int times);
 };
 
-class BoneVulnerable : public BoneQueuedState {
+class BoneVulnerable : public FamilyState<MeleeDazed, kBone> {
 public:
     BoneVulnerable(bool setup = true, bool withShield = true);
-    void recover() { recoverAsked_ = true; }
-    int queueAnimationHook(int index) override;
-
-private:
-    int loopIndex_;
-    bool recoverAsked_ = false;
 };
 
 class BoneRecoverHitState : public FamilyState<MeleeRecoverHit, kBone> {
