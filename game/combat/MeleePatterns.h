@@ -14,7 +14,7 @@
 //     (P.hit); any other goes to P.parry, told whether the stage glances.
 //
 // MeleeChainStage, a chain of chainCount side strikes (stages 1 to 3):
-//   "taunt" 0.8 s after the start: the family's taunt of chainCount, and
+//   "taunt" 0.8 s after the start: a taunt of chainCount times, and
 //   "walkDown" walkDownAfter + walkDownPerStrike * chainCount s later; at the
 //   end of the walk down the first side strike, each one released
 //   firstStrikeAfter s (the first) or nextStrikeAfter s (the others) after it
@@ -65,7 +65,6 @@ struct MeleePattern {
     void (*hit)(A& arena);
     // A swing at the opponent "down" that does not wound it.
     void (*parry)(A& arena, Combat_Combatant& opponent, const std::string& direction, bool glances);
-    CombatStatePtr (*taunt)(int times);
     // The state a blocked last side strike leaves the opponent in.
     CombatStatePtr (*dazed)();
     double walkDownAfter, walkDownPerStrike, chargeChainWalkDownAfter;
@@ -88,7 +87,7 @@ public:
     void onRezuzeAttack(Combat_Combatant& hero, const std::string& direction) override {
         (void)hero;
         Combat_Combatant& opponent = this->opponent();
-        if (positionOf(F, opponent) != "down") return;
+        if (!isDown(F, opponent)) return;
         if (P.didHit(opponent, direction)) {
             this->actions.stop();
             P.hit(this->arena_);
@@ -151,7 +150,7 @@ public:
         Combat_Combatant& opponent = this->opponent();
         if (action == "taunt") {
             this->actions.setNextAction("walkDown", walkDownAfter());
-            opponent.changeState(P.taunt(chainCount));
+            opponent.changeState(std::make_shared<FamilyState<MeleeTaunt, F>>(chainCount));
         } else if (action == "walkDown") {
             attackIndex = 1;
             auto walk = std::make_shared<typename Base::WalkDown>();

@@ -24,6 +24,10 @@ std::string positionOf(const MeleeFamily& family, const Combat_Combatant& oppone
     return opponent.fields.get(family.positionField).stringOr("up");
 }
 
+bool isDown(const MeleeFamily& family, const Combat_Combatant& opponent) {
+    return positionOf(family, opponent) == "down";
+}
+
 void setPositionOf(const MeleeFamily& family, Combat_Combatant& opponent, const std::string& position) {
     opponent.fields.set(family.positionField, position);
 }

@@ -58,21 +58,8 @@ std::shared_ptr<MeleeStage> Arena::deathStage() { return std::make_shared<Rezuze
 void Arena::onOpponentState(Combat_Combatant& bear, const CombatStatePtr& state) {
     const std::string& name = state->name;
     star->setState(bear, name);
-    if (name == "walkUp" && static_cast<BoorWalkUp&>(*state).endPattern)
-        setNextState();
-    else if (name == "collapse")
-        setState(std::make_shared<BattleStage6>(*this));
-    if (name == "walkDown") DefendIcon->show();
-    if (name == "attack") DefendIcon->dodge();
-    reactToOpponent(name);
-}
-
-void Arena::onOpponentStrike(Combat_Combatant&, const std::string& direction) {
-    BloodOverlay->stopPulse();
-    if (direction == "T") {
-        if (Rezuze->stateName() == "defend") mainCamera(runtime()).doIncreasedShake(3, 0.6);
-        DefendIcon->undodge();
-    }
+    if (name == "collapse") setState(std::make_shared<BattleStage6>(*this));
+    reactToPattern(state);
 }
 
 // ------------------------------------------------------------- stage rules
@@ -93,7 +80,7 @@ void BoorCanHitRezuze(MeleeStage& stage, Arena& arena) {
 }
 
 bool didHitBoor(Combat_Combatant& bear, const std::string& direction) {
-    if (!boorIsDown(bear)) return false;
+    if (!isDown(kBoor, bear)) return false;
     if (auto* defend = stateAs<BoorDefendState>(bear, "defend")) return !defend->block(direction);
     if (auto* attack = stateAs<BoorAttackState>(bear, "attack")) return attack->isVulnerable();
     return bear.stateName() == "vulnerable";
@@ -127,14 +114,12 @@ void parry(Arena& arena, Combat_Combatant& bear, const std::string& direction, b
     sceneEmitters(rt).setup("Sprite", {rt.scene().position("blockFX"), std::string(kSheet), std::string("blockedFX")});
 }
 
-CombatStatePtr taunt(int times) { return std::make_shared<BoorTaunt>(times); }
-CombatStatePtr dazed() { return std::make_shared<BoorVulnerable>(true); }
 
 }  // namespace
 
 const MeleePattern<Arena> kBoorPattern{
     .canAttack = &RezuzeCanAttack, .canDefend = &RezuzeCanDefend, .canHit = &BoorCanHitRezuze,
-    .didHit = &didHitBoor, .hit = &hitBoor, .parry = &parry, .taunt = &taunt, .dazed = &dazed,
+    .didHit = &didHitBoor, .hit = &hitBoor, .parry = &parry, .dazed = &newState<BoorVulnerable, true>,
     .walkDownAfter = 1.8, .walkDownPerStrike = 0.0, .chargeChainWalkDownAfter = 1.8,
     .firstStrikeAfter = 0.5, .nextStrikeAfter = 0.5, .dazedFor = 1.0,
     .dazedEarlyExit = false, .walkBackWithoutStrike = true, .rechargeAfter = 2.0,

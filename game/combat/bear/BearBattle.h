@@ -65,14 +65,13 @@ int attackPatternFor(int boorHealth);
 
 // The bear's arena: the shared pieces of its table (MeleeFamilyArena) and the
 // bear's star.
-class Arena : public MeleeFamilyArena<BattleCamera, AttackIcon, DefendIcon, HealthHud, Phantom>,
-              public SceneArena<Arena> {
+class Arena : public MeleeFamilyArena<Arena, BattleCamera, AttackIcon, DefendIcon, HealthHud, Phantom> {
 public:
     explicit Arena(Runtime& rt);
 
     void start();
     // The next stage of the cycle.
-    void setNextState();
+    void setNextState() override;
     // The switch out of the scene after the hero's fall (RezuzeDeathStage).
     void leaveAfterFall();
 
@@ -80,8 +79,8 @@ public:
 
 protected:
     std::shared_ptr<MeleeStage> deathStage() override;
+    // The star learns every state; the collapse starts stage 6.
     void onOpponentState(Combat_Combatant& bear, const CombatStatePtr& state) override;
-    void onOpponentStrike(Combat_Combatant& bear, const std::string& direction) override;
 };
 
 // The rules a stage installs on itself: the hero's press rules (the attack

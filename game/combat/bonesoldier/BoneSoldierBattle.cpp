@@ -137,20 +137,6 @@ void Arena::setRandomState() { startStage(runtime().random().randInt(1, 5)); }
 // Her phantom does nothing in this family (bone::Phantom shows nothing).
 std::shared_ptr<MeleeStage> Arena::deathStage() { return std::make_shared<RezuzeDeathStage>(*this); }
 
-void Arena::onOpponentState(Combat_Combatant&, const CombatStatePtr& state) {
-    const std::string& name = state->name;
-    if (name == "walkUp" && static_cast<BoneWalkUp&>(*state).endPattern) setNextState();
-    if (name == "walkDown") DefendIcon->show();
-    if (name == "attack") DefendIcon->dodge();
-    reactToOpponent(name);
-}
-
-void Arena::onOpponentStrike(Combat_Combatant&, const std::string& direction) {
-    BloodOverlay->stopPulse();
-    if (direction == "T" && Rezuze->stateName() == "defend") mainCamera(runtime()).doIncreasedShake(3, 0.6);
-    DefendIcon->undodge();
-}
-
 // ------------------------------------------------------------- stage rules
 
 void RezuzeCanAttack(MeleeStage& stage, Arena& arena) {
@@ -194,7 +180,7 @@ void BoneCanHitRezuze(MeleeStage& stage, Arena& arena) {
 }
 
 bool didHitBone(Combat_Combatant& bone, const std::string&) {
-    if (!boneIsDown(bone)) return false;
+    if (!isDown(kBone, bone)) return false;
     if (bone.stateName() == "vulnerable") return true;
     auto* attack = stateAs<BoneAttackState>(bone, "attack");
     return attack && attack->isVulnerable();
@@ -228,14 +214,12 @@ void parry(Arena& arena, Combat_Combatant& bone, const std::string&, bool) {
     if (name != "walkDown" && name != "minorRecover") arena.BlockFX->block();
 }
 
-CombatStatePtr taunt(int times) { return std::make_shared<BoneTaunt>(times); }
-CombatStatePtr dazed() { return std::make_shared<BoneVulnerable>(true, true); }
 
 }  // namespace
 
 const MeleePattern<Arena> kBonePattern{
     .canAttack = &RezuzeCanAttack, .canDefend = &RezuzeCanDefend, .canHit = &BoneCanHitRezuze,
-    .didHit = &didHitBone, .hit = &hitBone, .parry = &parry, .taunt = &taunt, .dazed = &dazed,
+    .didHit = &didHitBone, .hit = &hitBone, .parry = &parry, .dazed = &newState<BoneVulnerable, true, true>,
     .walkDownAfter = 0.0, .walkDownPerStrike = 1.8, .chargeChainWalkDownAfter = 3.0,
     .firstStrikeAfter = 0.7, .nextStrikeAfter = 2.0, .dazedFor = 3.0,
     .dazedEarlyExit = true, .walkBackWithoutStrike = false, .rechargeAfter = std::nullopt,

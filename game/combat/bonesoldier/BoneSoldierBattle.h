@@ -74,14 +74,13 @@ private:
 
 // The soldier's arena: the shared pieces of its table (MeleeFamilyArena), its
 // shield's sparks and its order of stages.
-class Arena : public MeleeFamilyArena<BattleCamera, AttackIcon, DefendIcon, HealthHud, Phantom>,
-              public SceneArena<Arena> {
+class Arena : public MeleeFamilyArena<Arena, BattleCamera, AttackIcon, DefendIcon, HealthHud, Phantom> {
 public:
     Arena(Runtime& rt, const zorv::Colour& colour = kDefaultColour);
 
     // hit: the hero opens with a wound instead of her intro pose.
     void start(bool hit);
-    void setNextState();
+    void setNextState() override;
     void setRandomState();
     // Starts the stage numbered 1 to 6.
     void startStage(int index);
@@ -94,8 +93,6 @@ public:
 
 protected:
     std::shared_ptr<MeleeStage> deathStage() override;
-    void onOpponentState(Combat_Combatant& bone, const CombatStatePtr& state) override;
-    void onOpponentStrike(Combat_Combatant& bone, const std::string& direction) override;
 };
 
 // The shared stage rules a stage installs on itself: the hero's attack press

@@ -60,15 +60,14 @@ int attackPatternFor(int wolfHealth);
 
 // The wolf's arena: the shared pieces of its table (MeleeFamilyArena); the
 // hero cannot dodge.
-class Arena : public MeleeFamilyArena<wolf::BattleCamera, wolf::AttackIcon, wolf::DefendIcon, wolf::HealthHud,
-                                      wolf::Phantom>,
-              public SceneArena<Arena> {
+class Arena : public MeleeFamilyArena<Arena, wolf::BattleCamera, wolf::AttackIcon, wolf::DefendIcon,
+                                      wolf::HealthHud, wolf::Phantom> {
 public:
     explicit Arena(Runtime& rt);
 
     void start();
     // A fresh stage 1 (the wolf's walk backs never call it).
-    void setNextState();
+    void setNextState() override;
     // The switch out of the scene after the hero's fall (RezuzeDeathStage).
     void leaveAfterFall();
     bool canDodge() const { return false; }
