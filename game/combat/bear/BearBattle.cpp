@@ -27,8 +27,6 @@ zorv::Camera& mainCamera(Runtime& rt) { return rt.scene().getAs<zorv::Camera>("M
 
 }  // namespace
 
-int attackPatternFor(int boorHealth) { return melee::attackPatternFor(boorHealth, "Boor"); }
-
 // ------------------------------------------------------------------- arena
 
 Arena::Arena(Runtime& rt) : MeleeFamilyArena(rt, kBoor) {}
@@ -124,6 +122,8 @@ const MeleePattern<Arena> kBoorPattern{
     .firstStrikeAfter = 0.5, .nextStrikeAfter = 0.5, .dazedFor = 1.0,
     .dazedEarlyExit = false, .walkBackWithoutStrike = true, .rechargeAfter = 2.0,
 };
+
+using ChainAttackStage = MeleeChainStage<Arena, kBoor, kBoorPattern>;
 
 std::shared_ptr<MeleeStage> BattleStage1(Arena& arena) { return std::make_shared<ChainAttackStage>(arena, 1); }
 std::shared_ptr<MeleeStage> BattleStage2(Arena& arena) { return std::make_shared<ChainAttackStage>(arena, 2); }

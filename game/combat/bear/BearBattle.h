@@ -49,19 +49,13 @@
 #include "game/combat/MeleeStage.h"
 #include "game/combat/bear/BoorStates.h"
 
-namespace lyrecast {
-
-namespace bear {
+namespace lyrecast::bear {
 
 inline constexpr const char* kScene = "bearbattle";
 inline constexpr const char* kNextScene = "secret3_hollowtree";
 inline constexpr const char* kResultKey = "battleResult";
 
 using ActionManager = lyrecast::ActionManager;
-
-// "attackPattern" for a bear health of 5 to 0; zorv::GameError "Invalid Boor
-// health" for any other.
-int attackPatternFor(int boorHealth);
 
 // The bear's arena: the shared pieces of its table (MeleeFamilyArena) and the
 // bear's star.
@@ -91,6 +85,11 @@ void RezuzeCanAttack(MeleeStage& stage, Arena& arena);
 void RezuzeCanDefend(MeleeStage& stage, Arena& arena);
 void BoorCanHitRezuze(MeleeStage& stage, Arena& arena);
 
+// didHitBoor: whether a swing from the direction hurts the bear (testing a
+// bear whose shield is up plays its block). hitBoor wounds it.
+bool didHitBoor(Combat_Combatant& bear, const std::string& direction);
+void hitBoor(Arena& arena);
+
 // The bear's row for the shared stages (game/combat/MeleePatterns.h): the
 // rules above; a swing that does not wound an idle bear meets its raised
 // shield, one that glances off in the chain stages shows the sprite
@@ -100,8 +99,7 @@ void BoorCanHitRezuze(MeleeStage& stage, Arena& arena);
 // again 2 s after it starts.
 extern const MeleePattern<Arena> kBoorPattern;
 
-// Stages 1 to 3 (chains of that many strikes), 4 (the charged strike) and 5.
-using ChainAttackStage = MeleeChainStage<Arena, kBoor, kBoorPattern>;
+// Stages 4 (the charged strike) and 5; 1 to 3 are chains (below).
 using BattleStage4 = MeleeChargeStage<Arena, kBoor, kBoorPattern>;
 using BattleStage5 = MeleeChainChargeStage<Arena, kBoor, kBoorPattern>;
 
@@ -130,10 +128,4 @@ std::shared_ptr<MeleeStage> BattleStage3(Arena& arena);
 // zorv::MissingRoutineError naming it for any other name.
 std::shared_ptr<MeleeStage> makeStage(const std::string& name, Arena& arena);
 
-// didHitBoor: whether a swing from the direction hurts the bear (testing a
-// bear whose shield is up plays its block). hitBoor wounds it.
-bool didHitBoor(Combat_Combatant& bear, const std::string& direction);
-void hitBoor(Arena& arena);
-
-}  // namespace bear
-}  // namespace lyrecast
+}  // namespace lyrecast::bear

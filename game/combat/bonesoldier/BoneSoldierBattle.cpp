@@ -225,6 +225,8 @@ const MeleePattern<Arena> kBonePattern{
     .dazedEarlyExit = true, .walkBackWithoutStrike = false, .rechargeAfter = std::nullopt,
 };
 
+using ChainAttackStage = MeleeChainStage<Arena, kBone, kBonePattern>;
+
 std::shared_ptr<MeleeStage> BattleStage1(Arena& arena) { return std::make_shared<ChainAttackStage>(arena, 1); }
 std::shared_ptr<MeleeStage> BattleStage2(Arena& arena) { return std::make_shared<ChainAttackStage>(arena, 2); }
 std::shared_ptr<MeleeStage> BattleStage3(Arena& arena) { return std::make_shared<ChainAttackStage>(arena, 3); }

@@ -42,9 +42,7 @@
 #include "game/combat/MeleeStage.h"
 #include "game/combat/bonesoldier/BoneStates.h"
 
-namespace lyrecast {
-
-namespace bone {
+namespace lyrecast::bone {
 
 inline constexpr const char* kScene = "bonesoldierbattle1";
 inline constexpr const char* kDefaultNextScene = "lowridgelineback";
@@ -103,6 +101,12 @@ void RezuzeCanAttack(MeleeStage& stage, Arena& arena);
 void RezuzeCanDefend(MeleeStage& stage, Arena& arena);
 void BoneCanHitRezuze(MeleeStage& stage, Arena& arena);
 
+// A hero swing connects: the soldier is forward and dazed, or in its charged
+// strike while open. The direction plays no part.
+bool didHitBone(Combat_Combatant& bone, const std::string& direction);
+void hitBone(Arena& arena);
+void rezuzeSmashParticles(Arena& arena, bool blood);
+
 // The soldier's row for the shared stages (game/combat/MeleePatterns.h): the
 // rules above; a swing that does not wound the soldier in front plays its
 // shield's sparks (BlockFX) unless it is walking down or wounded; the walk
@@ -114,7 +118,6 @@ extern const MeleePattern<Arena> kBonePattern;
 // The stages 1 to 5 and what they share: the three rules above, installed,
 // and the swing rule (a BoneStage alone has no pattern).
 using BoneStage = MeleePatternStage<Arena, kBone, kBonePattern>;
-using ChainAttackStage = MeleeChainStage<Arena, kBone, kBonePattern>;
 using BattleStage4 = MeleeChargeStage<Arena, kBone, kBonePattern>;
 using BattleStage5 = MeleeChainChargeStage<Arena, kBone, kBonePattern>;
 
@@ -156,11 +159,6 @@ std::shared_ptr<MeleeStage> BattleStage3(Arena& arena);
 // The stage numbered 1 to 6; zorv::GameError for any other number.
 std::shared_ptr<MeleeStage> makeStage(int index, Arena& arena);
 
-// A hero swing connects: the soldier is forward and dazed, or in its charged
-// strike while open. The direction plays no part.
-bool didHitBone(Combat_Combatant& bone, const std::string& direction);
-void hitBone(Arena& arena);
-void rezuzeSmashParticles(Arena& arena, bool blood);
 
 // The set-up of the battle scene: black for 2 s, then the fade-in and
 // battleStart.
@@ -174,5 +172,4 @@ struct BattleOptions {
 void bonesoldierbattle_start(Runtime& rt, const BattleOptions& options = {});
 void battleStart(Runtime& rt, const BattleOptions& options);
 
-}  // namespace bone
-}  // namespace lyrecast
+}  // namespace lyrecast::bone

@@ -45,9 +45,7 @@
 #include "game/combat/MeleeArena.h"
 #include "game/combat/MeleeStage.h"
 
-namespace lyrecast {
-
-namespace wolfbattle {
+namespace lyrecast::wolfbattle {
 
 inline constexpr const char* kPackage = "wolfbattle";
 inline constexpr const char* kAchievement = "ACHIEVEMENT_WOLF_BATTLE";
@@ -138,5 +136,4 @@ using RezuzeDeathStage = MeleeDeathStage<Arena>;
 // started, with stage 1 set.
 std::shared_ptr<Arena> WolfBattle_start(Runtime& rt);
 
-}  // namespace wolfbattle
-}  // namespace lyrecast
+}  // namespace lyrecast::wolfbattle
