@@ -112,7 +112,6 @@ void parry(Arena& arena, Combat_Combatant& bear, const std::string& direction, b
     sceneEmitters(rt).setup("Sprite", {rt.scene().position("blockFX"), std::string(kSheet), std::string("blockedFX")});
 }
 
-
 }  // namespace
 
 const MeleePattern<Arena> kBoorPattern{

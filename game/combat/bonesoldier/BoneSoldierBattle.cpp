@@ -214,7 +214,6 @@ void parry(Arena& arena, Combat_Combatant& bone, const std::string&, bool) {
     if (name != "walkDown" && name != "minorRecover") arena.BlockFX->block();
 }
 
-
 }  // namespace
 
 const MeleePattern<Arena> kBonePattern{
