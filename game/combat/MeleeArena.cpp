@@ -66,6 +66,10 @@ void MeleeArena::bloodMark(const char* sheet) {
     ++bloodIndex;
 }
 
+void MeleeArena::shakeIfShielded() {
+    if (Rezuze->stateName() == "defend") rt_.scene().getAs<zorv::Camera>("MainCamera").doIncreasedShake(3, 0.6);
+}
+
 void MeleeArena::useIcons(battlehud::AttackIcon& attack, battlehud::DefendIcon& defend) {
     attackIcon_ = &attack;
     defendIcon_ = &defend;

@@ -114,6 +114,8 @@ protected:
     void beginFamilyMusic(const MeleeFamily& family);
     // The buttons' places (Combat_ButtonPositions).
     void placeButtons();
+    // "MainCamera" shaken (3, 0.6) while the hero is in "defend".
+    void shakeIfShielded();
 
     // The family's departures. Each runs before the stage's own handler
     // (button, strike) or after the new state has started (states).
@@ -161,17 +163,28 @@ struct SceneArena {
     static A* of(Runtime& rt) { return rt.hasSceneObject<A>() ? make(rt).get() : nullptr; }
 };
 
-// A family's arena over its table (MeleeStates.h) and its HUD types: the
-// pieces every duel shows, built, started and answered the same way; the
-// family's Arena keeps what is its own (its pieces, its order of stages, its
-// departures). Built: both combatants, the camera, the buttons, the blood
-// overlay "BloodOverlay", the hero's press rules. The start steps, called by
-// the family in its own order: startOpponent (its hearts, its first state,
-// "up", its stars and phantom), startHero (her hearts, "RezuzePhantom"),
-// startPieces (the shadows "CombatShadow<opponent>" / "Shadow<opponent>" and
-// the hero's, the hooks, the camera, the buttons' places), startMusic.
-template <class Camera_, class AttackIcon_, class DefendIcon_, class HealthHud_, class Phantom_>
-class MeleeFamilyArena : public MeleeArena {
+// A family's arena Self over its table (MeleeStates.h) and its HUD types: the
+// pieces every duel shows, built, started and answered the same way, and the
+// scene's make/of (SceneArena<Self>); the family's Arena keeps what is its own
+// (its pieces, its order of stages, its departures). Built: both combatants,
+// the camera, the buttons, the blood overlay "BloodOverlay", the hero's press
+// rules. The start steps, called by the family in its own order:
+// startOpponent (its hearts, its first state, "up", its stars and phantom),
+// startHero (her hearts, "RezuzePhantom"), startPieces (the shadows
+// "CombatShadow<opponent>" / "Shadow<opponent>" and the hero's, the hooks, the
+// camera, the buttons' places), startMusic.
+//
+// The shared reactions, which a family overrides where it departs:
+//   the opponent's states (reactToPattern): a walk up whose endPattern is set
+//     moves the cycle on (setNextState), a walk down shows the shield button,
+//     the charged strike ("attack") opens its dodge window; then
+//     reactToOpponent;
+//   the opponent's strike: the blood pulse stops; a "T" strike shakes
+//     "MainCamera" (3, 0.6) while the hero is in "defend"; the dodge window
+//     closes after a "T" strike (after every strike when the table says
+//     undodgeEveryStrike).
+template <class Self, class Camera_, class AttackIcon_, class DefendIcon_, class HealthHud_, class Phantom_>
+class MeleeFamilyArena : public MeleeArena, public SceneArena<Self> {
 public:
     MeleeFamilyArena(Runtime& rt, const MeleeFamily& family)
         : MeleeArena(rt, "Rezuze", family.opponent),
@@ -187,6 +200,8 @@ public:
     const MeleeFamily& family() const { return family_; }
     bool canDodge() const { return DefendIcon->canDodge; }
     void updateMusicParam() { setAttackPattern(family_); }
+    // The next stage of the family's order.
+    virtual void setNextState() = 0;
 
     std::unique_ptr<Camera_> Camera;
     std::unique_ptr<AttackIcon_> AttackIcon;
@@ -231,6 +246,26 @@ protected:
     void onRezuzeState(Combat_Combatant& hero, const CombatStatePtr& state) override {
         (void)hero;
         if (reactToHero(state, rezuzePhantom.get())) setState(deathStage());
+    }
+
+    void onOpponentState(Combat_Combatant& opponent, const CombatStatePtr& state) override {
+        (void)opponent;
+        reactToPattern(state);
+    }
+    void onOpponentStrike(Combat_Combatant& opponent, const std::string& direction) override {
+        (void)opponent;
+        BloodOverlay->stopPulse();
+        if (direction == "T") shakeIfShielded();
+        if (direction == "T" || family_.undodgeEveryStrike) DefendIcon->undodge();
+    }
+
+    // See the top of the class.
+    void reactToPattern(const CombatStatePtr& state) {
+        const std::string& name = state->name;
+        if (name == "walkUp" && static_cast<MeleeWalkUp&>(*state).endPattern) setNextState();
+        if (name == "walkDown") DefendIcon->show();
+        if (name == "attack") DefendIcon->dodge();
+        reactToOpponent(name);
     }
 
     // Her shadow and shield button hide while she dodges, else show; her hit

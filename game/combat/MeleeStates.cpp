@@ -24,6 +24,10 @@ std::string positionOf(const MeleeFamily& family, const Combat_Combatant& oppone
     return opponent.fields.get(family.positionField).stringOr("up");
 }
 
+bool isDown(const MeleeFamily& family, const Combat_Combatant& opponent) {
+    return positionOf(family, opponent) == "down";
+}
+
 void setPositionOf(const MeleeFamily& family, Combat_Combatant& opponent, const std::string& position) {
     opponent.fields.set(family.positionField, position);
 }
@@ -150,6 +154,16 @@ int MeleeChargedStrike::queueAnimationHook(int index) {
     }
     if (index == 5 && !recoverAsked_) return 4;  // open until the recovery is asked for
     return index;
+}
+
+// ------------------------------------------------------------------- dazed
+
+MeleeDazed::MeleeDazed(const MeleeFamily& family, const std::vector<std::string>& animations, int loop)
+    : MeleeQueuedState(family, "vulnerable", animations), loop_(loop) {}
+
+int MeleeDazed::queueAnimationHook(int index) {
+    if (loop_ > 0 && index == loop_ + 1 && !recoverAsked_) return loop_;
+    return MeleeQueuedState::queueAnimationHook(index);
 }
 
 // ------------------------------------------------------------------- wound

@@ -9,6 +9,9 @@
 // itself, nothing more happens), else to the family's default (a new idle).
 // Nothing happens when the state is no longer the combatant's current one.
 //
+// Taunt ("taunt", MeleeTaunt): the family's taunt animations for the number
+// of times, once.
+//
 // Walks ("walkDown", "walkUp"): the family's walk animation ("reversewalkNE"
 // up) while its walk thread plays its move down or up; the position field
 // becomes "down" or "up". An instant walk up places the opponent at the
@@ -38,8 +41,12 @@
 //
 // Wound ("minorRecover", MeleeRecoverHit): its animations once; without a
 // next state the family's walk back follows.
+//
+// Dazed ("vulnerable", MeleeDazed): its animations once; with a loop, the
+// animation at that place (counted from 1) again and again until recover().
 #pragma once
 
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -69,10 +76,12 @@ std::vector<AnimEntry> sheetEntries(const char* sheet, const std::vector<std::st
 //   strikeThread    the charged strike's thread and its lunge (its step back
 //                   is moveUp)
 //   idle, walkBack  the new idle, and the walk back a wound goes on to
+//   taunts          the animations of a taunt of that many times
 //   phantoms ...    what the arena shows and plays (MeleeArena.h): the
 //                   phantom entities, the last wound's state, the sheet of
 //                   the blood marks (none when nullptr), the cue (the music
-//                   playing stopped first when stopMusic)
+//                   playing stopped first when stopMusic); whether every
+//                   strike closes the dodge window (else only a "T" strike)
 struct MeleeFamily {
     using Maker = CombatStatePtr (*)();
     const char* opponent;
@@ -84,16 +93,25 @@ struct MeleeFamily {
     bool upAfterHandOver = false;
     const char *strikeThread = nullptr, *moveDownFast = nullptr;
     Maker idle = nullptr, walkBack = nullptr;
+    std::vector<std::string> (*taunts)(int times) = nullptr;
     std::vector<std::string> phantoms;
     const char* lastWound = "collapse";
     const char* bloodSheet = nullptr;
     const char* cue = nullptr;
     bool stopMusic = false;
+    bool undodgeEveryStrike = false;
 };
 
 // "up" or "down" in the family's position field; "up" when never set.
 std::string positionOf(const MeleeFamily& family, const Combat_Combatant& opponent);
 void setPositionOf(const MeleeFamily& family, Combat_Combatant& opponent, const std::string& position);
+bool isDown(const MeleeFamily& family, const Combat_Combatant& opponent);
+
+// A new S made with the arguments, for a family's tables: &newState<S, true>.
+template <class S, auto... args>
+CombatStatePtr newState() {
+    return std::make_shared<S>(args...);
+}
 
 // The shared State over the family F: FamilyState<MeleeWalkUp, kBoor>(true)
 // is the bear's instant walk up.
@@ -124,6 +142,11 @@ protected:
 
 private:
     const MeleeFamily& family_;
+};
+
+class MeleeTaunt : public MeleeQueuedState {
+public:
+    MeleeTaunt(const MeleeFamily& family, int times) : MeleeQueuedState(family, "taunt", family.taunts(times)) {}
 };
 
 class MeleeWalkDown : public MeleeQueuedState {
@@ -180,6 +203,18 @@ public:
 
 private:
     bool attackAsked_ = false;
+    bool recoverAsked_ = false;
+};
+
+class MeleeDazed : public MeleeQueuedState {
+public:
+    // loop: the place of the animation played until recover(); none when 0.
+    MeleeDazed(const MeleeFamily& family, const std::vector<std::string>& animations, int loop = 0);
+    void recover() { recoverAsked_ = true; }
+    int queueAnimationHook(int index) override;
+
+private:
+    int loop_;
     bool recoverAsked_ = false;
 };
 

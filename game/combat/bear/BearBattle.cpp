@@ -27,8 +27,6 @@ zorv::Camera& mainCamera(Runtime& rt) { return rt.scene().getAs<zorv::Camera>("M
 
 }  // namespace
 
-int attackPatternFor(int boorHealth) { return melee::attackPatternFor(boorHealth, "Boor"); }
-
 // ------------------------------------------------------------------- arena
 
 Arena::Arena(Runtime& rt) : MeleeFamilyArena(rt, kBoor) {}
@@ -58,21 +56,8 @@ std::shared_ptr<MeleeStage> Arena::deathStage() { return std::make_shared<Rezuze
 void Arena::onOpponentState(Combat_Combatant& bear, const CombatStatePtr& state) {
     const std::string& name = state->name;
     star->setState(bear, name);
-    if (name == "walkUp" && static_cast<BoorWalkUp&>(*state).endPattern)
-        setNextState();
-    else if (name == "collapse")
-        setState(std::make_shared<BattleStage6>(*this));
-    if (name == "walkDown") DefendIcon->show();
-    if (name == "attack") DefendIcon->dodge();
-    reactToOpponent(name);
-}
-
-void Arena::onOpponentStrike(Combat_Combatant&, const std::string& direction) {
-    BloodOverlay->stopPulse();
-    if (direction == "T") {
-        if (Rezuze->stateName() == "defend") mainCamera(runtime()).doIncreasedShake(3, 0.6);
-        DefendIcon->undodge();
-    }
+    if (name == "collapse") setState(std::make_shared<BattleStage6>(*this));
+    reactToPattern(state);
 }
 
 // ------------------------------------------------------------- stage rules
@@ -92,33 +77,8 @@ void BoorCanHitRezuze(MeleeStage& stage, Arena& arena) {
     });
 }
 
-BearStage::BearStage(Arena& arena) : FamilyStage(arena) {
-    RezuzeCanAttack(*this, arena);
-    RezuzeCanDefend(*this, arena);
-    BoorCanHitRezuze(*this, arena);
-}
-
-void BearStage::onRezuzeAttack(Combat_Combatant&, const std::string& direction) { swingRule(direction); }
-
-bool BearStage::swingRule(const std::string& direction) {
-    Combat_Combatant& b = opponent();
-    if (!boorIsDown(b)) return false;
-    if (didHitBoor(b, direction)) {
-        actions.stop();
-        hitBoor(arena_);
-        return true;
-    }
-    if (b.stateName() == "idle") {
-        auto defend = std::make_shared<BoorDefendState>(false);
-        b.changeState(defend);
-        defend->block(direction);
-        return true;
-    }
-    return false;
-}
-
 bool didHitBoor(Combat_Combatant& bear, const std::string& direction) {
-    if (!boorIsDown(bear)) return false;
+    if (!isDown(kBoor, bear)) return false;
     if (auto* defend = stateAs<BoorDefendState>(bear, "defend")) return !defend->block(direction);
     if (auto* attack = stateAs<BoorAttackState>(bear, "attack")) return attack->isVulnerable();
     return bear.stateName() == "vulnerable";
@@ -136,152 +96,37 @@ void hitBoor(Arena& arena) {
     }
 }
 
-// ------------------------------------------------------------ chain stages
+// ------------------------------------------------------- the cycle's stages
 
-ChainAttackStage::ChainAttackStage(Arena& arena, int count) : BearStage(arena), chainCount(count) {
-    // Once the stage is gone (the death stage replaced it) the bear still
-    // takes the state, without the stage's timers.
-    startAttackMaker_ = whileAlive<BoorLRAttackState>([this] { return startAttack(); });
-    walkBackMaker_ = whileAlive<BoorWalkUp>([this] { return walkBack(); });
-    doAttack_ = lifeline_.bind([this] { doAttack(); });
-}
+namespace {
 
-void ChainAttackStage::start() { actions.setNextAction("taunt", 0.8); }
-
-void ChainAttackStage::doAction(const std::string& action) {
-    Combat_Combatant& b = opponent();
-    if (action == "taunt") {
-        actions.setNextAction("walkDown", 1.8);
-        b.changeState(std::make_shared<BoorTaunt>(chainCount));
-    } else if (action == "walkDown") {
-        attackIndex = 1;
-        auto walk = std::make_shared<BoorWalkDown>();
-        walk->nextState = NextState(startAttackMaker_);
-        b.changeState(walk);
-    } else if (action == "recover") {
-        if (b.stateName() == "vulnerable") {
-            static_cast<BoorVulnerable&>(*b.state()).recover();
-            b.state()->nextState = NextState(walkBackMaker_);
-        } else {
-            b.changeState(walkBack());
-        }
+void parry(Arena& arena, Combat_Combatant& bear, const std::string& direction, bool glances) {
+    if (bear.stateName() == "idle") {
+        auto defend = std::make_shared<BoorDefendState>(false);
+        bear.changeState(defend);
+        defend->block(direction);
+        return;
     }
-}
-
-CombatStatePtr ChainAttackStage::startAttack() {
-    stageTimeout(doAttack_, 0.5);
-    return std::make_shared<BoorLRAttackState>();
-}
-
-CombatStatePtr ChainAttackStage::walkBack() {
-    actions.setNextAction("taunt", 1.0);
-    return std::make_shared<BoorWalkUp>();
-}
-
-void ChainAttackStage::doAttack() {
-    Combat_Combatant& b = opponent();
-    if (auto* attack = stateAs<BoorLRAttackState>(b, "attackLR")) {
-        attack->attack();
-        attack->nextState = NextState(attackIndex < chainCount ? startAttackMaker_ : walkBackMaker_);
-    } else {
-        b.changeState(walkBack());
-    }
-    ++attackIndex;
-}
-
-void ChainAttackStage::onAttackBlocked(const std::string&) {
-    Combat_Combatant& b = opponent();
-    if (attackIndex - 1 == chainCount) {
-        actions.setNextAction("recover", 1.0);
-        if (b.state()) b.state()->nextState = NextState(CombatStatePtr(std::make_shared<BoorVulnerable>(true)));
-    }
-    if (auto* attack = stateAs<BoorLRAttackState>(b, "attackLR")) attack->shouldBounce(true);
-}
-
-void ChainAttackStage::onRezuzeAttack(Combat_Combatant&, const std::string& direction) {
-    if (swingRule(direction) || !glances() || !boorIsDown(opponent())) return;
-    Runtime& rt = arena_.runtime();
+    if (!glances) return;
+    Runtime& rt = arena.runtime();
     sceneEmitters(rt).setup("Sprite", {rt.scene().position("blockFX"), std::string(kSheet), std::string("blockedFX")});
 }
+
+}  // namespace
+
+const MeleePattern<Arena> kBoorPattern{
+    .canAttack = &RezuzeCanAttack, .canDefend = &RezuzeCanDefend, .canHit = &BoorCanHitRezuze,
+    .didHit = &didHitBoor, .hit = &hitBoor, .parry = &parry, .dazed = &newState<BoorVulnerable, true>,
+    .walkDownAfter = 1.8, .walkDownPerStrike = 0.0, .chargeChainWalkDownAfter = 1.8,
+    .firstStrikeAfter = 0.5, .nextStrikeAfter = 0.5, .dazedFor = 1.0,
+    .dazedEarlyExit = false, .walkBackWithoutStrike = true, .rechargeAfter = 2.0,
+};
+
+using ChainAttackStage = MeleeChainStage<Arena, kBoor, kBoorPattern>;
 
 std::shared_ptr<MeleeStage> BattleStage1(Arena& arena) { return std::make_shared<ChainAttackStage>(arena, 1); }
 std::shared_ptr<MeleeStage> BattleStage2(Arena& arena) { return std::make_shared<ChainAttackStage>(arena, 2); }
 std::shared_ptr<MeleeStage> BattleStage3(Arena& arena) { return std::make_shared<ChainAttackStage>(arena, 3); }
-
-// ---------------------------------------------------------------- stage 4
-
-BattleStage4::BattleStage4(Arena& arena) : BearStage(arena) {
-    walkUpMaker_ = whileAlive<BoorWalkUp>([this] { return walkUp(); });
-}
-
-void BattleStage4::start() { actions.setNextAction("startChargedAttack", 0.8); }
-
-CombatStatePtr BattleStage4::walkUp() {
-    actions.setNextAction("startChargedAttack", 2.0);
-    return std::make_shared<BoorWalkUp>();
-}
-
-void BattleStage4::doAction(const std::string& action) {
-    Combat_Combatant& b = opponent();
-    if (action == "startChargedAttack") {
-        actions.setNextAction("chargedAttack", 3.0);
-        b.changeState(std::make_shared<BoorAttackState>());
-    } else if (action == "chargedAttack") {
-        if (auto* attack = stateAs<BoorAttackState>(b, "attack")) {
-            attack->attack(false);
-            attack->nextState = NextState(walkUpMaker_);
-        }
-    } else if (action == "recover") {
-        const std::string& name = b.stateName();
-        if (name == "attack" || name == "vulnerable") {
-            if (name == "attack") static_cast<BoorAttackState&>(*b.state()).recover();
-            b.state()->nextState = NextState(walkUpMaker_);
-        } else {
-            b.changeState(walkUp());
-        }
-    }
-}
-
-void BattleStage4::onDodgedChargeAttack() { actions.setNextAction("recover", 4.0); }
-
-// ---------------------------------------------------------------- stage 5
-
-BattleStage5::BattleStage5(Arena& arena) : ChainAttackStage(arena, 2) {}
-
-void BattleStage5::doAction(const std::string& action) {
-    Combat_Combatant& b = opponent();
-    if (action == "chargedAttack") {
-        if (auto* attack = stateAs<BoorAttackState>(b, "attack")) {
-            attack->attack(false);
-            attack->nextState = NextState(walkBackMaker_);
-        }
-    } else if (action == "recover") {
-        if (auto* attack = stateAs<BoorAttackState>(b, "attack")) {
-            attack->recover();
-            attack->nextState = NextState(walkBackMaker_);
-        } else {
-            b.changeState(walkBack());
-        }
-    } else {
-        ChainAttackStage::doAction(action);
-    }
-}
-
-void BattleStage5::onAttackBlocked(const std::string&) {
-    Combat_Combatant& b = opponent();
-    if (attackIndex - 1 == chainCount && b.state()) {
-        auto up = std::make_shared<BoorWalkUp>();
-        up->endPattern = false;
-        up->nextState = NextState(whileAlive<BoorAttackState>([this]() -> CombatStatePtr {
-            actions.setNextAction("chargedAttack", 3.0);
-            return std::make_shared<BoorAttackState>();
-        }));
-        b.state()->nextState = NextState(CombatStatePtr(up));
-    }
-    if (auto* attack = stateAs<BoorLRAttackState>(b, "attackLR")) attack->shouldBounce(true);
-}
-
-void BattleStage5::onDodgedChargeAttack() { actions.setNextAction("recover", 4.0); }
 
 // ---------------------------------------------------------- stage 6: kill
 

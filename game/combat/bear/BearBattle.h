@@ -45,11 +45,11 @@
 #include "game/combat/BattleCamera.h"
 #include "game/combat/BattleHud.h"
 #include "game/combat/MeleeArena.h"
+#include "game/combat/MeleePatterns.h"
 #include "game/combat/MeleeStage.h"
+#include "game/combat/bear/BoorStates.h"
 
-namespace lyrecast {
-
-namespace bear {
+namespace lyrecast::bear {
 
 inline constexpr const char* kScene = "bearbattle";
 inline constexpr const char* kNextScene = "secret3_hollowtree";
@@ -57,20 +57,15 @@ inline constexpr const char* kResultKey = "battleResult";
 
 using ActionManager = lyrecast::ActionManager;
 
-// "attackPattern" for a bear health of 5 to 0; zorv::GameError "Invalid Boor
-// health" for any other.
-int attackPatternFor(int boorHealth);
-
 // The bear's arena: the shared pieces of its table (MeleeFamilyArena) and the
 // bear's star.
-class Arena : public MeleeFamilyArena<BattleCamera, AttackIcon, DefendIcon, HealthHud, Phantom>,
-              public SceneArena<Arena> {
+class Arena : public MeleeFamilyArena<Arena, BattleCamera, AttackIcon, DefendIcon, HealthHud, Phantom> {
 public:
     explicit Arena(Runtime& rt);
 
     void start();
     // The next stage of the cycle.
-    void setNextState();
+    void setNextState() override;
     // The switch out of the scene after the hero's fall (RezuzeDeathStage).
     void leaveAfterFall();
 
@@ -78,8 +73,8 @@ public:
 
 protected:
     std::shared_ptr<MeleeStage> deathStage() override;
+    // The star learns every state; the collapse starts stage 6.
     void onOpponentState(Combat_Combatant& bear, const CombatStatePtr& state) override;
-    void onOpponentStrike(Combat_Combatant& bear, const std::string& direction) override;
 };
 
 // The rules a stage installs on itself: the hero's press rules (the attack
@@ -90,66 +85,23 @@ void RezuzeCanAttack(MeleeStage& stage, Arena& arena);
 void RezuzeCanDefend(MeleeStage& stage, Arena& arena);
 void BoorCanHitRezuze(MeleeStage& stage, Arena& arena);
 
-// What every bear stage of 1 to 5 shares: the three rules above, installed,
-// and the swing rule.
-class BearStage : public FamilyStage<Arena> {
-public:
-    explicit BearStage(Arena& arena);
-    void onRezuzeAttack(Combat_Combatant& hero, const std::string& direction) override;
+// didHitBoor: whether a swing from the direction hurts the bear (testing a
+// bear whose shield is up plays its block). hitBoor wounds it.
+bool didHitBoor(Combat_Combatant& bear, const std::string& direction);
+void hitBoor(Arena& arena);
 
-protected:
-    // The swing rule: true when it acted (a wound or the bear's shield).
-    bool swingRule(const std::string& direction);
-};
+// The bear's row for the shared stages (game/combat/MeleePatterns.h): the
+// rules above; a swing that does not wound an idle bear meets its raised
+// shield, one that glances off in the chain stages shows the sprite
+// "blockedFX" at "blockFX"; the walk down 1.8 s after every taunt; each strike
+// released 0.5 s after it began, a release finding none walking the bear
+// back; a blocked last strike dazes it for 1 s; stage 4's walk back charges
+// again 2 s after it starts.
+extern const MeleePattern<Arena> kBoorPattern;
 
-// The chain pattern of stages 1 to 3 (and the start of stage 5).
-class ChainAttackStage : public BearStage {
-public:
-    ChainAttackStage(Arena& arena, int chainCount);
-    void doAction(const std::string& action) override;
-    void onAttackBlocked(const std::string& direction) override;
-    void onRezuzeAttack(Combat_Combatant& hero, const std::string& direction) override;
-
-    int chainCount;
-    int attackIndex = 0;
-
-protected:
-    void start() override;
-    // The routines the bear takes as its next states.
-    CombatStatePtr startAttack();
-    CombatStatePtr walkBack();
-    void doAttack();
-    // The glancing sprite in the chain stages; stage 5 has none.
-    virtual bool glances() const { return true; }
-
-    CombatStateMaker startAttackMaker_, walkBackMaker_;
-    TimerRoutine doAttack_;
-private:
-    zorv::Lifeline lifeline_;  // declared last, so its routines end first
-};
-
-class BattleStage4 : public BearStage {
-public:
-    explicit BattleStage4(Arena& arena);
-    void doAction(const std::string& action) override;
-    void onDodgedChargeAttack() override;
-
-protected:
-    void start() override;
-    CombatStatePtr walkUp();
-    CombatStateMaker walkUpMaker_;
-};
-
-class BattleStage5 : public ChainAttackStage {
-public:
-    explicit BattleStage5(Arena& arena);
-    void doAction(const std::string& action) override;
-    void onAttackBlocked(const std::string& direction) override;
-    void onDodgedChargeAttack() override;
-
-protected:
-    bool glances() const override { return false; }
-};
+// Stages 4 (the charged strike) and 5; 1 to 3 are chains (below).
+using BattleStage4 = MeleeChargeStage<Arena, kBoor, kBoorPattern>;
+using BattleStage5 = MeleeChainChargeStage<Arena, kBoor, kBoorPattern>;
 
 class BattleStage6 : public FamilyStage<Arena> {
 public:
@@ -176,10 +128,4 @@ std::shared_ptr<MeleeStage> BattleStage3(Arena& arena);
 // zorv::MissingRoutineError naming it for any other name.
 std::shared_ptr<MeleeStage> makeStage(const std::string& name, Arena& arena);
 
-// didHitBoor: whether a swing from the direction hurts the bear (testing a
-// bear whose shield is up plays its block). hitBoor wounds it.
-bool didHitBoor(Combat_Combatant& bear, const std::string& direction);
-void hitBoor(Arena& arena);
-
-}  // namespace bear
-}  // namespace lyrecast
+}  // namespace lyrecast::bear

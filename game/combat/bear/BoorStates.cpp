@@ -8,36 +8,6 @@
 namespace lyrecast::bear {
 
 namespace {
-CombatStatePtr newIdle() { return std::make_shared<BoorIdleState>(); }
-CombatStatePtr newWalkUp() { return std::make_shared<BoorWalkUp>(); }
-}  // namespace
-
-const MeleeFamily kBoor{
-    .opponent = "Boor", .sheet = kSheet, .health = 5, .positionField = kPositionField,
-    .walkDown = "walkingSW", .walkThread = "boorMove", .moveDown = "BoorMoveDown", .moveUp = "BoorMoveUp",
-    .upSpot = "BoorCombatUp", .upAfterHandOver = true, .strikeThread = "BoorAttackMove",
-    .moveDownFast = "BoorMoveDownFast", .idle = &newIdle, .walkBack = &newWalkUp,
-    .phantoms = {"BoorPhantom"}, .cue = "TheBoorCombat", .stopMusic = true,
-};
-
-std::string boorPosition(const Combat_Combatant& bear) { return positionOf(kBoor, bear); }
-void setBoorPosition(Combat_Combatant& bear, const std::string& position) { setPositionOf(kBoor, bear, position); }
-bool boorIsDown(const Combat_Combatant& bear) { return boorPosition(bear) == "down"; }
-
-// -------------------------------------------------------------------- idle
-
-BoorIdleState::BoorIdleState() : Combat_LoopAnimController("idle", {AnimEntry::pair(kSheet, "idle3Hearts")}) {}
-
-// A health of 0 counts as unset: the bear never idles at 0 hearts (it has
-// collapsed and grovels), so only a bear at 1 or 2 hearts looks worn.
-void BoorIdleState::start() {
-    if (parent->health >= 1 && parent->health <= 2) animations_.front() = AnimEntry::pair(kSheet, "idle3hearts2");
-    onAnimationDone();
-}
-
-// ------------------------------------------------------------------- taunt
-
-namespace {
 
 std::vector<std::string> tauntAnimations(int times) {
     switch (times) {
@@ -50,7 +20,24 @@ std::vector<std::string> tauntAnimations(int times) {
 
 }  // namespace
 
-BoorTaunt::BoorTaunt(int times) : BoorQueuedState("taunt", tauntAnimations(times)) {}
+const MeleeFamily kBoor{
+    .opponent = "Boor", .sheet = kSheet, .health = 5, .positionField = "BoorPosition",
+    .walkDown = "walkingSW", .walkThread = "boorMove", .moveDown = "BoorMoveDown", .moveUp = "BoorMoveUp",
+    .upSpot = "BoorCombatUp", .upAfterHandOver = true, .strikeThread = "BoorAttackMove",
+    .moveDownFast = "BoorMoveDownFast", .idle = &newState<BoorIdleState>, .walkBack = &newState<BoorWalkUp>,
+    .taunts = &tauntAnimations, .phantoms = {"BoorPhantom"}, .cue = "TheBoorCombat", .stopMusic = true,
+};
+
+// -------------------------------------------------------------------- idle
+
+BoorIdleState::BoorIdleState() : Combat_LoopAnimController("idle", {AnimEntry::pair(kSheet, "idle3Hearts")}) {}
+
+// A health of 0 counts as unset: the bear never idles at 0 hearts (it has
+// collapsed and grovels), so only a bear at 1 or 2 hearts looks worn.
+void BoorIdleState::start() {
+    if (parent->health >= 1 && parent->health <= 2) animations_.front() = AnimEntry::pair(kSheet, "idle3hearts2");
+    onAnimationDone();
+}
 
 // ------------------------------------------------------------------ shield
 
@@ -105,14 +92,15 @@ void BoorDefendState::goOn() {
 
 BoorRecoverHitState::BoorRecoverHitState() : FamilyState(std::vector<std::string>{"downto2Hearts"}) {}
 
-BoorCollapseFromHitState::BoorCollapseFromHitState() : BoorQueuedState("collapse", {"downto0Hearts"}) {}
+BoorCollapseFromHitState::BoorCollapseFromHitState() : FamilyState("collapse", {"downto0Hearts"}) {}
 
 void BoorCollapseFromHitState::onAllAnimationsPlayed() {
     runtime().engine().audio().playEvent(kCrySound);
     goOn();
 }
 
-BoorVulnerable::BoorVulnerable(bool) : BoorQueuedState("vulnerable", {"hitNormalZonked", "hitNormalZonkedWake"}) {}
+BoorVulnerable::BoorVulnerable(bool)
+    : FamilyState(std::vector<std::string>{"hitNormalZonked", "hitNormalZonkedWake"}) {}
 
 BoorGrovel::BoorGrovel() : Combat_LoopAnimController("grovel", {AnimEntry::pair(kSheet, "onkneesGrovel")}) {}
 

@@ -26,8 +26,8 @@
 // connect, which is when the strike animation is chosen.
 //
 // The bear's family field "BoorPosition" ("up": out of the hero's reach,
-// "down": in front of her) lives in the combatant's fields; the walks and the
-// charged strike set it.
+// "down": in front of her) lives in the combatant's fields (positionOf,
+// isDown); the walks and the charged strike set it.
 #pragma once
 
 #include <memory>
@@ -40,21 +40,9 @@
 namespace lyrecast::bear {
 
 inline constexpr const char* kSheet = "Boor";
-inline constexpr const char* kPositionField = "BoorPosition";
 
 // The bear's names and numbers.
 extern const MeleeFamily kBoor;
-
-// "up" or "down"; "up" when never set.
-std::string boorPosition(const Combat_Combatant& bear);
-void setBoorPosition(Combat_Combatant& bear, const std::string& position);
-bool boorIsDown(const Combat_Combatant& bear);
-
-using BoorQueuedState = FamilyState<MeleeQueuedState, kBoor>;
-using BoorWalkDown = FamilyState<MeleeWalkDown, kBoor>;
-using BoorWalkUp = FamilyState<MeleeWalkUp, kBoor>;
-using BoorLRAttackState = FamilyState<MeleeSideStrike, kBoor>;
-using BoorAttackState = FamilyState<MeleeChargedStrike, kBoor>;
 
 class BoorIdleState : public Combat_LoopAnimController {
 public:
@@ -64,10 +52,12 @@ public:
     const std::string& look() const { return animations_.front().animation; }
 };
 
-class BoorTaunt : public BoorQueuedState {
-public:
-    explicit BoorTaunt(int times);
-};
+// The shared states the bear takes, under its names (the walk down is the
+// stages' own).
+using BoorTaunt = FamilyState<MeleeTaunt, kBoor>;
+using BoorWalkUp = FamilyState<MeleeWalkUp, kBoor>;
+using BoorLRAttackState = FamilyState<MeleeSideStrike, kBoor>;
+using BoorAttackState = FamilyState<MeleeChargedStrike, kBoor>;
 
 class BoorDefendState : public Combat_CombatantState {
 public:
@@ -92,18 +82,18 @@ public:
     BoorRecoverHitState();
 };
 
-class BoorCollapseFromHitState : public BoorQueuedState {
+class BoorCollapseFromHitState : public FamilyState<MeleeQueuedState, kBoor> {
 public:
     static constexpr const char* kCrySound = "QOV/Boor/CryingOneShot";
     BoorCollapseFromHitState();
     void onAllAnimationsPlayed() override;
 };
 
-class BoorVulnerable : public BoorQueuedState {
+// Dazed: its two animations once (recover() changes nothing: the dazed state
+// counts as recovering from its start).
+class BoorVulnerable : public FamilyState<MeleeDazed, kBoor> {
 public:
     explicit BoorVulnerable(bool indefinite = true);
-    // Nothing: the dazed state counts as recovering from its start.
-    void recover() {}
 };
 
 class BoorGrovel : public Combat_LoopAnimController {

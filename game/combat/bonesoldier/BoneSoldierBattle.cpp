@@ -137,20 +137,6 @@ void Arena::setRandomState() { startStage(runtime().random().randInt(1, 5)); }
 // Her phantom does nothing in this family (bone::Phantom shows nothing).
 std::shared_ptr<MeleeStage> Arena::deathStage() { return std::make_shared<RezuzeDeathStage>(*this); }
 
-void Arena::onOpponentState(Combat_Combatant&, const CombatStatePtr& state) {
-    const std::string& name = state->name;
-    if (name == "walkUp" && static_cast<BoneWalkUp&>(*state).endPattern) setNextState();
-    if (name == "walkDown") DefendIcon->show();
-    if (name == "attack") DefendIcon->dodge();
-    reactToOpponent(name);
-}
-
-void Arena::onOpponentStrike(Combat_Combatant&, const std::string& direction) {
-    BloodOverlay->stopPulse();
-    if (direction == "T" && Rezuze->stateName() == "defend") mainCamera(runtime()).doIncreasedShake(3, 0.6);
-    DefendIcon->undodge();
-}
-
 // ------------------------------------------------------------- stage rules
 
 void RezuzeCanAttack(MeleeStage& stage, Arena& arena) {
@@ -193,54 +179,8 @@ void BoneCanHitRezuze(MeleeStage& stage, Arena& arena) {
     });
 }
 
-BoneStage::BoneStage(Arena& arena) : FamilyStage(arena) {
-    RezuzeCanAttack(*this, arena);
-    RezuzeCanDefend(*this, arena);
-    BoneCanHitRezuze(*this, arena);
-}
-
-void BoneStage::onRezuzeAttack(Combat_Combatant&, const std::string& direction) {
-    Combat_Combatant& b = opponent();
-    if (!boneIsDown(b)) return;
-    if (didHitBone(b, direction)) {
-        actions.stop();
-        hitBone(arena_);
-        return;
-    }
-    const std::string& name = b.stateName();
-    if (name != "walkDown" && name != "minorRecover") arena_.BlockFX->block();
-}
-
-CombatStatePtr BoneStage::walkBack(bool taunt) {
-    if (taunt) actions.setNextAction("taunt", 1.0);
-    return std::make_shared<BoneWalkUp>();
-}
-
-bool BoneStage::strikeAction(const std::string& action, const CombatStateMaker& back, bool taunt, bool dazed) {
-    Combat_Combatant& b = opponent();
-    auto* attack = stateAs<BoneAttackState>(b, "attack");
-    if (action == "chargedAttack") {
-        if (attack) {
-            attack->attack(false);
-            attack->nextState = NextState(back);
-        }
-        return true;
-    }
-    if (action != "recover") return false;
-    if (attack) {
-        attack->recover();
-        attack->nextState = NextState(back);
-    } else if (auto* open = dazed ? stateAs<BoneVulnerable>(b, "vulnerable") : nullptr) {
-        open->recover();
-        open->nextState = NextState(back);
-    } else {
-        b.changeState(walkBack(taunt));
-    }
-    return true;
-}
-
 bool didHitBone(Combat_Combatant& bone, const std::string&) {
-    if (!boneIsDown(bone)) return false;
+    if (!isDown(kBone, bone)) return false;
     if (bone.stateName() == "vulnerable") return true;
     auto* attack = stateAs<BoneAttackState>(bone, "attack");
     return attack && attack->isVulnerable();
@@ -265,107 +205,30 @@ void rezuzeSmashParticles(Arena& arena, bool blood) {
     burst(rt, at, std::nullopt);
 }
 
-// ------------------------------------------------------------ chain stages
+// ------------------------------------------------------- the cycle's stages
 
-ChainAttackStage::ChainAttackStage(Arena& arena, int count) : BoneStage(arena), chainCount(count) {
-    swingMaker_ = whileAlive<BoneLRAttackState>([this] { return swing(); });
-    walkBackMaker_ = whileAlive<BoneWalkUp>([this] { return walkBack(true); });
-    release_ = lifeline_.bind([this] { release(); });
+namespace {
+
+void parry(Arena& arena, Combat_Combatant& bone, const std::string&, bool) {
+    const std::string& name = bone.stateName();
+    if (name != "walkDown" && name != "minorRecover") arena.BlockFX->block();
 }
 
-void ChainAttackStage::start() { actions.setNextAction("taunt", 0.8); }
+}  // namespace
 
-void ChainAttackStage::doAction(const std::string& action) {
-    Combat_Combatant& b = opponent();
-    if (action == "taunt") {
-        actions.setNextAction("walkDown", tauntTime());
-        b.changeState(std::make_shared<BoneTaunt>(chainCount));
-    } else if (action == "walkDown") {
-        attackIndex = 1;
-        auto walk = std::make_shared<BoneWalkDown>();
-        walk->nextState = NextState(swingMaker_);
-        b.changeState(walk);
-    } else if (action == "recover") {
-        if (auto* dazed = stateAs<BoneVulnerable>(b, "vulnerable")) {
-            dazed->recover();
-            dazed->nextState = NextState(walkBackMaker_);
-        } else {
-            b.changeState(walkBack(true));
-        }
-    }
-}
+const MeleePattern<Arena> kBonePattern{
+    .canAttack = &RezuzeCanAttack, .canDefend = &RezuzeCanDefend, .canHit = &BoneCanHitRezuze,
+    .didHit = &didHitBone, .hit = &hitBone, .parry = &parry, .dazed = &newState<BoneVulnerable, true, true>,
+    .walkDownAfter = 0.0, .walkDownPerStrike = 1.8, .chargeChainWalkDownAfter = 3.0,
+    .firstStrikeAfter = 0.7, .nextStrikeAfter = 2.0, .dazedFor = 3.0,
+    .dazedEarlyExit = true, .walkBackWithoutStrike = false, .rechargeAfter = std::nullopt,
+};
 
-CombatStatePtr ChainAttackStage::swing() {
-    stageTimeout(release_, attackIndex <= 1 ? 0.7 : 2.0);
-    return std::make_shared<BoneLRAttackState>();
-}
-
-void ChainAttackStage::release() {
-    if (auto* attack = stateAs<BoneLRAttackState>(opponent(), "attackLR")) {
-        attack->attack();
-        attack->nextState = NextState(attackIndex < chainCount ? swingMaker_ : walkBackMaker_);
-    }
-    ++attackIndex;
-}
-
-void ChainAttackStage::onAttackBlocked(const std::string&) {
-    auto* attack = stateAs<BoneLRAttackState>(opponent(), "attackLR");
-    if (!attack) return;
-    attack->shouldBounce(true);
-    if (attackIndex - 1 == chainCount) {
-        actions.setNextAction("recover", 3.0);
-        attack->doEarlyExit();
-        attack->nextState = NextState(CombatStatePtr(std::make_shared<BoneVulnerable>(true, true)));
-    }
-}
+using ChainAttackStage = MeleeChainStage<Arena, kBone, kBonePattern>;
 
 std::shared_ptr<MeleeStage> BattleStage1(Arena& arena) { return std::make_shared<ChainAttackStage>(arena, 1); }
 std::shared_ptr<MeleeStage> BattleStage2(Arena& arena) { return std::make_shared<ChainAttackStage>(arena, 2); }
 std::shared_ptr<MeleeStage> BattleStage3(Arena& arena) { return std::make_shared<ChainAttackStage>(arena, 3); }
-
-// ---------------------------------------------------------------- stage 4
-
-BattleStage4::BattleStage4(Arena& arena) : BoneStage(arena) {
-    walkBackMaker_ = CombatStateMaker([] { return std::make_shared<BoneWalkUp>(); });
-}
-
-void BattleStage4::start() { actions.setNextAction("startChargedAttack", 0.8); }
-
-void BattleStage4::doAction(const std::string& action) {
-    Combat_Combatant& b = opponent();
-    if (action == "startChargedAttack") {
-        actions.setNextAction("chargedAttack", 3.0);
-        b.changeState(std::make_shared<BoneAttackState>());
-    } else {
-        strikeAction(action, walkBackMaker_, false, true);
-    }
-}
-
-void BattleStage4::onDodgedChargeAttack() { actions.setNextAction("recover", 4.0); }
-
-// ---------------------------------------------------------------- stage 5
-
-BattleStage5::BattleStage5(Arena& arena) : ChainAttackStage(arena, 2) {}
-
-void BattleStage5::doAction(const std::string& action) {
-    if (!strikeAction(action, walkBackMaker_, true, false)) ChainAttackStage::doAction(action);
-}
-
-void BattleStage5::onAttackBlocked(const std::string&) {
-    auto* attack = stateAs<BoneLRAttackState>(opponent(), "attackLR");
-    if (!attack) return;
-    attack->shouldBounce(true);
-    if (attackIndex - 1 != chainCount) return;
-    auto up = std::make_shared<BoneWalkUp>();
-    up->endPattern = false;
-    up->nextState = NextState(whileAlive<BoneAttackState>([this]() -> CombatStatePtr {
-        actions.setNextAction("chargedAttack", 3.0);
-        return std::make_shared<BoneAttackState>();
-    }));
-    attack->nextState = NextState(CombatStatePtr(up));
-}
-
-void BattleStage5::onDodgedChargeAttack() { actions.setNextAction("recover", 4.0); }
 
 // ------------------------------------------------------- stage 6: the kill
 

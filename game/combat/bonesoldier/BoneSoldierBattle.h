@@ -38,11 +38,11 @@
 #include "game/combat/BattleCamera.h"
 #include "game/combat/BattleHud.h"
 #include "game/combat/MeleeArena.h"
+#include "game/combat/MeleePatterns.h"
 #include "game/combat/MeleeStage.h"
+#include "game/combat/bonesoldier/BoneStates.h"
 
-namespace lyrecast {
-
-namespace bone {
+namespace lyrecast::bone {
 
 inline constexpr const char* kScene = "bonesoldierbattle1";
 inline constexpr const char* kDefaultNextScene = "lowridgelineback";
@@ -72,14 +72,13 @@ private:
 
 // The soldier's arena: the shared pieces of its table (MeleeFamilyArena), its
 // shield's sparks and its order of stages.
-class Arena : public MeleeFamilyArena<BattleCamera, AttackIcon, DefendIcon, HealthHud, Phantom>,
-              public SceneArena<Arena> {
+class Arena : public MeleeFamilyArena<Arena, BattleCamera, AttackIcon, DefendIcon, HealthHud, Phantom> {
 public:
     Arena(Runtime& rt, const zorv::Colour& colour = kDefaultColour);
 
     // hit: the hero opens with a wound instead of her intro pose.
     void start(bool hit);
-    void setNextState();
+    void setNextState() override;
     void setRandomState();
     // Starts the stage numbered 1 to 6.
     void startStage(int index);
@@ -92,8 +91,6 @@ public:
 
 protected:
     std::shared_ptr<MeleeStage> deathStage() override;
-    void onOpponentState(Combat_Combatant& bone, const CombatStatePtr& state) override;
-    void onOpponentStrike(Combat_Combatant& bone, const std::string& direction) override;
 };
 
 // The shared stage rules a stage installs on itself: the hero's attack press
@@ -104,66 +101,25 @@ void RezuzeCanAttack(MeleeStage& stage, Arena& arena);
 void RezuzeCanDefend(MeleeStage& stage, Arena& arena);
 void BoneCanHitRezuze(MeleeStage& stage, Arena& arena);
 
-// The stages 1 to 5: the three rules above, installed, and the swing rule.
-class BoneStage : public FamilyStage<Arena> {
-public:
-    explicit BoneStage(Arena& arena);
+// A hero swing connects: the soldier is forward and dazed, or in its charged
+// strike while open. The direction plays no part.
+bool didHitBone(Combat_Combatant& bone, const std::string& direction);
+void hitBone(Arena& arena);
+void rezuzeSmashParticles(Arena& arena, bool blood);
 
-    // The hero's swing reaches the soldier.
-    void onRezuzeAttack(Combat_Combatant& hero, const std::string& direction) override;
+// The soldier's row for the shared stages (game/combat/MeleePatterns.h): the
+// rules above; a swing that does not wound the soldier in front plays its
+// shield's sparks (BlockFX) unless it is walking down or wounded; the walk
+// down 1.8 s per strike after the taunt (3 s in stage 5); the first strike
+// released 0.7 s after it began, the others 2 s; a blocked last strike dazes
+// it for 3 s, cutting its recovery short.
+extern const MeleePattern<Arena> kBonePattern;
 
-protected:
-    // A walk back that ends the pattern; with taunt the action "taunt" after 1 s.
-    CombatStatePtr walkBack(bool taunt);
-    // The charged strike's actions: "chargedAttack" strikes, "recover" ends
-    // the open pause (and, with dazed, a dazed state) into `back`; a soldier in
-    // any other state walks back at once. False for any other action.
-    bool strikeAction(const std::string& action, const CombatStateMaker& back, bool taunt, bool dazed);
-};
-
-class ChainAttackStage : public BoneStage {
-public:
-    ChainAttackStage(Arena& arena, int chainCount = 2);
-    void doAction(const std::string& action) override;
-    void onAttackBlocked(const std::string& direction) override;
-
-    int chainCount;
-    int attackIndex = 0;
-
-protected:
-    void start() override;
-    // The seconds between the taunt and the walk forward.
-    virtual double tauntTime() const { return 1.8 * chainCount; }
-    CombatStatePtr swing();
-    void release();
-
-    CombatStateMaker swingMaker_, walkBackMaker_;
-    TimerRoutine release_;
-private:
-    zorv::Lifeline lifeline_;  // declared last, so its routines end first
-};
-
-class BattleStage4 : public BoneStage {
-public:
-    explicit BattleStage4(Arena& arena);
-    void doAction(const std::string& action) override;
-    void onDodgedChargeAttack() override;
-
-protected:
-    void start() override;
-    CombatStateMaker walkBackMaker_;
-};
-
-class BattleStage5 : public ChainAttackStage {
-public:
-    explicit BattleStage5(Arena& arena);
-    void doAction(const std::string& action) override;
-    void onAttackBlocked(const std::string& direction) override;
-    void onDodgedChargeAttack() override;
-
-protected:
-    double tauntTime() const override { return 3.0; }
-};
+// The stages 1 to 5 and what they share: the three rules above, installed,
+// and the swing rule (a BoneStage alone has no pattern).
+using BoneStage = MeleePatternStage<Arena, kBone, kBonePattern>;
+using BattleStage4 = MeleeChargeStage<Arena, kBone, kBonePattern>;
+using BattleStage5 = MeleeChainChargeStage<Arena, kBone, kBonePattern>;
 
 // The kill: RezuzeCanDefend installed, its own attack press and release.
 class BattleStage6 : public FamilyStage<Arena> {
@@ -203,11 +159,6 @@ std::shared_ptr<MeleeStage> BattleStage3(Arena& arena);
 // The stage numbered 1 to 6; zorv::GameError for any other number.
 std::shared_ptr<MeleeStage> makeStage(int index, Arena& arena);
 
-// A hero swing connects: the soldier is forward and dazed, or in its charged
-// strike while open. The direction plays no part.
-bool didHitBone(Combat_Combatant& bone, const std::string& direction);
-void hitBone(Arena& arena);
-void rezuzeSmashParticles(Arena& arena, bool blood);
 
 // The set-up of the battle scene: black for 2 s, then the fade-in and
 // battleStart.
@@ -221,5 +172,4 @@ struct BattleOptions {
 void bonesoldierbattle_start(Runtime& rt, const BattleOptions& options = {});
 void battleStart(Runtime& rt, const BattleOptions& options);
 
-}  // namespace bone
-}  // namespace lyrecast
+}  // namespace lyrecast::bone

@@ -9,9 +9,6 @@ namespace lyrecast::bone {
 
 namespace {
 
-CombatStatePtr newIdle() { return std::make_shared<BoneIdleState>(); }
-CombatStatePtr newWalkUp() { return std::make_shared<BoneWalkUp>(); }
-
 std::vector<std::string> taunts(int times) {
     zorv::check(times >= 1, "a bone-soldier taunt of " + std::to_string(times) + " (at least 1)");
     return std::vector<std::string>(static_cast<std::size_t>(times), "challenge1");
@@ -20,16 +17,14 @@ std::vector<std::string> taunts(int times) {
 }  // namespace
 
 const MeleeFamily kBone{
-    .opponent = "Bone", .sheet = kSheet, .health = 3, .positionField = kPositionField,
+    .opponent = "Bone", .sheet = kSheet, .health = 3, .positionField = "bonePosition",
     .walkDown = "walkSW", .walkThread = "boneMove", .moveDown = "BoneMoveDown", .moveUp = "BoneMoveUp",
     .upSpot = "BoneCombatUp", .upAfterHandOver = false, .strikeThread = "BoneAttackMove",
-    .moveDownFast = "BoneMoveDownFast", .idle = &newIdle, .walkBack = &newWalkUp,
+    .moveDownFast = "BoneMoveDownFast", .idle = &newState<BoneIdleState>, .walkBack = &newState<BoneWalkUp>, .taunts = &taunts,
     .phantoms = {"BonePhantom1", "BonePhantom2"}, .bloodSheet = kSheet, .cue = "TheBoneCombat",
+    .undodgeEveryStrike = true,
 };
 
-std::string bonePosition(const Combat_Combatant& bone) { return positionOf(kBone, bone); }
-void setBonePosition(Combat_Combatant& bone, const std::string& position) { setPositionOf(kBone, bone, position); }
-bool boneIsDown(const Combat_Combatant& bone) { return bonePosition(bone) == "down"; }
 
 std::size_t pickOfThree(double r) { return r > 0.66 ? 0 : r > 0.33 ? 1 : 2; }
 
@@ -45,7 +40,6 @@ void BoneIdleState::onAnimationDone() {
     setAnimation(kSheet, "idle3Hearts");
 }
 
-BoneTaunt::BoneTaunt(int times) : BoneQueuedState("taunt", taunts(times)) {}
 
 // -------------------------------------------------------------------- dazed
 
@@ -57,12 +51,7 @@ std::vector<std::string> dazedAnimations(bool opening) {
 }  // namespace
 
 BoneVulnerable::BoneVulnerable(bool setup, bool withShield)
-    : BoneQueuedState("vulnerable", dazedAnimations(setup && withShield)), loopIndex_(setup && withShield ? 2 : 1) {}
-
-int BoneVulnerable::queueAnimationHook(int index) {
-    if (index == loopIndex_ + 1 && !recoverAsked_) return loopIndex_;
-    return index;
-}
+    : FamilyState(dazedAnimations(setup && withShield), setup && withShield ? 2 : 1) {}
 
 // ------------------------------------------------------------------- wounds
 
@@ -76,7 +65,7 @@ BoneRecoverHitState::BoneRecoverHitState(double r)
     : FamilyState(oneOf(r, {"downto2Heartsalt1", "downto2Heartsalt2", "downto2Hearts"})) {}
 
 BoneCollapseFromHitState::BoneCollapseFromHitState(double r)
-    : BoneQueuedState("collapse", oneOf(r, {"downto0Heartsalt1", "downto0Heartsalt2", "downto0Hearts"})) {}
+    : FamilyState("collapse", oneOf(r, {"downto0Heartsalt1", "downto0Heartsalt2", "downto0Hearts"})) {}
 
 void BoneVictoryState::onAnimationDone() {
     if (done_) return;

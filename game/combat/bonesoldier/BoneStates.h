@@ -23,7 +23,8 @@
 //
 // A state that ends by itself goes to its next state when one was set, else to
 // a new idle (the hit to a walk-up). The family field "bonePosition" ("up" out
-// of the hero's reach, "down" in front of her) lives in the combatant's fields.
+// of the hero's reach, "down" in front of her) lives in the combatant's fields
+// (positionOf, isDown).
 #pragma once
 
 #include <memory>
@@ -37,25 +38,13 @@
 namespace lyrecast::bone {
 
 inline constexpr const char* kSheet = "BonesAntlerShield";
-inline constexpr const char* kPositionField = "bonePosition";
 
 // The soldier's names and numbers.
 extern const MeleeFamily kBone;
 
-// "up" or "down"; "up" when never set.
-std::string bonePosition(const Combat_Combatant& bone);
-void setBonePosition(Combat_Combatant& bone, const std::string& position);
-bool boneIsDown(const Combat_Combatant& bone);
-
 // Picks one of three by a uniform draw r in [0, 1): above 0.66 the first,
 // above 0.33 the second, else the third.
 std::size_t pickOfThree(double r);
-
-using BoneQueuedState = FamilyState<MeleeQueuedState, kBone>;
-using BoneWalkDown = FamilyState<MeleeWalkDown, kBone>;
-using BoneWalkUp = FamilyState<MeleeWalkUp, kBone>;
-using BoneLRAttackState = FamilyState<MeleeSideStrike, kBone>;
-using BoneAttackState = FamilyState<MeleeChargedStrike, kBone>;
 
 class BoneIdleState : public Combat_CombatantState {
 public:
@@ -64,20 +53,16 @@ public:
     void onAnimationDone() override;
 };
 
-class BoneTaunt : public BoneQueuedState {
-public:
-    explicit BoneTaunt(int times);
-};
+// The shared states the soldier takes, under its names.
+using BoneTaunt = FamilyState<MeleeTaunt, kBone>;
+using BoneWalkDown = FamilyState<MeleeWalkDown, kBone>;
+using BoneWalkUp = FamilyState<MeleeWalkUp, kBone>;
+using BoneLRAttackState = FamilyState<MeleeSideStrike, kBone>;
+using BoneAttackState = FamilyState<MeleeChargedStrike, kBone>;
 
-class BoneVulnerable : public BoneQueuedState {
+class BoneVulnerable : public FamilyState<MeleeDazed, kBone> {
 public:
     BoneVulnerable(bool setup = true, bool withShield = true);
-    void recover() { recoverAsked_ = true; }
-    int queueAnimationHook(int index) override;
-
-private:
-    int loopIndex_;
-    bool recoverAsked_ = false;
 };
 
 class BoneRecoverHitState : public FamilyState<MeleeRecoverHit, kBone> {
@@ -86,7 +71,7 @@ public:
     explicit BoneRecoverHitState(double r);
 };
 
-class BoneCollapseFromHitState : public BoneQueuedState {
+class BoneCollapseFromHitState : public FamilyState<MeleeQueuedState, kBone> {
 public:
     explicit BoneCollapseFromHitState(double r);
 };

@@ -45,9 +45,7 @@
 #include "game/combat/MeleeArena.h"
 #include "game/combat/MeleeStage.h"
 
-namespace lyrecast {
-
-namespace wolfbattle {
+namespace lyrecast::wolfbattle {
 
 inline constexpr const char* kPackage = "wolfbattle";
 inline constexpr const char* kAchievement = "ACHIEVEMENT_WOLF_BATTLE";
@@ -60,15 +58,14 @@ int attackPatternFor(int wolfHealth);
 
 // The wolf's arena: the shared pieces of its table (MeleeFamilyArena); the
 // hero cannot dodge.
-class Arena : public MeleeFamilyArena<wolf::BattleCamera, wolf::AttackIcon, wolf::DefendIcon, wolf::HealthHud,
-                                      wolf::Phantom>,
-              public SceneArena<Arena> {
+class Arena : public MeleeFamilyArena<Arena, wolf::BattleCamera, wolf::AttackIcon, wolf::DefendIcon,
+                                      wolf::HealthHud, wolf::Phantom> {
 public:
     explicit Arena(Runtime& rt);
 
     void start();
     // A fresh stage 1 (the wolf's walk backs never call it).
-    void setNextState();
+    void setNextState() override;
     // The switch out of the scene after the hero's fall (RezuzeDeathStage).
     void leaveAfterFall();
     bool canDodge() const { return false; }
@@ -139,5 +136,4 @@ using RezuzeDeathStage = MeleeDeathStage<Arena>;
 // started, with stage 1 set.
 std::shared_ptr<Arena> WolfBattle_start(Runtime& rt);
 
-}  // namespace wolfbattle
-}  // namespace lyrecast
+}  // namespace lyrecast::wolfbattle

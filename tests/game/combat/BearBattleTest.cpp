@@ -67,7 +67,7 @@ TEST_F(BearBattle, DidHitBoorByStateAndPosition) {
     for (const auto& c : cases) {
         auto s = c.make();
         foe().changeState(s);
-        setBoorPosition(foe(), c.down ? "down" : "up");
+        setPositionOf(kBoor, foe(), c.down ? "down" : "up");
         run(c.after);
         EXPECT_EQ(didHitBoor(foe(), "R"), c.hurts) << c.label;
     }
@@ -75,11 +75,11 @@ TEST_F(BearBattle, DidHitBoorByStateAndPosition) {
     auto charge = bearTakes(std::make_shared<BoorAttackState>());
     charge->attack(false);
     ASSERT_TRUE(runUntil([&] { return charge->isVulnerable(); }, 5));
-    setBoorPosition(foe(), "down");
+    setPositionOf(kBoor, foe(), "down");
     EXPECT_TRUE(didHitBoor(foe(), "L"));
     // Testing a raised shield plays its block.
     auto shield = bearTakes(std::make_shared<BoorDefendState>(false));
-    setBoorPosition(foe(), "down");
+    setPositionOf(kBoor, foe(), "down");
     run(0.1);
     EXPECT_FALSE(didHitBoor(foe(), "L"));
     engine->frame();
@@ -112,7 +112,7 @@ TEST_F(BearBattle, TheSwingRuleWoundsRaisesTheShieldOrGlances) {
         arena().setState(stage);
         foe().health = 5;
         foe().changeState(c.make());
-        setBoorPosition(foe(), c.down ? "down" : "up");
+        setPositionOf(kBoor, foe(), c.down ? "down" : "up");
         const std::size_t particles = scene().particles().liveCount();
         stage->onRezuzeAttack(hero(), "R");
         engine->frame();
@@ -201,7 +201,7 @@ TEST_F(BearBattle, ABlockedLastStrikeDazesTheBearAndASwingWoundsIt) {
     EXPECT_FALSE(arena().state()->actions.pending()) << "the pending recovery is cancelled";
     // The instant walk-up puts it back up and ends the stage.
     ASSERT_TRUE(runUntil([&] { return arena().state() != stage2; }, 3));
-    EXPECT_EQ(boorPosition(foe()), "up");
+    EXPECT_EQ(positionOf(kBoor, foe()), "up");
     EXPECT_EQ(foeState(), "idle");
 }
 
@@ -273,12 +273,12 @@ TEST_F(BearBattle, FromTheBattleMarkerToTheKillAndBackToTheHollowTree) {
                                                .running = [&] { return Arena::of(rt()) != nullptr; },
                                                .heroState = [&] { return heroState(); },
                                                .foeState = [&] { return foeState(); },
-                                               .foeDown = [&] { return boorIsDown(foe()); },
+                                               .foeDown = [&] { return isDown(kBoor, foe()); },
                                                .canDodge = [&] { return arena().canDodge(); },
                                                .foeOpen =
                                                    [&] {
                                                        const std::string b = foeState();
-                                                       return boorIsDown(foe()) &&
+                                                       return isDown(kBoor, foe()) &&
                                                               (b == "vulnerable" ||
                                                                (b == "attack" &&
                                                                 static_cast<BoorAttackState&>(*foe().state())
@@ -343,7 +343,7 @@ TEST_F(BearBattle, ADodgedChargedStrikeLetsTheBearRecoverFourSecondsLater) {
     pressDefend();
     releaseDefend();
     EXPECT_EQ(heroState(), "dodge");
-    ASSERT_TRUE(runUntil([&] { return boorIsDown(foe()); }, 5));  // the strike lands
+    ASSERT_TRUE(runUntil([&] { return isDown(kBoor, foe()); }, 5));  // the strike lands
     const double landed = now();
     EXPECT_FALSE(arena().canDodge());
     ASSERT_TRUE(runUntil([&] { return arena().state() != stage4; }, 8));
@@ -405,7 +405,7 @@ TEST_F(BearBattle, AChargedStrikeAskedForDuringTheWindUpLandsAfterTheFirstCharge
     EXPECT_EQ(std::vector<std::string>(boorAnimations.begin(), boorAnimations.begin() + 4),
               (std::vector<std::string>{"gotochargeT", "chargingT", "chargeAttackTB", "chargeattackTBvulnerable"}));
     EXPECT_EQ(strikes, 1);
-    EXPECT_EQ(boorPosition(foe()), "down");
+    EXPECT_EQ(positionOf(kBoor, foe()), "down");
     // Without a recovery request the open pause never ends.
     EXPECT_EQ(foeState(), "attack");
     EXPECT_TRUE(charge->isVulnerable());

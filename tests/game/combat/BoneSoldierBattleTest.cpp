@@ -46,7 +46,7 @@ struct BoneWorld : meleetest::DuelWorld<bone::Arena> {
             .running = [this] { return inBattle(); },
             .heroState = [this] { return heroState(); },
             .foeState = [this] { return foeState(); },
-            .foeDown = [this] { return bone::boneIsDown(foe()); },
+            .foeDown = [this] { return isDown(bone::kBone, foe()); },
             .canDodge = [this] { return arena().canDodge() && strikeComing(); },
             .foeOpen = [this] { return bone::didHitBone(foe(), "R") || foeState() == "finalVulnerable"; },
         };
@@ -131,7 +131,7 @@ TEST_F(BoneBattle, DidHitBoneByStateAndPosition) {
     };
     for (const auto& row : rows) {
         b.changeState(row.state);
-        bone::setBonePosition(b, row.position);
+        setPositionOf(bone::kBone, b, row.position);
         EXPECT_EQ(bone::didHitBone(b, "R"), row.hit) << row.position << " " << row.state->name;
         EXPECT_EQ(bone::didHitBone(b, "L"), row.hit);
     }
@@ -182,7 +182,7 @@ TEST_F(BoneBattle, ABlockedLastSwingDazesTheSoldierAndASwingWoundsIt) {
     EXPECT_EQ(scene().get("BloodFX1").getAnimation(), "bloodHit1");
     // The instant walk back hands over to the next stage from its own start.
     ASSERT_TRUE(runUntil([&] { return arena().stateIndex == 2; }, 3));
-    EXPECT_TRUE(bone::bonePosition(foe()) == "up");
+    EXPECT_TRUE(positionOf(bone::kBone, foe()) == "up");
 }
 
 TEST_F(BoneBattle, AnUnansweredDazeEndsAfterThreeSeconds) {
@@ -314,7 +314,7 @@ TEST_F(BoneBattle, TheButtonsSwingBlockDodgeOrBufferByTheHerosState) {
         hero().invincible = false;
         hero().changeState(std::make_shared<Combat_RezuzeIdleState>(rt()));
         foe().changeState(std::make_shared<bone::BoneIdleState>());
-        bone::setBonePosition(foe(), "up");
+        setPositionOf(bone::kBone, foe(), "up");
         arena().DefendIcon->setDodge(false);
         if (row.openSoldier) {
             auto strike = std::make_shared<bone::BoneAttackState>();
@@ -434,7 +434,7 @@ TEST_F(BoneBattle, TheHerosSwingWoundsStrikesTheShieldOrMissesTheSoldier) {
         auto stage = quietStage();
         foe().health = 3;
         foe().changeState(row.make());
-        bone::setBonePosition(foe(), row.down ? "down" : "up");
+        setPositionOf(bone::kBone, foe(), row.down ? "down" : "up");
         const zorv::Vector3 blockAt = scene().get("BlockFX").getPosition() + zorv::Vector3{-3.5, 15, 0};
         const zorv::Vector3 smashAt = heroAt(8, 18);
         stage->onRezuzeAttack(hero(), "R");

@@ -125,7 +125,7 @@ TEST_F(MeleeProtocol, AChainStrikeTimerDoesNotActOnTheNextStage) {
     ASSERT_TRUE(runUntilFoe("attackLR", 10));  // stage 1's strike is wound up; its timer runs
     auto stage4 = std::make_shared<lyrecast::bear::BattleStage4>(arena());
     arena().setState(stage4);
-    lyrecast::bear::setBoorPosition(foe(), "down");
+    setPositionOf(lyrecast::bear::kBoor, foe(), "down");
     run(1.0);
     EXPECT_EQ(arena().state(), stage4);
     EXPECT_NE(foeState(), "walkUp");
