@@ -42,7 +42,10 @@ struct Finale : scenerig::SceneRig {
 
     void SetUp() override {
         SceneRig::SetUp();
-        registry.addQuest("SummitVisit", Quest([this](const std::string&, SetupSlots& s, QuestManager& m) {
+        // The test's quest plays the finale at the summit only (the epilogue it
+        // fades into starts a quest manager of its own).
+        registry.addQuest("SummitVisit", Quest([this](const std::string& scene, SetupSlots& s, QuestManager& m) {
+                              if (scene != "summittower") return;
                               manager = &m;
                               s["summit"] = zorv::Fn<void()>([this, &m] {
                                   Runtime& rt = m.runtime();
