@@ -21,13 +21,6 @@ constexpr const char* kScene = "secret1_footofmountain";
 const Strings kTrees = {"treeLittleRoundA", "treeTinyRoundASmall3", "treeTinyRoundASmall4", "treeTinyRoundASmall"};
 
 struct FootOfMountain : moonrig::MoonSceneRig {
-    Strings musicSince() {
-        Strings out;
-        const auto& lines = engine->log().lines();
-        for (std::size_t i = mark_; i < lines.size(); ++i)
-            if (lines[i].channel == "music") out.push_back(lines[i].text);
-        return out;
-    }
     // Taps by tree number; 0 leaves song mode and enters it again.
     void play(const std::vector<int>& taps) {
         for (int t : taps) {
