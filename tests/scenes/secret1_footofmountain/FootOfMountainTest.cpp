@@ -161,7 +161,9 @@ TEST_F(FootOfMountain, OffTheMoonNightsTheRestoreRechecksTheDawnMusicOnlyWhenThe
         EXPECT_LE(manager->passesRun(), 2);  // nothing retried to the limit
         auto* music = manager->get<lyrecast::PinkDawnMusic>("PinkDawnMusic", true);
         EXPECT_EQ(music != nullptr, dawn);
-        if (music) EXPECT_TRUE(music->polling());
+        if (music) {
+            EXPECT_TRUE(music->polling());
+        }
     }
 }
 
