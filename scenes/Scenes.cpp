@@ -72,6 +72,7 @@
 #include "scenes/mountainside/MountainSide.h"
 #include "scenes/mountaintop/MountainTop.h"
 #include "scenes/waterfalls/Waterfalls.h"
+#include "scenes/secret1_footofmountain/FootOfMountain.h"
 #include "scenes/switchback/Switchback.h"
 #include "scenes/summithead/SummitHead.h"
 #include "scenes/summittower/SummitTower.h"
@@ -140,6 +141,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerMountainSide(registry);
     registerMountainLakeshore(registry);
     registerWaterfalls(registry);
+    registerSecret1FootOfMountain(registry);
     // The ascent and the summit.
     registerSwitchback(registry);
     registerSummitHead(registry);

@@ -116,6 +116,7 @@ const std::vector<DawnRow>& dawnRows() {
         {"mountainlakeshore", "pinkDawn2Lakeshore"},
         {"mountainside", "pinkDawn"},
         {"mountaintop", "pinkDawn"},
+        {"secret1_footofmountain", "pinkDawn"},
         {"waterfalls", "pinkDawn3Forest"},
     };
     return table;
