@@ -135,6 +135,8 @@ std::vector<std::string> literalDialogIds() {
          "GCLUE_WATERFALLS", "GOURD_MOUNTAINLAKESHORE", "GCLUE_MOUNTAINLAKESHORE", "DEDARUVA_MORELOSTKEYTHOUGHTS"});
     // The ascent's crosses and the summit head's skull pole.
     add({"INFO_CROSSMOUNTAINLEFT", "INFO_CROSSMOUNTAINRIGHT", "INFO_RIDGESKULLPOLE", "INFO_CROSSRIDGE"});
+    // The huge tree's thoughts.
+    add({"DEDARUVA_HUGETREETHOUGHTS"});
     return dialogs;
 }
 
