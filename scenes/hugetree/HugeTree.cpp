@@ -11,6 +11,7 @@
 #include "game/hero/TransitionNode.h"
 #include "game/hero/TravelCamera.h"
 #include "game/hero/TravellerRezuze.h"
+#include "game/songmagic/GourdExodus.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/CropBars.h"
 #include "game/runtime/QuestManager.h"
@@ -172,6 +173,17 @@ void startInviterBoor(Runtime& rt, QuestManager& manager) {
                  }));
 }
 
+void startGourdExodus(Runtime& rt, QuestManager& manager) {
+    TravellerRezuze* hero = manager.getRezuze();
+    // The scene's camera outlives the exodus: a view of it, not a share.
+    const std::shared_ptr<TravelCamera> camera(std::shared_ptr<void>(), manager.getCamera());
+    zorv::Scene& scene = rt.scene();
+    std::vector<zorv::Vector3> positions;
+    for (int i = 1; i <= 5; ++i) positions.push_back(scene.position("exodus" + std::to_string(i)));
+    rt.setupObject<GourdExodus>(GourdExodus::kPackage, std::string("blue"), hero, camera,
+                                scene.position("exodusCamera"), positions);
+}
+
 }  // namespace
 
 void registerHugeTree(GameRegistry& registry) {
@@ -183,6 +195,7 @@ void registerHugeTree(GameRegistry& registry) {
     registry.addStarter<void>(kHugeTreeScene, "introStart", introStart);
     registry.addStarter<void>(kHugeTreeScene, "interactStart", interactStart);
     registry.addStarter<void>(kHugeTreeScene, "startInviterBoor", startInviterBoor);
+    registry.addStarter<void>(kHugeTreeScene, "startGourdExodus", startGourdExodus);
 }
 
 }  // namespace lyrecast

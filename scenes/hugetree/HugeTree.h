@@ -28,6 +28,9 @@
 //                     node 13 (gesturing "SW"); arrival at 1: stage 1, he
 //                     goes to 20 and beckons again; then at 19: stage 2,
 //                     onDone, he goes to 3 and fades out. Not registered.
+//   startGourdExodus  the five blue gourds gather at "exodus1" to "exodus5"
+//                     and fly off, the camera at "exodusCamera"
+//                     (game/songmagic/GourdExodus, 3 s in this scene).
 // The rain, haunting, dawn music, trigon drones and bright-moon dog rows come
 // from the shared families.
 // Scene content: data/scenes/hugetree.json.

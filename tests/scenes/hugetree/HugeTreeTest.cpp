@@ -3,9 +3,11 @@
 // the hero's entrance after it, and the inviter boor's stages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/Cutscene.h"
 #include "engine/Entity.h"
 #include "engine/Scene.h"
 #include "engine/Walker.h"
@@ -92,6 +94,20 @@ TEST_F(HugeTree, TheInviterMovesOnOnlyInHisOrder) {
         EXPECT_EQ(boor().currentNode(), c.boorNode);
         EXPECT_EQ(boor().getAlpha() == 0, c.gone);
     }
+}
+
+TEST_F(HugeTree, TheBlueGourdsGatherAndFlyOffThreeSecondsIn) {
+    const auto showing = [this] {
+        const zorv::CutsceneThread* exodus = scene().cutscenes().thread("GourdExodus");
+        if (!exodus) return false;
+        const std::vector<std::string> playing = exodus->playing();
+        return std::find(playing.begin(), playing.end(), "GourdExodus_showGourds") != playing.end();
+    };
+    load("hugetree", 0, {"startGourdExodus"});  // 0.5 s in
+    run(2.4);
+    EXPECT_FALSE(showing());
+    run(0.2);
+    EXPECT_TRUE(showing());
 }
 
 }  // namespace
