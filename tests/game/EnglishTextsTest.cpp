@@ -137,6 +137,8 @@ std::vector<std::string> literalDialogIds() {
     add({"INFO_CROSSMOUNTAINLEFT", "INFO_CROSSMOUNTAINRIGHT", "INFO_RIDGESKULLPOLE", "INFO_CROSSRIDGE"});
     // The secret glades: the foot of the mountain's gourd.
     add({"GOURD_SECRET1_FOOTOFMOUNTAIN", "GCLUE_SECRET1_FOOTOFMOUNTAIN"});
+    // The huge tree's thoughts.
+    add({"DEDARUVA_HUGETREETHOUGHTS"});
     return dialogs;
 }
 
