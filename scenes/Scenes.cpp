@@ -75,6 +75,9 @@
 #include "scenes/switchback/Switchback.h"
 #include "scenes/summithead/SummitHead.h"
 #include "scenes/summittower/SummitTower.h"
+#include "scenes/lowridgelineback/LowRidgeLineBack.h"
+#include "scenes/lowridgeline/LowRidgeLine.h"
+#include "scenes/megatomb/Megatomb.h"
 
 namespace lyrecast {
 
@@ -144,6 +147,10 @@ void registerAllScenes(GameRegistry& registry) {
     registerSwitchback(registry);
     registerSummitHead(registry);
     registerSummitTower(registry);
+    // The ridge, the megatomb and the temples.
+    registerLowRidgeLineBack(registry);
+    registerLowRidgeLine(registry);
+    registerMegatomb(registry);
 }
 
 void registerGame(GameRegistry& registry) {

@@ -135,6 +135,8 @@ std::vector<std::string> literalDialogIds() {
          "GCLUE_WATERFALLS", "GOURD_MOUNTAINLAKESHORE", "GCLUE_MOUNTAINLAKESHORE", "DEDARUVA_MORELOSTKEYTHOUGHTS"});
     // The ascent's crosses and the summit head's skull pole.
     add({"INFO_CROSSMOUNTAINLEFT", "INFO_CROSSMOUNTAINRIGHT", "INFO_RIDGESKULLPOLE", "INFO_CROSSRIDGE"});
+    // The ridge, the megatomb and the temples.
+    add({"SIGN_ANTECHAMBERLEFT", "INFO_MEGATOMBTRIFECTA", "INFO_GOGOLITHICMASS", "INFO_MEGATOMESTUCK"});
     return dialogs;
 }
 
