@@ -78,6 +78,7 @@
 #include "scenes/lowridgelineback/LowRidgeLineBack.h"
 #include "scenes/lowridgeline/LowRidgeLine.h"
 #include "scenes/megatomb/Megatomb.h"
+#include "scenes/summittemple1/SummitTemple1.h"
 
 namespace lyrecast {
 
@@ -151,6 +152,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerLowRidgeLineBack(registry);
     registerLowRidgeLine(registry);
     registerMegatomb(registry);
+    registerSummitTemple1(registry);
 }
 
 void registerGame(GameRegistry& registry) {

@@ -136,7 +136,8 @@ std::vector<std::string> literalDialogIds() {
     // The ascent's crosses and the summit head's skull pole.
     add({"INFO_CROSSMOUNTAINLEFT", "INFO_CROSSMOUNTAINRIGHT", "INFO_RIDGESKULLPOLE", "INFO_CROSSRIDGE"});
     // The ridge, the megatomb and the temples.
-    add({"SIGN_ANTECHAMBERLEFT", "INFO_MEGATOMBTRIFECTA", "INFO_GOGOLITHICMASS", "INFO_MEGATOMESTUCK"});
+    add({"SIGN_ANTECHAMBERLEFT", "INFO_MEGATOMBTRIFECTA", "INFO_GOGOLITHICMASS", "INFO_MEGATOMESTUCK",
+         "INFO_MOUNTAINGATETRIGON", "INFO_MOUNTAINGATE", "INFO_MOUNTAINGATETRIGONACTIVE"});
     return dialogs;
 }
 
