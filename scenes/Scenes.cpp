@@ -79,6 +79,7 @@
 #include "scenes/lowridgeline/LowRidgeLine.h"
 #include "scenes/megatomb/Megatomb.h"
 #include "scenes/summittemple1/SummitTemple1.h"
+#include "scenes/summittemple5/SummitTemple5.h"
 
 namespace lyrecast {
 
@@ -153,6 +154,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerLowRidgeLine(registry);
     registerMegatomb(registry);
     registerSummitTemple1(registry);
+    registerSummitTemple5(registry);
 }
 
 void registerGame(GameRegistry& registry) {
