@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "game/SceneRig.h"
 #include "game/hero/TransitionNode.h"
 #include "game/hero/TravellerRezuze.h"
+#include "game/quests/StarterTable.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/QuestManager.h"
 #include "game/runtime/Rhythm.h"
@@ -24,6 +26,7 @@ namespace {
 
 using lyrecast::QuestManager;
 using lyrecast::SetupSlots;
+using CB = std::shared_ptr<lyrecast::StarterCallbacks>;
 
 struct Ridge : scenerig::SceneRig {
     std::vector<std::string> starters;
@@ -168,6 +171,24 @@ TEST_F(Ridge, FromTheRidgesBackTheEntranceWalkGoesOnFromNodeFiftyThreeToFiftyFou
         EXPECT_EQ(hero().currentNode, entry == 53 ? 54 : 61);
         EXPECT_TRUE(hero().userControl);
     }
+}
+
+TEST_F(Ridge, ASavedEntryTheRidgeLacksBringsTheGhoulInWhereTheHeroStands) {
+    engine->persistence().common().set(lyrecast::kEnterNodeKey, 0);
+    starters = {};
+    registry.addQuest("RidgeGhoul", lyrecast::Quest([](const std::string&, SetupSlots& s, QuestManager& m) {
+                          s["ghoul"] = zorv::Fn<void()>(
+                              [&m] { m.runtime().callStarter<CB>("startChasingGhoul", m, false, false); });
+                      }));
+    zorv::Value list = zorv::Value::table();
+    for (const char* q : {"Base", "RidgeVisit", "RidgeGhoul"}) list.asTable().push(zorv::Value(q));
+    engine->persistence().common().set(lyrecast::kQuestListKey, list);
+    engine->loadScene(lyrecast::kRidgeScene);
+    const int stands = hero().getEntity().currentNode();
+    run(5);
+    EXPECT_EQ(logTexts("log", "TravellerGhoul: the saved enterNode 0 is no node of lowridgeline").size(), 1u);
+    EXPECT_EQ(scene().get("TG_Ghoul").getAlpha() > 0, true) << "the ghoul came in";
+    EXPECT_EQ(stands, 53) << "the walker's own start node";
 }
 
 }  // namespace
