@@ -76,6 +76,11 @@
 #include "scenes/switchback/Switchback.h"
 #include "scenes/summithead/SummitHead.h"
 #include "scenes/summittower/SummitTower.h"
+#include "scenes/lowridgelineback/LowRidgeLineBack.h"
+#include "scenes/lowridgeline/LowRidgeLine.h"
+#include "scenes/megatomb/Megatomb.h"
+#include "scenes/summittemple1/SummitTemple1.h"
+#include "scenes/summittemple5/SummitTemple5.h"
 
 namespace lyrecast {
 
@@ -146,6 +151,12 @@ void registerAllScenes(GameRegistry& registry) {
     registerSwitchback(registry);
     registerSummitHead(registry);
     registerSummitTower(registry);
+    // The ridge, the megatomb and the temples.
+    registerLowRidgeLineBack(registry);
+    registerLowRidgeLine(registry);
+    registerMegatomb(registry);
+    registerSummitTemple1(registry);
+    registerSummitTemple5(registry);
 }
 
 void registerGame(GameRegistry& registry) {

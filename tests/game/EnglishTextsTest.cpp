@@ -139,6 +139,10 @@ std::vector<std::string> literalDialogIds() {
     add({"GOURD_SECRET1_FOOTOFMOUNTAIN", "GCLUE_SECRET1_FOOTOFMOUNTAIN"});
     // The huge tree's thoughts.
     add({"DEDARUVA_HUGETREETHOUGHTS"});
+    // The ridge, the megatomb and the temples.
+    add({"SIGN_ANTECHAMBERLEFT", "INFO_MEGATOMBTRIFECTA", "INFO_GOGOLITHICMASS", "INFO_MEGATOMESTUCK",
+         "INFO_MOUNTAINGATETRIGON", "INFO_MOUNTAINGATE", "INFO_MOUNTAINGATETRIGONACTIVE",
+         "SIGN_ANTECHAMBERRIGHT"});
     return dialogs;
 }
 
