@@ -137,6 +137,9 @@ std::vector<std::string> literalDialogIds() {
     add({"INFO_CROSSMOUNTAINLEFT", "INFO_CROSSMOUNTAINRIGHT", "INFO_RIDGESKULLPOLE", "INFO_CROSSRIDGE"});
     // The secret glades: the foot of the mountain's gourd.
     add({"GOURD_SECRET1_FOOTOFMOUNTAIN", "GCLUE_SECRET1_FOOTOFMOUNTAIN"});
+    // The stone shelter: the musician's dialogs, the gourd and the thought.
+    add({"PELL_PINKDAWN", "PELL_BRIGHTMOON", "PELL_POSTLYRECAST", "PELL_POSTGOURD", "PELL_POSTSONG",
+         "GOURD_SECRET2_STONESHELTER", "GCLUE_SECRET2_STONESHELTER", "DEDARUVA_PELLTHOUGHTS"});
     return dialogs;
 }
 
