@@ -107,6 +107,7 @@ Butterfly::Butterfly(Runtime& runtime, zorv::Entity& entity, zorv::Entity& glow,
 }
 
 Butterfly::~Butterfly() {
+    lifeline_.cut();  // going with the scene sounds no note
     runtime_.timer().clearTimer(unfade_);
     machine_.setState(nullptr);
 }

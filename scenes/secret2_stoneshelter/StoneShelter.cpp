@@ -349,13 +349,8 @@ void startHidingGourd(Runtime& rt, QuestManager& manager) {
     });
     p->reveal = zorv::Fn<void()>([r, p, list] { revealNext(*r, *p, *list); });
     std::shared_ptr<LyrecastMode> mode = LyrecastMode::of(rt);
-    hookFunction(mode.get(), &LyrecastMode::onModeStart, zorv::Fn<void()>([r, p] {
-                     if (p->stage == 0) {
-                         p->stage = 1;
-                         r->timer().setTimer(p->reveal, kShelterRevealEvery);
-                     }
-                     if (p->pell && !p->pell->is("Stand")) p->pell->setStateWithName(Pell::kStand);
-                 }));
+    // Song mode's end seats him back into the melody 3 s later, unless song
+    // mode has come back by then.
     TimerRoutine sitBack([p] {
         if (!p->pell) return;
         Pell* pell = p->pell.get();
@@ -365,6 +360,14 @@ void startHidingGourd(Runtime& rt, QuestManager& manager) {
         });
         pell->sit();
     });
+    hookFunction(mode.get(), &LyrecastMode::onModeStart, zorv::Fn<void()>([r, p, sitBack] {
+                     if (p->stage == 0) {
+                         p->stage = 1;
+                         r->timer().setTimer(p->reveal, kShelterRevealEvery);
+                     }
+                     r->timer().clearTimer(sitBack);
+                     if (p->pell && !p->pell->is("Stand")) p->pell->setStateWithName(Pell::kStand);
+                 }));
     hookFunction(mode.get(), &LyrecastMode::onModeStop, zorv::Fn<void()>([r, p, sitBack] {
                      if (!p->pell || !p->pell->is("Stand")) return;
                      p->pell->setDialog("PELL_POSTLYRECAST", {kShelterTalkNode});
