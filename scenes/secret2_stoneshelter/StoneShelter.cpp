@@ -375,8 +375,10 @@ void startHidingGourd(Runtime& rt, QuestManager& manager) {
                  }));
     hookFunction(p->gourd.get(), &Gourd::onCollected, zorv::Fn<void()>([r, m, p, sitBack] {
                      r->timer().clearTimer(sitBack);
-                     p->pell->stop();
-                     r->retire(std::move(p->pell));
+                     if (p->pell) {
+                         p->pell->stop();
+                         r->retire(std::move(p->pell));
+                     }
                      startPostGourdPell(*r, *m);
                  }));
     p->puzzle->start();
