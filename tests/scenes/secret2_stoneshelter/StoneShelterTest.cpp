@@ -467,4 +467,22 @@ TEST_F(StoneShelter, AStarterAskingForTheSeatOrTheButterfliesTooEarlyRunsAgainOn
     }
 }
 
+TEST_F(StoneShelter, FlyingButterfliesSoundNowAndThenOnlyInSongMode) {
+    load(kShelter, kBright, {});
+    for (const auto& fly : flies().flies) fly->setStateWithName(Butterfly::kFlying);
+    mark();
+    run(40);
+    EXPECT_TRUE(flyNotes().empty());
+    sing();
+    mark();
+    run(40);
+    const Strings sounded = flyNotes();
+    for (const char* note : {"1", "8", "3", "10", "12"}) {
+        SCOPED_TRACE(note);
+        const auto n = std::count(sounded.begin(), sounded.end(), note);
+        EXPECT_GE(n, 2);  // one every 5 to 15 s
+        EXPECT_LE(n, 8);
+    }
+}
+
 }  // namespace
