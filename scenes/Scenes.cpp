@@ -73,6 +73,7 @@
 #include "scenes/mountaintop/MountainTop.h"
 #include "scenes/waterfalls/Waterfalls.h"
 #include "scenes/secret1_footofmountain/FootOfMountain.h"
+#include "scenes/secret2_stoneshelter/StoneShelter.h"
 #include "scenes/switchback/Switchback.h"
 #include "scenes/summithead/SummitHead.h"
 #include "scenes/summittower/SummitTower.h"
@@ -147,6 +148,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerMountainLakeshore(registry);
     registerWaterfalls(registry);
     registerSecret1FootOfMountain(registry);
+    registerSecret2StoneShelter(registry);
     // The ascent and the summit.
     registerSwitchback(registry);
     registerSummitHead(registry);

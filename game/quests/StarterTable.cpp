@@ -361,7 +361,7 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "secret2_stoneshelter", .starter = "startGhoulHaunting", .signature = starterSignature<void>(),
          .registers = {{"GhoulHaunter", "GhoulHaunter"}}},
         {.scene = "secret2_stoneshelter", .starter = "startHidingGourd", .signature = starterSignature<void>(),
-         .registers = {{"Gourd", "Gourd"}}},
+         .registers = {{"Gourd", "Gourd"}}, .needs = {"Butterflies"}},
         {.scene = "secret2_stoneshelter", .starter = "startPell", .signature = starterSignature<void>()},
         {.scene = "secret2_stoneshelter", .starter = "startPostGourdPell", .signature = starterSignature<void>(),
          .needs = {"SitNode", "Butterflies"}},

@@ -30,6 +30,7 @@ const std::vector<HaunterRow>& haunterRows() {
         {"mountainside", 27, "Moon", false},
         {"mountaintop", 0, "Moon", false},
         {"secret1_footofmountain", 32, nullptr, false},
+        {"secret2_stoneshelter", 11, "Moon", false},
         {"upslopewoods2", 21, "moon", false},
         {"upslopewoods3", 19, "moon", true},
         {"waterfalls", 2, nullptr, false},

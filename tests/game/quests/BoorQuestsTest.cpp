@@ -184,12 +184,12 @@ TEST(BoorTest, UnderTheDarkOrBrightMoonTheHollowTreeHasNoBoorButItsGrave) {
 }
 
 TEST(BoorTest, TheStoneShelterHasItsMusicianUnderAnyMoonButDarkAndTheFootOfTheMountainHandsTheMusicBack) {
-    // The butterflies the musician sits with come from the pink gourds' quest,
-    // which this list leaves out.
-    ScenarioOptions options;
-    options.sceneObjects = {"Butterflies"};
+    // The butterflies the musician sits with come from the pink gourds' quest.
     forEachSlotOrder([](QuestScenario& s) {
         begin(s, 0);
+        std::vector<std::string> quests = kBoorQuests;
+        quests.push_back("PinkGourds");
+        useQuests(s, quests);
         s.enter("secret2_stoneshelter");
         EXPECT_TRUE(s.called("startSittableRock()"));
         EXPECT_FALSE(s.called("startPell()") || s.called("startThoughts()"));
@@ -205,7 +205,7 @@ TEST(BoorTest, TheStoneShelterHasItsMusicianUnderAnyMoonButDarkAndTheFootOfTheMo
         EXPECT_TRUE(s.called("startRestoreMusicFromSecret2()"));
         s.enter("secret1_footofmountain");
         EXPECT_FALSE(s.called("startRestoreMusicFromSecret2()"));
-    }, options);
+    });
 }
 
 }  // namespace

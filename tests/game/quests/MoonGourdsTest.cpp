@@ -314,7 +314,14 @@ TEST(MoonGourdsScenario, TheBrightMoonDogWaitsForTheLitGoldPedestal) {
 TEST(MoonGourdsScenario, TheStoneSheltersMusicianAndButterfliesWaitForTheBrightMoonGourd) {
     forEachSlotOrder([](QuestScenario& s) {
         addSlotProbe(s, {"pell", "ducks"});
-        startMoonGame(s);
+        // The rock the jam musician of the caught gourd sits by, which the
+        // boor chase sets up in the game (the probe holds its musician's slot).
+        s.registry().addQuest("ShelterSeat", [](const std::string& scene, lyrecast::SetupSlots& slots,
+                                                lyrecast::QuestManager& m) {
+            if (scene == "secret2_stoneshelter")
+                lyrecast::claim(slots, "sit", [mp = &m] { lyrecast::startScene(*mp, "startSittableRock"); });
+        });
+        startGame(s, {"Base", "ShelterSeat", kPink, kBlue});
         s.setMoon(kBright);
         s.enter("secret2_stoneshelter");
         EXPECT_TRUE(s.called("startHidingGourd()"));
