@@ -276,7 +276,8 @@ TEST(RoadReadme, TheReadmesRoadTableMatchesTheTable) {
         EXPECT_EQ(road.title, m[4].str());
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"meadowopening", "gourd", "bearwin", "trigonwin", "haunt", "cabinlesson",
-                                                  "ascent", "summit", "summitcaught", "moonfootgourd", "moonpell"}));
+                                                  "ascent", "summit", "summitcaught", "moonfootgourd", "moonpell",
+                                                  "warpin", "ridgeheist", "ridgecaught", "gate"}));
 }
 
 }  // namespace
