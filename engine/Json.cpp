@@ -247,6 +247,13 @@ private:
             f.container->push_back(std::move(v));
             return &f.container->back();
         }
+        // A key given twice would silently drop the first value: refused.
+        if (f.container->contains(f.key)) {
+            std::vector<std::string> parts;
+            for (std::size_t i = 0; i + 1 < frames_.size(); ++i)
+                parts.push_back(frames_[i].array ? "[" + std::to_string(frames_[i].index) + "]" : frames_[i].key);
+            throw DataError("'" + source_ + "': the key \"" + f.key + "\" is given twice at " + pathText(parts));
+        }
         json& slot = (*f.container)[f.key];
         slot = std::move(v);
         return &slot;

@@ -43,7 +43,8 @@ Value valueFromJson(const nlohmann::json& j, const std::string& where = "");
 // Parses one JSON document; `source` names it in errors. Refused with a
 // DataError: broken JSON (with its position), anything but white space after
 // the document (a NUL byte included), nesting deeper than kMaxJsonDepth
-// (naming the entry path).
+// (naming the entry path), a key given twice in one object (naming the key
+// and where it is).
 nlohmann::json parseJson(const std::string& text, const std::string& source);
 
 // Reads a JSON file (readRegularFile, then parseJson); DataError naming the

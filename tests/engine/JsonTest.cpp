@@ -190,6 +190,26 @@ TEST(JsonText, AnythingAfterTheDocumentIsRefused) {
     EXPECT_NO_THROW(parseJson("{} \n\t", "white space after it"));
 }
 
+TEST(JsonText, AKeyGivenTwiceInOneObjectIsRefusedNamingTheKeyAndWhereItIs) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {R"({"Knots": 1, "Cabin": 2, "Knots": 3})", "the key \"Knots\" is given twice at the top"},
+        {R"({"a": {"b": [1, {"c": 1, "c": 1}]}})", "the key \"c\" is given twice at a.b[2]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string msg = errorOf([&] { parseJson(c.text, "cues.json"); });
+        EXPECT_NE(msg.find("'cues.json'"), std::string::npos) << msg;
+        const std::string tail = c.message;
+        EXPECT_TRUE(msg.size() >= tail.size() && msg.compare(msg.size() - tail.size(), tail.size(), tail) == 0) << msg;
+    }
+    // The same key in two objects is no repeat.
+    EXPECT_NO_THROW(parseJson(R"({"a": {"x": 1}, "b": {"x": 1}, "c": [{"x": 1}, {"x": 2}]})", "f"));
+}
+
 TEST(JsonNumbers, WholeNumbersOutsideTheirRangeAreDataErrorsNamingTheFileAndEntry) {
     struct Case {
         const char* label;
