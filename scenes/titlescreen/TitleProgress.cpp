@@ -30,8 +30,8 @@ TitleProgress::TitleProgress(Runtime& rt, TitleScreen& title)
       title_(title),
       bar_(rt.scene().cutscenes().createThread(kProgressThread)),
       tweetThread_(rt.scene().cutscenes().createThread(kTweetThread)) {
-    grow_ = [this] { growGameProgress(); };
-    shrink_ = [this] { shrinkGameProgress(); };
+    grow_ = lifeline_.bind([this] { growGameProgress(); });
+    shrink_ = lifeline_.bind([this] { shrinkGameProgress(); });
 }
 
 TitleProgress::~TitleProgress() {
@@ -91,11 +91,11 @@ void TitleProgress::growGameProgress() {
                         zorv::vectorValue({0, kNeedleBottom + kNeedleRange * percentTarget_ / 100, 2}));
         bar_.addCurrent("needlePB");
         bar_.addCurrent("postProgressBar");
-        postDone_ = [this] {
+        postDone_ = lifeline_.bind([this] {
             bar_.point("postProgressBarDone").clear();
             socialFadeIn();
             fadeInMoarButton();
-        };
+        });
         bar_.point("postProgressBarDone") = postDone_;
         return;
     }
@@ -144,7 +144,7 @@ void TitleProgress::initTwitterSettings() {
     // Without the service the button stays unarmed: an entity without touch
     // slots takes no touch, so a touch on it makes no sound either.
     if (rt_.engine().social().useTwitter())
-        entity("tweet").onClickUp = zorv::Fn<void()>([this] { onClickTweetUp(); });
+        entity("tweet").onClickUp = lifeline_.bind([this] { onClickTweetUp(); });
 }
 
 void TitleProgress::onClickTweetUp() {
@@ -157,9 +157,9 @@ void TitleProgress::onClickTweetUp() {
             panel_ = TwitterLogin(rt_, true);
             // Hooked once for the visit: every closing of the kept panel
             // calls onStopTwitterLogin once.
-            panel_->onDone = zorv::Fn<void()>([this] { onStopTwitterLogin(); });
+            panel_->onDone = lifeline_.bind([this] { onStopTwitterLogin(); });
         }
-        panel_->onSuccess = zorv::Fn<void()>([this] { panel_->onSuccess.clear(); });
+        panel_->onSuccess = lifeline_.bind([this] { panel_->onSuccess.clear(); });
         onStartTwitterLogin();
         panel_->start();
         return;
@@ -182,8 +182,8 @@ void TitleProgress::onStopTwitterLogin() {
     title_.initMenuNavigation();
     zorv::Spinner& record = title_.record();
     record.startPlayerInteraction();
-    record.onClickUp = zorv::Fn<void()>([this] { title_.stopDragging(); });
-    record.onClick = zorv::Fn<void()>([this] { title_.startDragging(); });
+    record.onClickUp = lifeline_.bind([this] { title_.stopDragging(); });
+    record.onClick = lifeline_.bind([this] { title_.startDragging(); });
     entity("SettingsSideA").setAlpha(1);
     entity("SettingsSideAText").setAlpha(1);
 }

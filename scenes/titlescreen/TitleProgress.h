@@ -93,6 +93,8 @@ private:
     int progressSound_ = 0;
     zorv::Fn<void()> grow_, shrink_, postDone_;
     std::shared_ptr<TwitterPanel> panel_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 }  // namespace lyrecast

@@ -60,14 +60,14 @@ bool isJapaneseName(const std::string& language) { return language == "Japanese"
 TitleScreen::TitleScreen(Runtime& rt)
     : rt_(rt), record_(&rt.scene().getAs<zorv::Spinner>("VinylRecord")) {
     progress_ = std::make_shared<TitleProgress>(rt, *this);
-    dragSound_ = [this] { rt_.engine().audio().playEvent("QOV/record/recordDrag"); };
-    startMusic_ = [this] {
+    dragSound_ = lifeline_.bind([this] { rt_.engine().audio().playEvent("QOV/record/recordDrag"); });
+    startMusic_ = lifeline_.bind([this] {
         rt_.engine().audio().setParameter(kTitleMusicParam, 0);
         rt_.engine().audio().beginMusicCue(kTitleCue);
-    };
-    storeReview_ = [this] { rt_.engine().platform().requestStoreReview(); };
-    comicsZone_ = [this] { goToComicsZone(); };
-    spinSpeed_ = [this](double speed) { onSpinSpeed(speed); };
+    });
+    storeReview_ = lifeline_.bind([this] { rt_.engine().platform().requestStoreReview(); });
+    comicsZone_ = lifeline_.bind([this] { goToComicsZone(); });
+    spinSpeed_ = lifeline_.bind<void(double)>([this](double speed) { onSpinSpeed(speed); });
 }
 
 TitleScreen::~TitleScreen() {
@@ -166,7 +166,7 @@ void TitleScreen::sceneStart() {
     if (well.get(kNotificationState).numberOr(0) != 0) {
         activateMoarButton_ = true;
         zorv::Entity* bonus = &entity("mysteryInfo");
-        bonus->onClickUp = zorv::Fn<void()>([this, bonus] {
+        bonus->onClickUp = lifeline_.bind([this, bonus] {
             if (bonus->getAlpha() != 1) return;
             bonus->onClickUp.clear();
             rt_.engine().audio().playEvent("QOV/Lyrecast/GourdTapped1");
@@ -184,13 +184,13 @@ void TitleScreen::sceneStart() {
 
     auto& tilt = scene.getAs<zorv::GravityGroup>("TiltControl");
     tilt.setShouldFollowGravity(true);
-    tilt.onRotationFollow = zorv::Fn<void(double)>([this](double angle) { onTilt(angle); });
+    tilt.onRotationFollow = lifeline_.bind<void(double)>([this](double angle) { onTilt(angle); });
 
     record_->startPlayerInteraction();
     record_->onSpinSpeed = spinSpeed_;
 
     zorv::CutsceneThread& recordThread = cm.createThread("recordThread", "introFlip");
-    recordThread.point("onIntroStage2") = zorv::Fn<void()>([this] { onIntroStage2(); });
+    recordThread.point("onIntroStage2") = lifeline_.bind([this] { onIntroStage2(); });
     zorv::CutsceneThread* rt = &recordThread;
     recordThread.onDead = zorv::Fn<void()>([rt] { rt->onDead.clear(); });
     transitionThread_ = &cm.createThread("transitionThread");
@@ -208,10 +208,10 @@ void TitleScreen::stopSound() {
 }
 
 void TitleScreen::initMenuNavigation() {
-    entity("PlaySideA").onClickUp = zorv::Fn<void()>([this] { onPlaySideA(); });
-    entity("StopSideA").onClickUp = zorv::Fn<void()>([this] { onStopPromptA(); });
-    entity("SettingsSideA").onClickUp = zorv::Fn<void()>([this] { onSettingsClickUp(); });
-    entity("InfoSideA").onClickUp = zorv::Fn<void()>([this] { onInfoClickUp(); });
+    entity("PlaySideA").onClickUp = lifeline_.bind([this] { onPlaySideA(); });
+    entity("StopSideA").onClickUp = lifeline_.bind([this] { onStopPromptA(); });
+    entity("SettingsSideA").onClickUp = lifeline_.bind([this] { onSettingsClickUp(); });
+    entity("InfoSideA").onClickUp = lifeline_.bind([this] { onInfoClickUp(); });
     entity("StartOverBackdrop").onClickUp.clear();
 }
 
@@ -237,8 +237,8 @@ void TitleScreen::onTilt(double angle) {
 }
 
 void TitleScreen::armRecordSlots() {
-    record_->onClick = zorv::Fn<void()>([this] { startDragging(); });
-    record_->onClickUp = zorv::Fn<void()>([this] { stopDragging(); });
+    record_->onClick = lifeline_.bind([this] { startDragging(); });
+    record_->onClickUp = lifeline_.bind([this] { stopDragging(); });
 }
 
 void TitleScreen::onIntroStage2() {
@@ -265,7 +265,7 @@ void TitleScreen::onSpinSpeed(double speed) {
     audio.setMusicVolume(0);
     record_->setBaseSpeed(0);
     record_->stopPlayerInteraction();
-    entity("RecordShadow").onClick = zorv::Fn<void()>([this] { startSpinning(); });
+    entity("RecordShadow").onClick = lifeline_.bind([this] { startSpinning(); });
     fastSpin_ = false;
 }
 
@@ -289,7 +289,7 @@ void TitleScreen::onPlaySideA() {
     Fades_quickToBlack(rt_, *transitionThread_);
     zorv::Engine& engine = rt_.engine();
     engine.persistence().common().set(kTransitionColourKey, Value(std::string("Black")));
-    transitionThread_->onOpaque = zorv::Fn<void()>([this] {
+    transitionThread_->onOpaque = lifeline_.bind([this] {
         transitionThread_->onOpaque.clear();
         zorv::Engine& e = rt_.engine();
         const std::string resume = doLoad_ ? e.resumeScene() : std::string();
@@ -311,15 +311,15 @@ void TitleScreen::onPlaySideA() {
 void TitleScreen::onStopPromptA() {
     promptThread_->setCurrent("ShowPromptA");
     entity("StopSideA").onClickUp.clear();
-    entity("StopYes").onClickUp = zorv::Fn<void()>([this] { onStopConfirmedA(); });
-    entity("StopNo").onClickUp = zorv::Fn<void()>([this] { onHidePromptA(); });
+    entity("StopYes").onClickUp = lifeline_.bind([this] { onStopConfirmedA(); });
+    entity("StopNo").onClickUp = lifeline_.bind([this] { onHidePromptA(); });
     record_->setBaseSpeed(0);
 }
 
 void TitleScreen::onStopConfirmedA() {
     promptThread_->setCurrent("RestartA");
     zorv::CutsceneThread* prompt = promptThread_;
-    prompt->onDead = zorv::Fn<void()>([this, prompt] {
+    prompt->onDead = lifeline_.bind([this, prompt] {
         prompt->onDead.clear();
         progress_->hideGameProgress();
     });
@@ -346,7 +346,7 @@ void TitleScreen::onHidePromptA() {
     promptThread_->setCurrent("HidePromptA");
     entity("StopYes").onClickUp.clear();
     entity("StopNo").onClickUp.clear();
-    entity("StopSideA").onClickUp = zorv::Fn<void()>([this] { onStopPromptA(); });
+    entity("StopSideA").onClickUp = lifeline_.bind([this] { onStopPromptA(); });
 }
 
 void TitleScreen::leaveTo(const std::string& scene) {

@@ -134,6 +134,8 @@ private:
     // Kept so that they can be cancelled and re-armed as the same routines.
     zorv::Fn<void()> dragSound_, startMusic_, storeReview_, comicsZone_;
     zorv::Fn<void(double)> spinSpeed_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // The start-up scene's and the title's registrations.

@@ -384,4 +384,24 @@ TEST_F(Title, PlayResumesTheSavedSceneKeepingTheMusicOnlyIntoTheStage) {
     }
 }
 
+// The title's routines live in the entities, the timer and the threads, which
+// may hold them after the title has gone: then they do nothing.
+TEST_F(Title, ItsRoutinesHeldPastTheSceneDoNothing) {
+    load();
+    toSideA();
+    const zorv::Fn<void()> play = scene().get("PlaySideA").onClickUp.routine();
+    const zorv::Fn<void()> settings = scene().get("SettingsSideA").onClickUp.routine();
+    const zorv::Fn<void(double)> spin = record().onSpinSpeed.routine();
+    ASSERT_TRUE(play && settings && spin);
+    engine->loadScene("fixtureexita");
+    frames(2);
+    const std::size_t before = engine->log().lines().size();
+    play();
+    settings();
+    spin(10);
+    EXPECT_EQ(engine->log().lines().size(), before);
+    run(2);  // no fade to another scene was begun
+    EXPECT_EQ(engine->sceneName(), "fixtureexita");
+}
+
 }  // namespace
