@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LateGameKit.h"
+#include "engine/Persistence.h"
 #include "QuestScenario.h"
 
 namespace questtest {
@@ -163,6 +164,28 @@ TEST(BoorTest, AWonFightBringsTheBeggingBoorHisKeyAndTheGraveInOneStartThenHisFa
             EXPECT_TRUE(s.called("startGraveGhost()"));
             EXPECT_FALSE(s.called("startKey()"));
         });
+    }
+}
+
+// A duel's result that is neither outcome: logged once, read as none and
+// cleared; what the encounter had reached stays.
+TEST(BoorTest, ABattleResultThatIsNoOutcomeIsLoggedOnceClearedAndChangesNothing) {
+    for (const zorv::Value& bad : {zorv::Value("lost"), zorv::Value(5), zorv::Value(true)}) {
+        SCOPED_TRACE(bad.toString());
+        QuestScenario s;
+        begin(s, 2);
+        s.data("DefeatTheBoor").set("boorState", 3);
+        s.data("DefeatTheBoor").set("pickedUpKey", true);
+        s.setBattleResult("bearbattle", bad);
+        s.enter("secret3_hollowtree");
+        EXPECT_EQ(s.sceneLog("quest", "DefeatTheBoor: battleResult").size(), 1u);
+        EXPECT_TRUE(s.engine().persistence().sceneBranch("bearbattle").get("battleResult").isNil());
+        EXPECT_TRUE(s.called("startBoorGear()"));
+        EXPECT_FALSE(s.called("startRezuzeReadyForBattle()"));
+        EXPECT_EQ(intOf(s.data("DefeatTheBoor"), "boorState"), 3);
+        EXPECT_EQ(s.data("DefeatTheBoor").get("pickedUpKey"), zorv::Value(true));
+        s.enter("secret3_hollowtree");
+        EXPECT_TRUE(s.sceneLog("quest", "DefeatTheBoor: battleResult").empty());
     }
 }
 
