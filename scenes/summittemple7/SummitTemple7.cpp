@@ -27,6 +27,7 @@
 #include "scenes/shared/MusicStarters.h"
 #include "scenes/shared/SceneLoad.h"
 #include "scenes/shared/TrigonVictory.h"
+#include "scenes/shared/WalkLists.h"
 #include "scenes/shared/WeatherStarters.h"
 
 namespace lyrecast {
@@ -61,19 +62,6 @@ void start(Runtime& rt) {
     startAdventure(rt, o);
 }
 
-zorv::Value courtList(std::initializer_list<zorv::Value> items) {
-    zorv::Value list = zorv::Value::table();
-    for (const zorv::Value& v : items) list.asTable().push(v);
-    return list;
-}
-
-zorv::Value courtCommand(const char* name, std::initializer_list<std::pair<const char*, zorv::Value>> fields) {
-    zorv::Value c = zorv::Value::table();
-    c.asTable().push(zorv::Value(name));
-    for (const auto& [k, v] : fields) c.set(k, v);
-    return c;
-}
-
 // The lead of one visit: 0 by the entrance, 1 by the door, 2 the door open.
 struct DoorLead {
     int stage = 0;
@@ -104,7 +92,7 @@ void startLeadingBoor(Runtime& rt, QuestManager& manager) {
     zorv::Entity* door = &rt.scene().get(kDoor);
     l->walkToDoor = [l] {
         l->knocking = true;
-        l->boor->setStateWithName("TravelState", {courtList({zorv::Value(kBoorKnock)})});
+        l->boor->setStateWithName("TravelState", {walk::nodes({kBoorKnock})});
     };
     l->knock = [r, l] {
         r->engine().audio().playEvent(kKnockSound, l->boor->getEntity().getPosition());
@@ -117,7 +105,7 @@ void startLeadingBoor(Runtime& rt, QuestManager& manager) {
     l->goIn = [l] {
         l->boor->setStateWithName(
             "TravelState",
-            {courtList({zorv::Value(kBoorInside), courtCommand("fade", {{"alpha", zorv::Value(0)}})})});
+            {walk::list({zorv::Value(kBoorInside), walk::fade(0)})});
     };
     l->doorExit = [r, l, hero, camera] {
         setupTransitionNode(*r, *hero, kBoorInside, kBoorByDoor, kBoorKnock, "amphitheatre", 0);
@@ -137,10 +125,8 @@ void startLeadingBoor(Runtime& rt, QuestManager& manager) {
                          l->stage = 1;
                          l->boor->setStateWithName(
                              "TravelState",
-                             {courtList({zorv::Value(kBoorByDoor),
-                                         courtCommand("animation", {{"state", zorv::Value("travelStandingW")}}),
-                                         courtCommand("setState", {{"name", zorv::Value("GestureOverState")},
-                                                                   {"args", courtList({zorv::Value("SW")})}})})});
+                             {walk::list({zorv::Value(kBoorByDoor), walk::animation("travelStandingW"),
+                                         walk::state("GestureOverState", {zorv::Value("SW")})})});
                      } else if (l->stage == 1 && node == kDoorNode && !l->sequence) {
                          l->sequence = true;
                          thread->setCurrent("cameraMove");
