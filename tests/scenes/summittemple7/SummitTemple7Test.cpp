@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Cutscene.h"
+#include "engine/NodeGraph.h"
 #include "engine/Persistence.h"
 #include "engine/Scene.h"
 #include "engine/Walker.h"
@@ -69,6 +70,9 @@ TEST_F(Court, TheDoorOpensOnlyAfterTheBoorWasCalledToItAndOnlyOnce) {
         EXPECT_EQ(scene().get(lyrecast::glowingdoor::kDoor).getAnimation() == "dooropens", c.doorExit);
         EXPECT_EQ(hero().userControl, true);
         if (!c.doorExit) continue;
+        // The door is the only way on: both old exits stay closed to her.
+        for (int oldExit : {13, 8}) EXPECT_EQ(scene().splineMap().lockGroup(oldExit), 2) << oldExit;
+        EXPECT_EQ(scene().splineMap().lockGroup(lyrecast::glowingdoor::kBoorKnock), 0);
         visit = nullptr;  // the concert's own starters are not this test's
         arrive(lyrecast::glowingdoor::kBoorKnock);
         run(3);
