@@ -189,6 +189,41 @@ TEST(BoorTest, ABattleResultThatIsNoOutcomeIsLoggedOnceClearedAndChangesNothing)
     }
 }
 
+// The boor of the real hollow tree by the moon and boorState (no result
+// waiting): none while he is ready under the dark or bright moon, else the
+// starter of his state; the grave once he is no longer ready or he is away.
+TEST(BoorTest, TheHollowTreesBoorFollowsTheMoonAndHisState) {
+    struct Case {
+        int moon, state;
+        const char* boor;  // the boor's starter, or none
+        bool grave, key;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, nullptr, true, false},
+        {2, 0, "startFightingBoor()", false, false},
+        {4, 0, nullptr, true, false},
+        {2, 1, "startBeggingBoor()", true, true},
+        {0, 1, "startBeggingBoor()", true, true},
+        {2, 2, "startMurderedBoor()", true, true},
+        {4, 2, "startMurderedBoor()", true, true},
+        {2, 3, "startBoorGear()", true, true},
+        {0, 3, "startBoorGear()", true, true},
+    };
+    const std::vector<std::string> boors = {"startFightingBoor()", "startBeggingBoor()", "startMurderedBoor()",
+                                            "startBoorGear()"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "moon " << c.moon << ", boorState " << c.state);
+        QuestScenario s;
+        begin(s, c.moon);
+        s.data("DefeatTheBoor").set("boorState", c.state);
+        s.enter("secret3_hollowtree");
+        for (const auto& boor : boors) EXPECT_EQ(s.called(boor), c.boor && boor == c.boor) << boor;
+        EXPECT_EQ(s.called("startGraveGhost()"), c.grave);
+        EXPECT_EQ(s.called("startKey()"), c.key);
+        EXPECT_EQ(intOf(s.data("DefeatTheBoor"), "boorState"), c.state);
+    }
+}
+
 TEST(BoorTest, UnderTheDarkOrBrightMoonTheHollowTreeHasNoBoorButItsGrave) {
     for (int moon : {0, 4}) {
         SCOPED_TRACE(moon);
