@@ -68,6 +68,9 @@
 #include "scenes/summittemple3/SummitTemple3.h"
 #include "scenes/summittemple6/SummitTemple6.h"
 #include "scenes/comicszone/ComicsZone.h"
+#include "scenes/secret3_hollowtree/HollowTree.h"
+#include "scenes/summittemple7/SummitTemple7.h"
+#include "scenes/amphitheatre/Amphitheatre.h"
 #include "scenes/mountainlakeshore/MountainLakeshore.h"
 #include "scenes/mountainside/MountainSide.h"
 #include "scenes/mountaintop/MountainTop.h"
@@ -159,6 +162,10 @@ void registerAllScenes(GameRegistry& registry) {
     registerMegatomb(registry);
     registerSummitTemple1(registry);
     registerSummitTemple5(registry);
+    // The boor's end and the concert.
+    registerHollowTree(registry);
+    registerSummitTemple7(registry);
+    registerAmphitheatre(registry);
 }
 
 void registerGame(GameRegistry& registry) {

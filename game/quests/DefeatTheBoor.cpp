@@ -44,14 +44,22 @@ void Quest_DefeatTheBoor(const std::string& scene, SetupSlots& slots, QuestManag
     zorv::Engine& engine = manager.runtime().engine();
     const int moon = engine.moonSegment();
     const bool boorAway = moon == 0 || moon == 4;
-    const std::string result = engine.persistence().sceneBranch(kBattleScene).get(kResultKey).stringOr("");
+    const zorv::Value saved = engine.persistence().sceneBranch(kBattleScene).get(kResultKey);
+    std::string result = saved.stringOr("");
+    if (!saved.isNil() && result != "defeated" && result != "won") {
+        // Neither outcome of the duel: read as no result and cleared; the encounter stays as it was.
+        manager.runtime().log().write("quest", "DefeatTheBoor: battleResult " + saved.toString() + " of " +
+                                                   kBattleScene + " is no outcome of the duel, cleared");
+        engine.persistence().setScene(kBattleScene).set(kResultKey, zorv::Value());
+        result.clear();
+    }
 
     // A beaten boor begs from this start on, so his key is set up with him.
     if (intField(data, "boorState") == kReady && result == "defeated" && !boorAway) data.set("boorState", kBegging);
 
     claim(slots, "boor", [m, data, boorAway] { boorMachine(m, data, boorAway); });
     if (intField(data, "boorState") != kReady || result == "defeated" || boorAway)
-        claim(slots, "grave", [m] { startScene(*m, "startGraveGhost"); });
+        claim(slots, "grave", [m] { startSceneWithCallbacks(*m, "startGraveGhost"); });
     claim(slots, "Rezuze", [m, won = result == "won", e = &engine] {
         if (!won) return;
         startScene(*m, "startRezuzeReadyForBattle");

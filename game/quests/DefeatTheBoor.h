@@ -14,7 +14,8 @@
 // order the slots run in. After a lost battle the hero stands at the battle
 // node with one heart and the result is cleared, so the next entry starts from
 // the dancing boor again. The grave ghost stands once he is no longer ready
-// to fight, or whenever the boor is away (dark or bright moon).
+// to fight, or whenever the boor is away (dark or bright moon). A saved
+// result that is neither outcome is logged, read as none and cleared.
 //
 // Data (getData("DefeatTheBoor")):
 //   boorState    0      above; the epilogue reads it for its ending

@@ -9,6 +9,7 @@
 #include "engine/Persistence.h"
 #include "engine/Random.h"
 #include "engine/Value.h"
+#include "game/characters/GraveGhost.h"
 #include "game/characters/TravellerDedaruva.h"
 #include "game/characters/TravellerDog.h"
 #include "game/hero/TravellerDirector.h"
@@ -55,6 +56,7 @@ using DogPtr = std::shared_ptr<TravellerDog>;
 constexpr const char* kTutorialStageKey = "tutorialDogStage";
 constexpr const char* kBrightStageKey = "brightDogStage";
 constexpr const char* kEnterNodeKey = "enterNode";
+constexpr int kHollowDogStartNode = 2, kHollowDogGraveNode = 13;
 
 // ---- instruction lists and states
 
@@ -415,6 +417,31 @@ void startBrightMoonDog(Runtime& rt, QuestManager& manager) {
     if (savedInt(common, kBrightStageKey) < 5) common.set(kBrightStageKey, 4);
 }
 
+// ---- the hollow tree: the dog comes to the grave and stays there once its story is told
+
+void startHollowTreeDog(Runtime& rt, QuestManager& manager) {
+    GraveGhost* grave = manager.get<GraveGhost>("Grave");
+    const int stage = brightStage(rt);
+    if (stage >= dogs::kBrightStageGone) return;
+    DogPtr dog = loadDog(rt, manager);
+    TravellerDog* d = dog.get();
+    d->start();
+    if (stage == dogs::kBrightStageAtGrave) {
+        d->snapToNode(kHollowDogGraveNode);
+        sit(*d, "E");
+    } else {
+        d->snapToNode(kHollowDogStartNode);
+        travel(*d, kHollowDogGraveNode, "BarkState", "E");
+        setBrightStage(rt, 4);
+    }
+    Runtime* r = &rt;
+    hookFunction(grave, &GraveGhost::onStoryDone, zorv::Fn<void()>([r, d] {
+                     if (brightStage(*r) >= dogs::kBrightStageAtGrave) return;
+                     saved(*r).common().set(kBrightStageKey, dogs::kBrightStageAtGrave);
+                     sit(*d, "E");
+                 }));
+}
+
 // ---- the members other than the seated ones, by scene
 
 template <auto Routine, class... Args>
@@ -439,6 +466,7 @@ const std::vector<Member>& members() {
         {"cabin", "startWaitingDog", add<startWaitingDog>},
         {"homecoming", "startBrightMoonDog", add<startBrightMoonDog>},
         {"mountainmeadow", "startPuzzleFetchDog", add<startMeadowPuzzleFetchDog>},
+        {"secret3_hollowtree", "startBrightMoonDog", add<startHollowTreeDog>},
         {"upslopewoods1", "startKeyDog", add<startWoodsKeyDog, bool>},
         {"upslopewoods1", "startPuzzleFetchDog", add<startWoodsPuzzleFetchDog>},
     };

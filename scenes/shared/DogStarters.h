@@ -21,6 +21,10 @@
 //   upslopewoods1  startPuzzleFetchDog (registers "Duvozidi"),
 //               startKeyDog(doorIsOpened)
 //   homecoming  startBrightMoonDog
+//   secret3_hollowtree  startBrightMoonDog (asks for "Grave"): below stage 5
+//               from node 2 to the grave's node 13, barking (stage 4); at 5
+//               sitting there; the grave's story told raises a lower stage
+//               to 5 and sits the dog
 //
 // Saved: the cabin's own root key "tutorialDogStage" (0 walk in and sit,
 // 1 sitting, 2 running about barking, 3 sitting after the gourd) and the

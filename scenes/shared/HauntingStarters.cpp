@@ -18,6 +18,7 @@
 #include "game/runtime/QuestManager.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"
+#include "game/runtime/Statistics.h"
 
 namespace lyrecast {
 
@@ -31,6 +32,7 @@ const std::vector<HaunterRow>& haunterRows() {
         {"mountaintop", 0, "Moon", false},
         {"secret1_footofmountain", 32, nullptr, false},
         {"secret2_stoneshelter", 11, "Moon", false},
+        {"summittemple7", 19, "Moon", false},
         {"upslopewoods2", 21, "moon", false},
         {"upslopewoods3", 19, "moon", true},
         {"waterfalls", 2, nullptr, false},
@@ -43,8 +45,20 @@ const std::vector<GraveRow>& graveRows() {
         {"upslopewoods2", "logbridgeGhost", "logbridgeGhostLight", "GRAVE_LOGBRIDGE", 0.5, "GRAVE_LOGBRIDGEGHOST", 21,
          true},
         {"upslopewoods4", "chasmGhost", "chasmGhostLight", "GRAVE_CHASM", 0.3, "GRAVE_CHASMGHOST", 37, false},
+        {"secret3_hollowtree", "Ghost", "GhostLight", "GRAVE_HOLLOW", 0.5, "GRAVE_HOLLOWGHOST", 9, false, 1,
+         hollowTreeGraveDialog},
     };
     return rows;
+}
+
+std::string hollowTreeGraveDialog(Runtime& rt) {
+    const int moon = rt.engine().moonSegment();
+    if (moon != 0 && moon != 4) return "GRAVE_HOLLOWGHOST";
+    const char* colour = moon == 0 ? "blue" : "pink";
+    const auto stats = getStats(rt);
+    if (stats->getTrianglePercentage(colour) >= 1) return "GRAVE_HOLLOWGHOSTTRIGONCOMPLETE";
+    if (stats->getGourdPercentage(colour) >= 1) return "GRAVE_HOLLOWGHOSTTRIGON";
+    return "GRAVE_HOLLOWGHOSTSPRITES";
 }
 
 const std::vector<HauntedGraveRow>& hauntedGraveRows() {
@@ -74,7 +88,6 @@ using CB = std::shared_ptr<StarterCallbacks>;
 
 constexpr const char* kGrave = "Grave";
 constexpr const char* kDoor = "Door";
-const zorv::Vector3 kGraveLineOffset{2, 8, -5};
 
 bool goldPedestalActive(Runtime& rt) {
     const zorv::Value gold = rt.engine().persistence().sceneBranch("summittowercaves").get("goldActive");
@@ -113,8 +126,10 @@ CB startGraveGhost(Runtime& rt, QuestManager& manager, const GraveRow& row) {
     CB callbacks = makeStarterCallbacks(rt.scene().name(), "startGraveGhost");
     rt.keep(callbacks);
     if (gold) {
-        grave->lineSettings = DialogStarter::LineSettings{row.lineScale, kGraveLineOffset, std::nullopt, std::nullopt};
-        grave->setTalkable(true, row.talkDialog, {row.talkNode});
+        const std::string dialog = row.chooseDialog ? row.chooseDialog(rt) : std::string(row.talkDialog);
+        grave->lineSettings = DialogStarter::LineSettings{row.lineScale, zorv::Vector3{row.lineOffsetX, 8, -5},
+                                                          std::nullopt, std::nullopt};
+        grave->setTalkable(true, dialog, {row.talkNode});
         if (row.haunterLink) {
             GraveGhost* g = grave.get();
             withHaunterAfterSetup(rt, manager, zorv::Fn<void(GhoulHaunter*)>([g](GhoulHaunter* haunter) {

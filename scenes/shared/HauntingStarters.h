@@ -50,6 +50,7 @@
 namespace lyrecast {
 
 class GameRegistry;
+class Runtime;
 
 namespace haunting {
 
@@ -70,8 +71,15 @@ struct GraveRow {
     const char* talkDialog;
     int talkNode;
     bool haunterLink;
+    double lineOffsetX = 2;
+    // The talk's dialog chosen at the set-up (none: talkDialog).
+    std::string (*chooseDialog)(Runtime&) = nullptr;
 };
 const std::vector<GraveRow>& graveRows();
+// The hollow tree's grave: at the dark (blue) or bright (pink) moon the
+// colour's trigon won, else its five gourds, else neither; any other night
+// the ghost's own dialog.
+std::string hollowTreeGraveDialog(Runtime& rt);
 
 struct HauntedGraveRow {
     const char* scene;

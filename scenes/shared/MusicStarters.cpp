@@ -98,6 +98,7 @@ const std::vector<Row>& rows() {
                     .steps = {end("CarpenterDown"), fadeOut()}}}},
         {.scene = "mountainpassback", .starter = "startPostMegatombMusic",
          .rules = {{.whilePlaying = "CarpenterDown", .steps = {volume(0.5)}}}},
+        {.scene = "summittemple7", .starter = "startBlueTrigonAmbiance", .rules = drone(false, 0.8)},
         {.scene = "upslopewoods1", .starter = "startDarkFlute2",
          .rules = {{.whilePlaying = "Dark Flute 2", .steps = {volume(0.25)}},
                    arrival({12, 1}, {volume(0.25), begin("Dark Flute 2")}), arrival({13}, {fadeOut()})}},
@@ -131,6 +132,7 @@ const std::vector<DawnRow>& dawnRows() {
         {"mountainside", "pinkDawn"},
         {"mountaintop", "pinkDawn"},
         {"secret1_footofmountain", "pinkDawn"},
+        {"summittemple7", "pinkDawn3Forest"},
         {"waterfalls", "pinkDawn3Forest"},
     };
     return table;

@@ -36,6 +36,12 @@ zorv::Value wait(double seconds) {
     return record;
 }
 
+zorv::Value fade(double alpha) {
+    zorv::Value record = command("fade");
+    record.set("alpha", alpha);
+    return record;
+}
+
 zorv::Value state(const std::string& key, std::initializer_list<zorv::Value> args) {
     zorv::Value record = command("setState");
     record.set("name", key);

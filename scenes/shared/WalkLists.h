@@ -20,6 +20,8 @@ zorv::Value nodes(std::initializer_list<int> ids);
 zorv::Value animation(const std::string& state);
 // "wait": the seconds before the next item.
 zorv::Value wait(double seconds);
+// "fade": to the alpha in the command's own time.
+zorv::Value fade(double alpha);
 // "setState": the character's state by key with its arguments.
 zorv::Value state(const std::string& key, std::initializer_list<zorv::Value> args = {});
 

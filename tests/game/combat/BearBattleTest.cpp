@@ -249,8 +249,10 @@ TEST_F(BearBattle, AtOneHeartTheFallStartsTheDeathStageOnceAndSwitchesFiveSecond
     EXPECT_EQ(engine->sceneName(), kNextScene);
     EXPECT_NEAR(engineTime() - fell, RezuzeDeathStage::kSwitchAfter, 0.1);
     EXPECT_FALSE(engine->log().contains("fade", "fade to secret3_hollowtree through White"));
-    EXPECT_EQ(engine->persistence().sceneBranch(kScene).get(kResultKey).stringOr(""), "won");
-    EXPECT_EQ(engine->persistence().common().get(RezuzeHealth::kHealthKey).numberOr(-1), 0);
+    // The hollow tree has read the "won" left for it: the result cleared, the
+    // hero back on her feet with one heart.
+    EXPECT_TRUE(engine->persistence().sceneBranch(kScene).get(kResultKey).isNil());
+    EXPECT_EQ(engine->persistence().common().get(RezuzeHealth::kHealthKey).numberOr(-1), 1);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LateGameKit.h"
+#include "engine/Persistence.h"
 #include "QuestScenario.h"
 
 namespace questtest {
@@ -163,6 +164,63 @@ TEST(BoorTest, AWonFightBringsTheBeggingBoorHisKeyAndTheGraveInOneStartThenHisFa
             EXPECT_TRUE(s.called("startGraveGhost()"));
             EXPECT_FALSE(s.called("startKey()"));
         });
+    }
+}
+
+// A duel's result that is neither outcome: logged once, read as none and
+// cleared; what the encounter had reached stays.
+TEST(BoorTest, ABattleResultThatIsNoOutcomeIsLoggedOnceClearedAndChangesNothing) {
+    for (const zorv::Value& bad : {zorv::Value("lost"), zorv::Value(5), zorv::Value(true)}) {
+        SCOPED_TRACE(bad.toString());
+        QuestScenario s;
+        begin(s, 2);
+        s.data("DefeatTheBoor").set("boorState", 3);
+        s.data("DefeatTheBoor").set("pickedUpKey", true);
+        s.setBattleResult("bearbattle", bad);
+        s.enter("secret3_hollowtree");
+        EXPECT_EQ(s.sceneLog("quest", "DefeatTheBoor: battleResult").size(), 1u);
+        EXPECT_TRUE(s.engine().persistence().sceneBranch("bearbattle").get("battleResult").isNil());
+        EXPECT_TRUE(s.called("startBoorGear()"));
+        EXPECT_FALSE(s.called("startRezuzeReadyForBattle()"));
+        EXPECT_EQ(intOf(s.data("DefeatTheBoor"), "boorState"), 3);
+        EXPECT_EQ(s.data("DefeatTheBoor").get("pickedUpKey"), zorv::Value(true));
+        s.enter("secret3_hollowtree");
+        EXPECT_TRUE(s.sceneLog("quest", "DefeatTheBoor: battleResult").empty());
+    }
+}
+
+// The boor of the real hollow tree by the moon and boorState (no result
+// waiting): none while he is ready under the dark or bright moon, else the
+// starter of his state; the grave once he is no longer ready or he is away.
+TEST(BoorTest, TheHollowTreesBoorFollowsTheMoonAndHisState) {
+    struct Case {
+        int moon, state;
+        const char* boor;  // the boor's starter, or none
+        bool grave, key;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, nullptr, true, false},
+        {2, 0, "startFightingBoor()", false, false},
+        {4, 0, nullptr, true, false},
+        {2, 1, "startBeggingBoor()", true, true},
+        {0, 1, "startBeggingBoor()", true, true},
+        {2, 2, "startMurderedBoor()", true, true},
+        {4, 2, "startMurderedBoor()", true, true},
+        {2, 3, "startBoorGear()", true, true},
+        {0, 3, "startBoorGear()", true, true},
+    };
+    const std::vector<std::string> boors = {"startFightingBoor()", "startBeggingBoor()", "startMurderedBoor()",
+                                            "startBoorGear()"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "moon " << c.moon << ", boorState " << c.state);
+        QuestScenario s;
+        begin(s, c.moon);
+        s.data("DefeatTheBoor").set("boorState", c.state);
+        s.enter("secret3_hollowtree");
+        for (const auto& boor : boors) EXPECT_EQ(s.called(boor), c.boor && boor == c.boor) << boor;
+        EXPECT_EQ(s.called("startGraveGhost()"), c.grave);
+        EXPECT_EQ(s.called("startKey()"), c.key);
+        EXPECT_EQ(intOf(s.data("DefeatTheBoor"), "boorState"), c.state);
     }
 }
 

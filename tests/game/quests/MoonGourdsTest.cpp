@@ -293,7 +293,8 @@ TEST(MoonGourdsScenario, TheBrightMoonDogWaitsForTheLitGoldPedestal) {
     const std::vector<std::string> dogScenes = {"brisklywalking", "waterfalls", "hugetree", "secret3_hollowtree",
                                                 "homecoming"};
     QuestScenario s;
-    startMoonGame(s);
+    // The hollow tree's dog sits by the grave that the boor's quest sets up.
+    startGame(s, {"Base", kPink, kBlue, "DefeatTheBoor"});
     s.setMoon(kBright);
     for (const std::string& scene : dogScenes) {
         s.enter(scene);

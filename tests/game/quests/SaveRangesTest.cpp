@@ -99,6 +99,8 @@ const std::vector<FieldRange>& fieldRanges() {
         {"ChaseTheBoor", "shouldRestoreMusic", flag()},
         {"DefeatTheBoor", "boorState", whole(0, 3)},
         {"DefeatTheBoor", "pickedUpKey", flag()},
+        {"Concert", "outroDone", flag()},
+        {"Concert", "homecomingState", whole(0, 1)},
         {"VisitHomecoming", "shouldDream", flag()},
         {"DefeatTheGhoul", "templeGateLocked", flag()},
         {"DefeatTheGhoul", "defeatedGhoul", flag()},
@@ -123,6 +125,8 @@ const std::vector<Collectible>& collectibles() {
          {"mountainlakeshore", "secret2_stoneshelter", "hugetree", "lakeshorebunnystraightaway", "lakeshorelake"}},
         {"gourds", "blue", {"mountainside", "secret1_footofmountain", "brisklywalking", "waterfalls", "mountaintop"}},
         {"triangles", "gold", {"mountainmeadow"}},
+        {"triangles", "pink", {"islandcave"}},
+        {"triangles", "blue", {"hugetree"}},
     };
     return rows;
 }

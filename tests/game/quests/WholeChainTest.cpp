@@ -11,7 +11,11 @@
 #include "GourdQuestRig.h"
 #include "LakeKeySteps.h"
 #include "QuestScenario.h"
+#include "engine/Entity.h"
+#include "engine/Input.h"
 #include "engine/Persistence.h"
+#include "engine/Platform.h"
+#include "engine/Scene.h"
 #include "game/characters/TravellerDedaruva.h"
 #include "game/hero/TravellerRezuze.h"
 #include "game/runtime/Callbacks.h"
@@ -224,6 +228,27 @@ void moonTrigons(QuestScenario& s) {
     EXPECT_TRUE(s.called("startGoldMasterRecover()"));
 }
 
+// The real concert played to its end: the walk-in, the gate at 80 s with the
+// hero on the mark, the outro, the end story read page by page, and the fade
+// into the narrator's stage (false when it never came).
+bool playConcert(QuestScenario& s) {
+    zorv::Engine& engine = s.engine();
+    for (int i = 0; i < 200 * 30; ++i) {
+        if (s.runUntilScene("archetype", 0)) return true;
+        zorv::Entity* more = engine.scene() ? engine.scene()->find("ST_more") : nullptr;
+        if (more && more->getAlpha() == 1 && more->isScreenSpace()) {
+            const zorv::Vector3 p = more->worldPosition();
+            const zorv::Vector3 at{p.x + engine.platform().screenWidth() / 2.0,
+                                   engine.platform().screenHeight() / 2.0 - p.y, 0};
+            engine.input().press(0, at);
+            s.frames(1);
+            engine.input().release(0, at);
+        }
+        s.frames(1);
+    }
+    return s.runUntilScene("archetype", 1);
+}
+
 // The concert road and the outro, which adds the last chapter.
 void concert(QuestScenario& s) {
     SCOPED_TRACE("the concert");
@@ -238,8 +263,9 @@ void concert(QuestScenario& s) {
     EXPECT_TRUE(s.called("startLeadingBoor()"));
     s.enter("amphitheatre");
     EXPECT_TRUE(s.called("startConcertIntro()"));
-    s.enter("archetype");
+    ASSERT_TRUE(playConcert(s)) << "the concert ends on the narrator's stage";
     EXPECT_TRUE(s.called("startTrifectaOutro()"));
+    EXPECT_EQ(s.common().get("RezuzeHealth_maxHealth"), zorv::Value(1));
     s.enter("archetype");
     EXPECT_TRUE(s.called("startGhoulIntro()"));
 }
