@@ -1,13 +1,10 @@
 #include "scenes/downslopewoods1/DownslopeWoods1.h"
 
-#include <memory>
-
 #include "engine/Audio.h"
 #include "engine/Engine.h"
-#include "game/hero/TravellerRezuze.h"
-#include "game/runtime/Callbacks.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"
+#include "scenes/shared/FirstArrival.h"
 
 namespace lyrecast {
 
@@ -28,12 +25,7 @@ void start(Runtime& rt) {
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
         zorv::AudioDriver* audio = &rt.engine().audio();
-        auto begun = std::make_shared<bool>(false);  // once a visit
-        hookFunction(s.hero.get(), &TravellerRezuze::onNode, zorv::Fn<void(int, int)>([audio, begun](int node, int) {
-                         if (node != kMoodNode || *begun) return;
-                         *begun = true;
-                         audio->beginMusicCue(kMoodCue);
-                     }));
+        onFirstArrival(*s.hero, kMoodNode, zorv::Fn<void()>([audio] { audio->beginMusicCue(kMoodCue); }));
     };
     startWithExits(rt, downslopeWoods1Exits(), o);
 }

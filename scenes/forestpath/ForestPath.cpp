@@ -1,12 +1,9 @@
 #include "scenes/forestpath/ForestPath.h"
 
-#include <memory>
-
-#include "game/hero/TravellerRezuze.h"
-#include "game/runtime/Callbacks.h"
 #include "game/runtime/Fades.h"
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"
+#include "scenes/shared/FirstArrival.h"
 
 namespace lyrecast {
 
@@ -24,12 +21,8 @@ void start(Runtime& rt) {
     AdventureStartOptions o;
     o.questManager = false;
     o.beforeQuests = [&rt](AdventureScene& s) {
-        auto gone = std::make_shared<bool>(false);  // one fade, however often she comes back to the node
-        hookFunction(s.hero.get(), &TravellerRezuze::onNode, zorv::Fn<void(int, int)>([&rt, gone](int node, int) {
-                         if (node != kDepthNode || *gone) return;
-                         *gone = true;
-                         fadeToScene(rt, kDepth, "Black");
-                     }));
+        // One fade, however often she comes back to the node.
+        onFirstArrival(*s.hero, kDepthNode, zorv::Fn<void()>([&rt] { fadeToScene(rt, kDepth, "Black"); }));
     };
     startWithExits(rt, forestPathExits(), o);
 }
