@@ -22,6 +22,16 @@
 
 namespace lyrecast {
 
+namespace {
+
+// The developers' scenes: no exit leads out of them, and none into them.
+const ExitTable& noExits() {
+    static const ExitTable table;
+    return table;
+}
+
+}  // namespace
+
 ExitGraph gameExitGraph() {
     ExitGraph graph;
     graph.scenes = {
@@ -34,6 +44,8 @@ ExitGraph gameExitGraph() {
         {kHilltopChasmScene, &hilltopChasmExits()},     {kLakeshoreStoneBridgeScene, &lakeshoreStoneBridgeExits()},
         {kSummitRidgeScene, &summitRidgeExits()},       {kSummitHeadCavesScene, &summitHeadCavesExits()},
         {kSummitRidgeBackScene, &summitRidgeBackExits()},
+        {"emptytest", &noExits()},                      {"particletest", &noExits()},
+        {"spritetest", &noExits()},                     {"warpzone", &noExits()},
     };
     // The alpine temple is entered at 60 and the well's upper temple at 5,
     // where neither has an exit, as the switchback at 63 and 84, the stag's

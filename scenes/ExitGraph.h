@@ -30,7 +30,8 @@ struct ExitGraph {
     std::vector<std::pair<std::string, int>> walkless;  // (scene, entry node)
 };
 
-// The game's graph: the path scenes' tables and the walk-less entries.
+// The game's graph: the path scenes' tables, the developers' scenes with no
+// exits (opened only by name), and the walk-less entries.
 ExitGraph gameExitGraph();
 
 // `registered` says whether a scene is one the game can load.

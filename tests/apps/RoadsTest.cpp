@@ -260,7 +260,9 @@ TEST(RoadPlayer, AnUnknownRoadIsRefusedWithTheNearestNameBeforeAnythingIsBuilt) 
 
 // The README's road table: every row a road of the table with its scene and
 // seconds, and the range it promises (the meadow's opening, a gourd, a duel
-// won, a boss battle, the ghoul, the cabin's lesson, the ascent and the summit).
+// won, a boss battle, the ghoul, the cabin's lesson, the ascent and the summit,
+// and the path scenes: the walk up the path's depth, the ridge joined to
+// itself, the ridge's back under the ghoul).
 TEST(RoadReadme, TheReadmesRoadTableMatchesTheTable) {
     std::istringstream readme(readText(fs::path(LYRECAST_SOURCE_DIR) / "README.md"));
     const std::regex row("^\\| `([a-z0-9]+)` \\| `([a-z0-9_]+)` \\| ([0-9.]+) \\| (.+) \\|$");
@@ -276,7 +278,8 @@ TEST(RoadReadme, TheReadmesRoadTableMatchesTheTable) {
         EXPECT_EQ(road.title, m[4].str());
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"meadowopening", "gourd", "bearwin", "trigonwin", "haunt", "cabinlesson",
-                                                  "ascent", "summit", "summitcaught"}));
+                                                  "ascent", "summit", "summitcaught", "pathdepth", "alpineridge",
+                                                  "summitridgeback"}));
 }
 
 }  // namespace

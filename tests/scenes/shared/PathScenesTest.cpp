@@ -246,6 +246,10 @@ TEST_F(Paths, TheRidgesBackUnderTheAscentSetsUpItsGhoulAndItsSickSpellsStarter) 
     ASSERT_NO_THROW(load(kSummitRidgeBackScene));
     ASSERT_NE(manager, nullptr);
     EXPECT_TRUE(manager->has("Ghoul"));
+    // The quest's "sick" slot found its starter at once (a missing one would
+    // keep the set-up waiting to its pass limit and stop the scene).
+    EXPECT_LT(manager->passesRun(), 5);
+    EXPECT_TRUE(rt().hasStarter("startSickRezuze"));
     TravellerGhoul& ghoul = *manager->get<TravellerGhoul>("Ghoul");
     // No distance saved: the Offscene row of distance 0, 1 s.
     run(0.9);
