@@ -72,6 +72,7 @@ const PathScene kPathScenes[] = {
 struct Paths : scenerig::SceneRig {
     std::set<std::string> questsRan;  // the scenes whose quest set-up ran
     QuestManager* manager = nullptr;
+    bool walkingAtSetup = false;  // her entrance walk already begun when the quests ran
     std::vector<std::string> quests = {"Base", "PathVisit"};
 
     void SetUp() override {
@@ -79,6 +80,7 @@ struct Paths : scenerig::SceneRig {
         registry.addQuest("PathVisit", Quest([this](const std::string& scene, SetupSlots&, QuestManager& m) {
                               questsRan.insert(scene);
                               manager = &m;
+                              walkingAtSetup = hero().isMoving();
                           }));
     }
     zorv::Value common() { return engine->persistence().common(); }
@@ -136,6 +138,18 @@ TEST_F(Paths, FourScenesStartWithoutAQuestManagerAndTheRestWithTheStandardBuild)
     }
     // The ridge's breeze: the pair ("env", "envBreeze").
     EXPECT_TRUE(logged("sound", "play QOV/env/envBreeze"));
+}
+
+// The downslope's upper temple builds its exits ahead of the quests, so a
+// starter there finds the entrance walk begun; the others build them after.
+TEST_F(Paths, OnlyTheUpperTempleHasItsEntranceWalkBegunWhenTheQuestsRun) {
+    for (const PathScene& p : kPathScenes) {
+        if (!p.questManager) continue;
+        SCOPED_TRACE(p.scene);
+        common().set("enterNode", p.exits().front().enter);
+        load(p.scene);
+        EXPECT_EQ(walkingAtSetup, std::string(p.scene) == kSummitTemple8Scene);
+    }
 }
 
 TEST_F(Paths, AnEntryWithNoExitThereLeavesHerWhereTheDataPutsHerWithEveryExitOpen) {
