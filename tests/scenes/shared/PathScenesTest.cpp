@@ -254,6 +254,20 @@ TEST_F(Paths, EveryTapOnTheStoneBridgesWaterSplashesAndItsCreaturesAreUp) {
     }
 }
 
+// The ridge's back snows after its set-up; the ridge, built the same way
+// without the snow, has only what every adventure scene emits.
+TEST_F(Paths, SnowFallsOnTheRidgesBackAlone) {
+    std::size_t live[2] = {0, 0};
+    const char* scenes[2] = {kSummitRidgeScene, kSummitRidgeBackScene};
+    for (int i = 0; i < 2; ++i) {
+        common().set("enterNode", 0);
+        load(scenes[i]);
+        run(3);
+        live[i] = scene().particles().liveCount();
+    }
+    EXPECT_GT(live[1], live[0] + 5) << "ridge " << live[0] << ", its back " << live[1];
+}
+
 TEST_F(Paths, TheRidgesBackUnderTheAscentSetsUpItsGhoulAndItsSickSpellsStarter) {
     quests = {"Base", "PathVisit", "DefeatTheGhoul"};
     common().set("enterNode", 0);
