@@ -85,6 +85,23 @@
 #include "scenes/megatomb/Megatomb.h"
 #include "scenes/summittemple1/SummitTemple1.h"
 #include "scenes/summittemple5/SummitTemple5.h"
+#include "scenes/alpineridge/AlpineRidge.h"
+#include "scenes/alpineleft/AlpineLeft.h"
+#include "scenes/alpineright/AlpineRight.h"
+#include "scenes/alpinestart/AlpineStart.h"
+#include "scenes/midridgeline/MidRidgeLine.h"
+#include "scenes/summittemple4/SummitTemple4.h"
+#include "scenes/downslopewoods1/DownslopeWoods1.h"
+#include "scenes/downslopewoods2/DownslopeWoods2.h"
+#include "scenes/downslopewoods3/DownslopeWoods3.h"
+#include "scenes/summittemple8/SummitTemple8.h"
+#include "scenes/forestpath/ForestPath.h"
+#include "scenes/pathdepth/PathDepth.h"
+#include "scenes/hilltopchasm/HilltopChasm.h"
+#include "scenes/lakeshorestonebridge/LakeshoreStoneBridge.h"
+#include "scenes/summitridge/SummitRidge.h"
+#include "scenes/summitheadcaves/SummitHeadCaves.h"
+#include "scenes/summitridgeback/SummitRidgeBack.h"
 
 namespace lyrecast {
 
@@ -166,6 +183,24 @@ void registerAllScenes(GameRegistry& registry) {
     registerHollowTree(registry);
     registerSummitTemple7(registry);
     registerAmphitheatre(registry);
+    // The path scenes.
+    registerAlpineRidge(registry);
+    registerAlpineLeft(registry);
+    registerAlpineRight(registry);
+    registerAlpineStart(registry);
+    registerMidRidgeLine(registry);
+    registerSummitTemple4(registry);
+    registerDownslopeWoods1(registry);
+    registerDownslopeWoods2(registry);
+    registerDownslopeWoods3(registry);
+    registerSummitTemple8(registry);
+    registerForestPath(registry);
+    registerPathDepth(registry);
+    registerHilltopChasm(registry);
+    registerLakeshoreStoneBridge(registry);
+    registerSummitRidge(registry);
+    registerSummitHeadCaves(registry);
+    registerSummitRidgeBack(registry);
 }
 
 void registerGame(GameRegistry& registry) {

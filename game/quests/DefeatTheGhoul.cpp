@@ -206,7 +206,8 @@ void Quest_DefeatTheGhoul(const std::string& scene, SetupSlots& slots, QuestMana
         claim(slots, "theme", [m] { m->setTheme("gloom"); });
     if (oneOf(scene, {"secret3_hollowtree", "upslopewoods2", "upslopewoods4"})) claim(slots, "grave", [] {});
     if (oneOf(scene, {"upslopewoods2", "upslopewoods4"})) claim(slots, "hauntedGrave", [] {});
-    if (oneOf(scene, {"switchback", "summithead"})) claim(slots, "sick", [m] { startScene(*m, "startSickRezuze"); });
+    if (oneOf(scene, {"switchback", "summithead", "summitridgeback"}))
+        claim(slots, "sick", [m] { startScene(*m, "startSickRezuze"); });
     if (oneOf(scene, {"summittemple1", "summittemple5", "lowridgeline"}))
         claim(slots, "archetypeGhost", [m] { startScene(*m, "startArchetypeGhost"); });
 
@@ -252,7 +253,7 @@ void Quest_DefeatTheGhoul(const std::string& scene, SetupSlots& slots, QuestMana
         if (a.field("RezuzeState") == kRestartTower)
             claim(slots, "ghoul", [a] { a.ghoul("summittower", "startChasingGhoul", true, true); });
     }
-    if (oneOf(scene, {"summittemple1", "lowridgeline", "switchback", "summittower"}))
+    if (oneOf(scene, {"summittemple1", "lowridgeline", "switchback", "summittower", "summitridge", "summitridgeback"}))
         claim(slots, "ghoul", [a, scene] { a.ghoul(scene, "startChasingGhoul", true, false); });
 
     // The restart points are used once their slots are claimed.

@@ -18,6 +18,9 @@
 //   in switchback, summithead  gate open, wolf guards, RezuzeState 3 -> "switchback"
 //   anywhere else              ascent reset, RezuzeState 2 -> "summittemple5"
 //                              (the hero unconscious, the ghoul in ambush)
+// The summit ridge and its back ("summitridge", "summitridgeback") have their
+// chasing ghoul too (caught there: "summittemple5"), and the back its sick
+// spells' starter like the switchback and the summit head.
 // Ascent reset: templeGateLocked true, wolfState 0, RezuzeState 0.
 // Save point: once the woodcutter goes to sit in the grove (saveState 1) every
 // ascent scene start makes the grove the resume scene ("saveScene" of the

@@ -404,6 +404,7 @@ const std::vector<StarterRow>& starterRows() {
         {.scene = "summitridgeback", .starter = "startChasingGhoul", .signature = starterSignature<CB, bool, bool>(),
          .params = {"useCallback", "forceOffscreen"}, .callbacks = {{"onKill", {}}},
          .registers = {{"Ghoul", "TravellerGhoul"}}},
+        {.scene = "summitridgeback", .starter = "startSickRezuze", .signature = starterSignature<void>()},
         // summittemple1
         {.scene = "summittemple1", .starter = "startArchetypeGhost", .signature = starterSignature<void>()},
         {.scene = "summittemple1", .starter = "startChasingGhoul",

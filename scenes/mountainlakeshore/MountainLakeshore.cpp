@@ -78,18 +78,7 @@ void start(Runtime& rt) {
 
 void startSwimmingDucks(Runtime& rt, QuestManager& manager) {
     manager.getRezuze();
-    zorv::Scene& scene = rt.scene();
-    auto lead = rt.loadObjectFromPackage<DuckAI_LeadDuck>(DuckAI_LeadDuck::kPackage, "DuckAI_LeadDuck", &scene.get(kMother),
-                                               static_cast<zorv::CutsceneThread*>(nullptr), scene.position("LeadDuckDest"),
-                                               scene.position("LeadDuckDestPoked"), DuckAI_LeadDuck::kDefaultSpeed);
-    lead->start();
-    // Each duckling starts following and joins the line.
-    for (const char* baby : kBabies) {
-        scene.get(baby).setFollow(kMother);
-        rt.loadObjectFromPackage<DuckAI_FollowDuck>(DuckAI_LeadDuck::kPackage, "DuckAI_FollowDuck", &scene.get(baby),
-                                                    lead.get())
-            ->start();
-    }
+    loadDucks(rt, kMother, {kBabies[0], kBabies[1], kBabies[2]});
 }
 
 // ---- the reunion

@@ -45,15 +45,20 @@ AdventureScene beginAdventure(Runtime& rt, const AdventureStartOptions& options)
     s.camera->startUserMode();
     // The bag right after the hero and her camera; her song-mode side and her
     // body effects once the camera is hers.
-    s.inventory = setupInventory(rt, *s.hero, s.camera.get());
+    if (options.inventory) s.inventory = setupInventory(rt, *s.hero, s.camera.get());
     TravellerRezuze_Lyrecast::of(rt, *s.hero, s.camera.get());
     TravellerRezuze_Effects::of(rt, *s.hero);
+    if (!options.questManager) {
+        safeCall(options.beforeQuests, s);
+        safeCall(options.adjustments, s);
+        return s;
+    }
     s.sword = setupAdventureSword(rt, *s.hero, s.camera.get());
 
     s.manager = rt.loadObject<QuestManager>(kQuestManagerPackage, s.hero, s.camera);
     s.manager->pauseHero = pauseViewOf(s.hero.get(), s.sword.get());
     lendCameraTo(*s.manager, s.camera);
-    s.manager->setInventory(s.inventory);
+    if (s.inventory) s.manager->setInventory(s.inventory);
     s.manager->set("AdvSword", s.sword);
     safeCall(options.beforeQuests, s);
     s.manager->start();
@@ -63,8 +68,12 @@ AdventureScene beginAdventure(Runtime& rt, const AdventureStartOptions& options)
 
 void endAdventure(Runtime& rt, AdventureScene& s, const AdventureStartOptions& options) {
     AdventureSetupArgs args;
-    args.ambiance = s.manager->ambiance();
-    args.hero = s.hero.get();
+    if (s.manager) {
+        args.ambiance = s.manager->ambiance();
+        args.hero = s.hero.get();
+    } else {
+        args.ambiance = options.ambiance;
+    }
     s.setup = adventureSetup(rt, args);
     safeCall(options.afterSetup, s);
     transitionScene(rt);

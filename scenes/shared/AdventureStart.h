@@ -16,6 +16,12 @@
 //  12. the fade-in (transitionScene).
 // beginAdventure runs steps 1 to 8 and endAdventure 10 to 12, for the fixture
 // scenes that do their step 9 inline; startAdventure runs all of them.
+//
+// A scene without a quest manager (questManager false) skips the sword and
+// the manager (so it has no pause menu and no quest set-up: steps 4, 5 and 7,
+// with its beforeQuests run all the same), optionally the bag too
+// (inventory false); its adventure set-up gets the options' ambiance alone,
+// no hero.
 #pragma once
 
 #include <memory>
@@ -23,6 +29,7 @@
 
 #include "engine/Callback.h"
 #include "engine/Math.h"
+#include "game/runtime/QuestManager.h"
 
 namespace lyrecast {
 
@@ -38,9 +45,9 @@ class AdventureSetup;
 struct AdventureScene {
     std::shared_ptr<TravellerRezuze> hero;
     std::shared_ptr<TravelCamera> camera;
-    std::shared_ptr<AdventureSword> sword;
-    std::shared_ptr<QuestManager> manager;
-    std::shared_ptr<Inventory> inventory;
+    std::shared_ptr<AdventureSword> sword;      // none without a quest manager
+    std::shared_ptr<QuestManager> manager;      // none when the scene has none
+    std::shared_ptr<Inventory> inventory;       // none when the scene has no bag
     std::shared_ptr<AdventureSetup> setup;  // from step 10 on
 };
 
@@ -54,6 +61,9 @@ struct AdventureStartOptions {
     AdventureStep adjustments;         // step 8
     AdventureStep afterQuests;         // step 9
     AdventureStep afterSetup;          // step 11
+    bool questManager = true;          // false: no sword, no manager (see the top)
+    bool inventory = true;             // false: no bag
+    std::optional<Ambiance> ambiance;  // the set-up's, without a quest manager
 };
 
 AdventureScene beginAdventure(Runtime& rt, const AdventureStartOptions& options = {});

@@ -17,6 +17,7 @@
 #include "game/runtime/Timer.h"
 #include "game/runtime/QuestManager.h"
 #include "game/songmagic/DeerAI.h"
+#include "game/songmagic/DuckAI.h"
 #include "game/songmagic/Gourd.h"
 #include "game/songmagic/RabbitAI.h"
 #include "game/songmagic/SheepAI.h"
@@ -74,6 +75,21 @@ void loadSheep(Runtime& rt, const std::vector<std::pair<std::string, std::string
         if (zorv::Entity* entity = rt.scene().find(name))
             c.sheep[name] = rt.setupObject<SheepAI>(SheepAI::kPackage, entity, facing,
                                                     static_cast<zorv::CutsceneThread*>(nullptr));
+}
+
+void loadDucks(Runtime& rt, const std::string& lead, const std::vector<std::string>& followers) {
+    zorv::Scene& scene = rt.scene();
+    auto leader = rt.loadObjectFromPackage<DuckAI_LeadDuck>(
+        DuckAI_LeadDuck::kPackage, "DuckAI_LeadDuck", &scene.get(lead), static_cast<zorv::CutsceneThread*>(nullptr),
+        scene.position(lead + "Dest"), scene.position(lead + "DestPoked"), DuckAI_LeadDuck::kDefaultSpeed);
+    leader->start();
+    // Each follower starts following and joins the line.
+    for (const std::string& follower : followers) {
+        scene.get(follower).setFollow(lead);
+        rt.loadObjectFromPackage<DuckAI_FollowDuck>(DuckAI_LeadDuck::kPackage, "DuckAI_FollowDuck",
+                                                    &scene.get(follower), leader.get())
+            ->start();
+    }
 }
 
 void loadAudioFile(Runtime& rt, double songState) {

@@ -54,6 +54,10 @@ void loadAnimals(Runtime& rt, const std::vector<std::string>& rabbits, const std
 // Rabbits each with its delay: 0 starts it at once, a delay that many seconds
 // after the load (the threads and controllers are made at once).
 void loadRabbits(Runtime& rt, const std::vector<std::pair<std::string, double>>& rabbits);
+// A line of ducks: the lead (DuckAI_LeadDuck on its own thread) swimming to
+// the scene position "<lead>Dest", to "<lead>DestPoked" once tapped, and each
+// follower's entity following it at its place in the line; all started.
+void loadDucks(Runtime& rt, const std::string& lead, const std::vector<std::string>& followers);
 // Each sheep with its facing.
 void loadSheep(Runtime& rt, const std::vector<std::pair<std::string, std::string>>& sheep);
 void loadAudioFile(Runtime& rt, double songState);

@@ -276,6 +276,10 @@ TEST(TheEndTest, ACaptureRestartsByTheSceneItHappensIn) {
         {"summithead", "switchback", 0, 0, false},
         {"summittemple1", "summittemple5", 2, 0, true},  // elsewhere: unconscious in the antechamber
         {"lowridgeline", "summittemple5", 2, 0, true},
+        // The ridge and its back play as the real scenes: their ghoul's own
+        // catching sequence ends a frame later, so she is awake by the check.
+        {"summitridge", "summittemple5", 1, 0, true},
+        {"summitridgeback", "summittemple5", 1, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);

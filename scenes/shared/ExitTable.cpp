@@ -1,0 +1,30 @@
+#include "scenes/shared/ExitTable.h"
+
+#include "game/hero/TransitionNode.h"
+#include "game/runtime/Callbacks.h"
+#include "game/runtime/Registry.h"
+
+namespace lyrecast {
+
+std::vector<std::shared_ptr<TransitionNode>> setupExits(Runtime& rt, TravellerRezuze& hero, const ExitTable& table) {
+    std::vector<std::shared_ptr<TransitionNode>> exits;
+    exits.reserve(table.size());
+    for (const ExitRow& row : table)
+        exits.push_back(setupTransitionNode(rt, hero, row.enter, row.walk, row.exit, row.target, row.entry));
+    return exits;
+}
+
+AdventureScene startWithExits(Runtime& rt, const ExitTable& table, AdventureStartOptions options, bool exitsFirst) {
+    AdventureStep& step = exitsFirst ? options.beforeQuests : options.afterQuests;
+    step = [&rt, &table, own = std::move(step)](AdventureScene& s) {
+        setupExits(rt, *s.hero, table);
+        safeCall(own, s);
+    };
+    return startAdventure(rt, options);
+}
+
+void registerPathScene(GameRegistry& registry, const std::string& scene, const ExitTable& table, bool exitsFirst) {
+    registry.addScene(scene, [&table, exitsFirst](Runtime& rt) { startWithExits(rt, table, {}, exitsFirst); });
+}
+
+}  // namespace lyrecast
