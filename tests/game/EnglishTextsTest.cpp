@@ -137,6 +137,10 @@ std::vector<std::string> literalDialogIds() {
     add({"INFO_CROSSMOUNTAINLEFT", "INFO_CROSSMOUNTAINRIGHT", "INFO_RIDGESKULLPOLE", "INFO_CROSSRIDGE"});
     // The huge tree's thoughts.
     add({"DEDARUVA_HUGETREETHOUGHTS"});
+    // The huge tree: its thoughts, the singing trunks' gourd, the tree split; the moon trigons collected.
+    add({"GIRL_HUGETREETHOUGHTS", "GOURD_HUGETREE", "GCLUE_HUGETREE", "MIRACLE3_HUGETREE",
+         "MIRACLE3_DARKMOONTRIGONCOLLECTED", "ARCHETYPE_DARKMOONTRIGONCOLLECTED", "BLUETRIGON_COLLECTED",
+         "MIRACLE2_PINKTRIGONCOLLECTED", "MIRACLE2_BRIGHTMOONTRIGONCOLLECTED", "ARCHETYPE_BRIGHTMOONTRIGONCOLLECTED"});
     return dialogs;
 }
 
