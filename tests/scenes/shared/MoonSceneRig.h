@@ -54,9 +54,17 @@ struct MoonSceneRig : scenerig::SceneRig {
             n += list.get(i) == zorv::Value(id) ? 1 : 0;
         return n;
     }
-    // The sound events played since the mark, their paths only.
     std::size_t mark_ = 0;
     void mark() { mark_ = engine->log().lines().size(); }
+    // The music lines since the mark.
+    std::vector<std::string> musicSince() {
+        std::vector<std::string> out;
+        const auto& lines = engine->log().lines();
+        for (std::size_t i = mark_; i < lines.size(); ++i)
+            if (lines[i].channel == "music") out.push_back(lines[i].text);
+        return out;
+    }
+    // The sound events played since the mark, their paths only.
     std::vector<std::string> played(const std::string& prefix) {
         std::vector<std::string> out;
         const auto& lines = engine->log().lines();
