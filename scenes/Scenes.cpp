@@ -72,6 +72,7 @@
 #include "scenes/mountainside/MountainSide.h"
 #include "scenes/mountaintop/MountainTop.h"
 #include "scenes/waterfalls/Waterfalls.h"
+#include "scenes/hugetree/HugeTree.h"
 #include "scenes/secret1_footofmountain/FootOfMountain.h"
 #include "scenes/switchback/Switchback.h"
 #include "scenes/summithead/SummitHead.h"
@@ -146,6 +147,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerMountainSide(registry);
     registerMountainLakeshore(registry);
     registerWaterfalls(registry);
+    registerHugeTree(registry);
     registerSecret1FootOfMountain(registry);
     // The ascent and the summit.
     registerSwitchback(registry);

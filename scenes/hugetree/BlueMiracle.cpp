@@ -431,7 +431,7 @@ std::shared_ptr<StarterCallbacks> startGoldMasterPuzzle(Runtime& rt, QuestManage
     });
     s->eyesOut = zorv::Fn<void()>([r, s] {
         for (const char* name : kEyeGlows) pulse(r->scene(), name, false);
-        s->thread->setCurrent("fadeOutEyes");
+        s->thread->addCurrent("fadeOutEyes");
     });
     hookFunction(mode.get(), &LyrecastMode::onModeStart, zorv::Fn<void()>([w] { w.songStarted(); }));
     hookFunction(mode.get(), &LyrecastMode::onModeStop, zorv::Fn<void()>([w] { w.songStopped(); }));
@@ -462,7 +462,7 @@ std::shared_ptr<StarterCallbacks> startGoldMasterPuzzle(Runtime& rt, QuestManage
     hookFunction(hero, &TravellerRezuze::onNode, zorv::Fn<void(int, int)>([s](int node, int) {
                      if (s->stage != 4 || node != kBattleNode || s->glowsFaded) return;
                      s->glowsFaded = true;
-                     s->thread->setCurrent("fadeOutTreeGlows");
+                     s->thread->addCurrent("fadeOutTreeGlows");
                  }));
     armHandOver(rt, m, handOverRow(HandOver::TreeSplit), zorv::Fn<bool()>([s] { return s->stage == 4; }),
                 zorv::Fn<void()>([s] { s->callbacks->raise("onBattle"); }));

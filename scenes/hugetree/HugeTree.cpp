@@ -85,9 +85,11 @@ std::vector<std::string> treePlants() {
 
 void start(Runtime& rt) {
     requireEntities(rt, {kReflection, "IntroFocus"});
+    // The moon of a trigon battle comes back before the hero starts, so that
+    // her hearts are read under it (a changed moon heals her).
+    setMoonSegmentInTrigonBattle(rt.engine());
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
-        s.manager->setMoonSegmentInTrigonBattle();
         auto exits = std::make_shared<SceneExits>();
         for (const ExitRow& row : kExits)
             exits->exits.push_back(

@@ -2,8 +2,9 @@
 // lakeshore chain in the moon-phase world; its hollow leads into
 // "secret3_hollowtree".
 //
-// Start: the hero and her camera; the quest manager with the moon of a
-// trigon battle kept (setMoonSegmentInTrigonBattle); the exits (enter, walk,
+// Start: the moon of a trigon battle kept (setMoonSegmentInTrigonBattle,
+// before the hero starts: her hearts are read under the battle's moon); the
+// hero and her camera; the quest manager; the exits (enter, walk,
 // exit node -> scene, entry) 0, 8, 7 -> "waterfalls" 4; 3, 19, 20 ->
 // "summittemple7" 14; 30, 26, 31 -> "homecoming" 44, registered as "Exits"
 // (the trigon starters block them), and the hollow tree's entrance 5, 4, 23
