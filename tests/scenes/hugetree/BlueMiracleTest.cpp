@@ -269,6 +269,23 @@ TEST_F(BlueMiracle, TheVictoryGivesTheHeartsOfTheMoonTrigonAndTheConcertOnlyWith
     }
 }
 
+// The tree's victory on the song clock: nothing before the sword is put
+// away; the absorb records the blue trigon at song point 16.5, not before.
+TEST_F(BlueMiracle, TheVictoryWaitsForTheSheathingAndAbsorbsOnTheSongPoint) {
+    loadWith("startGoldMasterVictory");
+    EXPECT_EQ(hero().currentNode, 35);
+    run(3);
+    EXPECT_FALSE(engine->audio().isCueActive("triangleVictory")) << "the sword still up";
+    engine->input().tilt(0);
+    for (int i = 0; i < 120 && !engine->audio().isCueActive("triangleVictory"); ++i) run(1.0 / 30);
+    ASSERT_TRUE(engine->audio().isCueActive("triangleVictory"));
+    run(16);
+    EXPECT_FALSE(lyrecast::getStats(rt())->isTriangleCompleted("hugetree")) << "not before 16.5 s";
+    run(1.5);
+    EXPECT_TRUE(lyrecast::getStats(rt())->isTriangleCompleted("hugetree"));
+    EXPECT_EQ(hero().health->maxHealth, 3) << "the first moon trigon";
+}
+
 // A victory cut off before its absorb (the quest already at 4): the recovery
 // records the trigon, its achievements and the concert, each once.
 TEST_F(BlueMiracle, TheRecoveryRecordsWhatAVictoryCutOffLeftUndoneOnce) {
