@@ -75,6 +75,7 @@
 #include "scenes/mountainside/MountainSide.h"
 #include "scenes/mountaintop/MountainTop.h"
 #include "scenes/waterfalls/Waterfalls.h"
+#include "scenes/hugetree/HugeTree.h"
 #include "scenes/secret1_footofmountain/FootOfMountain.h"
 #include "scenes/secret2_stoneshelter/StoneShelter.h"
 #include "scenes/switchback/Switchback.h"
@@ -167,6 +168,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerMountainSide(registry);
     registerMountainLakeshore(registry);
     registerWaterfalls(registry);
+    registerHugeTree(registry);
     registerSecret1FootOfMountain(registry);
     registerSecret2StoneShelter(registry);
     // The ascent and the summit.

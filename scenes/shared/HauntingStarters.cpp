@@ -27,6 +27,7 @@ namespace haunting {
 const std::vector<HaunterRow>& haunterRows() {
     static const std::vector<HaunterRow> rows = {
         {"homecoming", 84, "Moon", false},
+        {"hugetree", 11, "Moon", false},
         {"mountainlakeshore", 28, "Moon", false},
         {"mountainside", 27, "Moon", false},
         {"mountaintop", 0, "Moon", false},

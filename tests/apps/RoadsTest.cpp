@@ -261,8 +261,9 @@ TEST(RoadPlayer, AnUnknownRoadIsRefusedWithTheNearestNameBeforeAnythingIsBuilt) 
 // The README's road table: every row a road of the table with its scene and
 // seconds, and the range it promises (the meadow's opening, a gourd, a duel
 // won, a boss battle, the ghoul, the cabin's lesson, the ascent and the summit,
-// the boor's end and the concert, and the path scenes: the walk up the path's
-// depth, the ridge joined to itself, the ridge's back under the ghoul).
+// the boor's end and the concert, the path scenes: the walk up the path's
+// depth, the ridge joined to itself, the ridge's back under the ghoul, and the
+// huge tree's blue trigon).
 TEST(RoadReadme, TheReadmesRoadTableMatchesTheTable) {
     std::istringstream readme(readText(fs::path(LYRECAST_SOURCE_DIR) / "README.md"));
     const std::regex row("^\\| `([a-z0-9]+)` \\| `([a-z0-9_]+)` \\| ([0-9.]+) \\| (.+) \\|$");
@@ -281,7 +282,8 @@ TEST(RoadReadme, TheReadmesRoadTableMatchesTheTable) {
                                                   "ascent", "summit", "summitcaught", "moonfootgourd", "moonpell",
                                                   "warpin", "ridgeheist", "ridgecaught", "gate", "boorfight", "boorkill",
                                                   "boorleave", "concert", "pathdepth", "alpineridge",
-                                                  "summitridgeback"}));
+                                                  "summitridgeback", "moontreesplit", "moonbluelost", "moonbluethree",
+                                                  "moonbluevictory", "moonbluecut", "moonboortree"}));
 }
 
 }  // namespace
