@@ -80,6 +80,8 @@
 #include "scenes/megatomb/Megatomb.h"
 #include "scenes/summittemple1/SummitTemple1.h"
 #include "scenes/summittemple5/SummitTemple5.h"
+#include "scenes/summittowercaves/SummitTowerCaves.h"
+#include "scenes/summittemple2/SummitTemple2.h"
 
 namespace lyrecast {
 
@@ -155,6 +157,9 @@ void registerAllScenes(GameRegistry& registry) {
     registerMegatomb(registry);
     registerSummitTemple1(registry);
     registerSummitTemple5(registry);
+    // The trigon grove and the safe room.
+    registerSummitTowerCaves(registry);
+    registerSummitTemple2(registry);
 }
 
 void registerGame(GameRegistry& registry) {

@@ -38,6 +38,8 @@ const std::vector<HaunterRow>& haunterRows() {
 
 const std::vector<GraveRow>& graveRows() {
     static const std::vector<GraveRow> rows = {
+        {"summittowercaves", "groveGhost", "groveGhostLight", "GRAVE_TRIGONGROVE", 0.5, nullptr, 26, false,
+         "graveGround"},
         {"upslopewoods2", "logbridgeGhost", "logbridgeGhostLight", "GRAVE_LOGBRIDGE", 0.5, "GRAVE_LOGBRIDGEGHOST", 21,
          true},
         {"upslopewoods4", "chasmGhost", "chasmGhostLight", "GRAVE_CHASM", 0.3, "GRAVE_CHASMGHOST", 37, false},
@@ -105,12 +107,12 @@ CB startGraveGhost(Runtime& rt, QuestManager& manager, const GraveRow& row) {
     TravellerRezuze* hero = manager.getRezuze();
     const bool gold = goldPedestalActive(rt);
     auto grave = rt.loadObject<GraveGhost>(GraveGhost::kPackage, std::string(row.grave), std::string(row.glow),
-                                           std::string(row.interest), rt.scene().position("graveParticles"), hero,
+                                           std::string(row.interest), rt.scene().position(row.particles), hero,
                                            manager.getCamera(true));
     grave->start();
     CB callbacks = makeStarterCallbacks(rt.scene().name(), "startGraveGhost");
     rt.keep(callbacks);
-    if (gold) {
+    if (gold && row.talkDialog) {
         grave->lineSettings = DialogStarter::LineSettings{row.lineScale, kGraveLineOffset, std::nullopt, std::nullopt};
         grave->setTalkable(true, row.talkDialog, {row.talkNode});
         if (row.haunterLink) {

@@ -277,7 +277,7 @@ TEST(RoadReadme, TheReadmesRoadTableMatchesTheTable) {
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"meadowopening", "gourd", "bearwin", "trigonwin", "haunt", "cabinlesson",
                                                   "ascent", "summit", "summitcaught", "warpin", "ridgeheist", "ridgecaught",
-                                                  "gate"}));
+                                                  "gate", "grovepedestals", "grovedog", "ghoulopening"}));
 }
 
 }  // namespace
