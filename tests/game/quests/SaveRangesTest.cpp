@@ -106,6 +106,7 @@ const std::vector<FieldRange>& fieldRanges() {
         {"DefeatTheGhoul", "storyState", whole(0, 2)},
         {"DefeatTheGhoul", "RezuzeState", whole(0, 4)},
         {"DefeatTheGhoul", "saveState", whole(0, 1)},
+        {"PostGoldGourds", "groveDogState", whole(0, 6)},
     };
     return rows;
 }
@@ -123,6 +124,8 @@ const std::vector<Collectible>& collectibles() {
          {"mountainlakeshore", "secret2_stoneshelter", "hugetree", "lakeshorebunnystraightaway", "lakeshorelake"}},
         {"gourds", "blue", {"mountainside", "secret1_footofmountain", "brisklywalking", "waterfalls", "mountaintop"}},
         {"triangles", "gold", {"mountainmeadow"}},
+        {"triangles", "pink", {"islandcave"}},
+        {"triangles", "blue", {"hugetree"}},
     };
     return rows;
 }
