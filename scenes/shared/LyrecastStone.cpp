@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Entity.h"
 #include "engine/Input.h"
+#include "engine/Persistence.h"
 #include "engine/Scene.h"
 #include "game/hero/InterestLine.h"
 #include "game/hero/TravellerRezuze.h"
@@ -120,6 +121,17 @@ void LyrecastStone::startParticles() {
     if (omni_) omni_->stop();
     circles_ = fx.setup("ConcentricCircles", {at});
     omni_ = fx.setup("LyrecastOmni", {at, 1.0, colour, 0.025});
+}
+
+bool groveLit(Runtime& rt, const char* key) {
+    const zorv::Value v = rt.engine().persistence().sceneBranch("summittowercaves").get(key);
+    return v.isBool() && v.asBool();
+}
+
+void showPedestalBeams(Runtime& rt) {
+    for (const auto& [beam, key] : {std::pair{"triangle1beam", "pinkActive"}, std::pair{"triangle2beam", "goldActive"},
+                                    std::pair{"triangle3beam", "blueActive"}})
+        if (groveLit(rt, key)) rt.scene().get(beam).setBaseAlpha(1);
 }
 
 }  // namespace lyrecast

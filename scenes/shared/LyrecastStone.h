@@ -102,4 +102,13 @@ private:
     zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
+// The grove's lit keys as other scenes read them: the branch
+// "summittowercaves" holds pinkActive, goldActive and blueActive, true once
+// that pedestal is lit; anything else (or no branch) is unlit. The pedestal
+// beams of the meadow and the safe room show them: "triangle1beam" (pink),
+// "triangle2beam" (gold) and "triangle3beam" (blue) at base opacity 1 when
+// lit, the others as the scene data has them.
+bool groveLit(Runtime& rt, const char* key);
+void showPedestalBeams(Runtime& rt);
+
 }  // namespace lyrecast

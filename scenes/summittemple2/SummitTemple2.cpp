@@ -24,6 +24,7 @@
 #include "game/runtime/Timer.h"
 #include "game/story/DialogStarter.h"
 #include "scenes/shared/AdventureStart.h"
+#include "scenes/shared/LyrecastStone.h"
 #include "scenes/shared/SceneLoad.h"
 #include "scenes/shared/WalkLists.h"
 
@@ -36,18 +37,6 @@ using zorv::Value;
 constexpr int kMeadowEntry = 0, kGroveEntry = 29, kLieNode = 27, kToGrove = 28, kFadeNode = 18, kDedaruvaNode = 19;
 constexpr double kDogDelay = 2, kSickSeconds = 3.5, kFarIn = 100;
 
-// The pedestal beams by the grove's keys.
-struct Beam {
-    const char* key;
-    const char* beam;
-};
-constexpr Beam kBeams[] = {{"pinkActive", "triangle1beam"}, {"goldActive", "triangle2beam"}, {"blueActive", "triangle3beam"}};
-
-Value grove(Runtime& rt) { return rt.engine().persistence().sceneBranch("summittowercaves"); }
-bool litKey(const Value& branch, const char* key) {
-    const Value v = branch.get(key);
-    return v.isBool() && v.asBool();
-}
 int enteredAt(Runtime& rt) {
     const Value n = rt.engine().persistence().common().get("enterNode");
     return n.isNumber() ? static_cast<int>(n.asNumber()) : kMeadowEntry;
@@ -73,9 +62,8 @@ void startTrifectaMusic(Runtime& rt, QuestManager& manager) {
     zorv::AudioDriver* audio = &rt.engine().audio();
     audio->setMusicVolume(0.6);
     if (!audio->isCueActive("Trifecta_Fade")) {
-        const Value branch = grove(rt);
         int lit = 0;
-        for (const Beam& b : kBeams) lit += litKey(branch, b.key) ? 1 : 0;
+        for (const char* key : {"pinkActive", "goldActive", "blueActive"}) lit += groveLit(rt, key) ? 1 : 0;
         audio->setMusicParam("trigonState", lit);
         audio->beginMusicCue("Trifecta_Fade");
     }
@@ -85,21 +73,18 @@ void startTrifectaMusic(Runtime& rt, QuestManager& manager) {
                  }));
 }
 
-void startPedestalBeams(Runtime& rt, QuestManager&) {
-    const Value branch = grove(rt);
-    if (branch.isNil()) return;
-    for (const Beam& b : kBeams)
-        if (litKey(branch, b.key)) rt.scene().get(b.beam).setBaseAlpha(1);
-}
+void startPedestalBeams(Runtime& rt, QuestManager&) { showPedestalBeams(rt); }
 
 void startLeadingDog(Runtime& rt, QuestManager& manager) {
     const int from = enteredAt(rt) == kMeadowEntry ? kMeadowEntry : kGroveEntry;
+    // Hidden in the scene data until it comes in.
     auto dog = rt.loadObject<TravellerDog>(TravellerDog::kPackage, manager.getRezuze());
     dog->leadDestination = kGroveEntry;
     TravellerDog* d = dog.get();
     rt.timer().setTimeout(zorv::Fn<void()>([d, from] {
                               d->start();
                               d->snapToNode(from);
+                              d->getEntity().setBaseAlpha(1);
                               d->setStateWithName("TravelState",
                                                   {walk::list({Value(kToGrove), walk::state("FetchState")})});
                           }),
