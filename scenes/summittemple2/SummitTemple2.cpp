@@ -122,12 +122,9 @@ void startAscentRezuze(Runtime& rt, QuestManager& manager) {
 
     rt.loadPackage(UnconsciousController::kPackage);
     std::shared_ptr<Unconscious_Idle> idle = UnconsciousController::install(rt, *hero);
-    DialogStarterSetup talk;
-    talk.dialogId = "DEDARUVA_GHOUL";
-    talk.camera = camera;
-    talk.hero = hero;
-    talk.defaultDirection = "W";
-    auto story = rt.loadObject<DialogStarter>(DialogStarter::kPackage, talk);
+    auto story = rt.loadObject<DialogStarter>(
+        DialogStarter::kPackage,
+        DialogStarterSetup{.dialogId = "DEDARUVA_GHOUL", .camera = camera, .hero = hero, .defaultDirection = "W"});
     hookFunction(idle.get(), &Unconscious_Idle::onGotUp, zorv::Fn<void()>([r, hero, story] {
                      hero->onlyInterruptIdle = false;
                      hero->currentDirection = "SE";
