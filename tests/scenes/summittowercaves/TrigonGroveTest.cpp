@@ -13,11 +13,13 @@
 
 #include "engine/Audio.h"
 #include "engine/Cutscene.h"
+#include "engine/Particles.h"
 #include "engine/Persistence.h"
 #include "game/SceneRig.h"
 #include "game/characters/TravellerDedaruva.h"
 #include "game/characters/TravellerDog.h"
 #include "game/hero/AdventureSword.h"
+#include "game/hero/InterestLine.h"
 #include "game/hero/TravellerRezuze.h"
 #include "game/quests/StarterTable.h"
 #include "game/runtime/Callbacks.h"
@@ -184,7 +186,56 @@ TEST_F(Grove, StrikesLightOnlyAWaitingPedestalAndShowOneVisionAtATime) {
     run(4);
     EXPECT_TRUE(hero().userControl);
     sheathe();
-    EXPECT_TRUE(groveThread().empty() || groveThread() != std::vector<std::string>{"graveHighlight"});
+    EXPECT_TRUE(groveThread().empty()) << "nothing more is due";
+}
+
+TEST_F(Grove, ADarkPedestalWithoutAVisionOnlyMakesSparks) {
+    prepare({}, {});
+    load();
+    at(27);
+    run(1);
+    const zorv::Vector3 above = hero().getPosition() + zorv::Vector3{4.5, 12, 0};
+    const auto fresh = [&] {
+        int n = 0;
+        for (const zorv::Particle* p : scene().particles().particles()) {
+            const zorv::Vector3 d = p->vPosition - above;
+            if (p->age() < 0.1 && d.x * d.x + d.y * d.y < 25) ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(fresh(), 0);
+    strike();
+    engine->frame();
+    EXPECT_GT(fresh(), 0) << "the sparks above her";
+    run(1);
+    EXPECT_EQ(stoneState(kGold), State("Inactive"));
+    EXPECT_TRUE(key("goldActive").isNil());
+    EXPECT_EQ(count("sound", "play QOV/trigon/groveVision"), 0);
+    EXPECT_TRUE(groveThread().empty());
+}
+
+// A double tap within 24 units of a pedestal's triangle aims her line at the
+// triangle itself; one farther off marks the path as any walk does.
+TEST_F(Grove, AWalkAskedNearATriangleAimsTheLineAtIt) {
+    prepare({"gold", "pink", "blue"}, {{"goldActive", true}, {"pinkActive", true}, {"blueActive", true}});
+    load();
+    const zorv::Vector3 triangle = scene().get("triangle2").worldPosition();
+    struct Case {
+        const char* says;
+        zorv::Vector3 offset;
+        bool aimed;
+    };
+    for (const Case& c : {Case{"20 units off", {20, 0, 0}, true}, Case{"30 units off", {0, -30, 0}, false}}) {
+        SCOPED_TRACE(c.says);
+        run(4);
+        at(12);
+        run(2);
+        doubleTap(triangle + c.offset);
+        const zorv::Vector3 point = scene().get(lyrecast::TravellerRezuze_Line::kPoint).worldPosition();
+        EXPECT_EQ(point.x == triangle.x && point.y == triangle.y, c.aimed) << point.x << "," << point.y;
+        run(6);
+        EXPECT_EQ(hero().currentNode, 27) << "the walk goes on either way";
+    }
 }
 
 TEST_F(Grove, TheHighlightsComeOnePerSheathingInTheOrderGraveDogWarp) {
