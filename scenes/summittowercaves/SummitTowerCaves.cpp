@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/Camera.h"
 #include "engine/Math.h"
+#include "engine/Scene.h"
 #include "game/hero/TransitionNode.h"
 #include "game/hero/TravelCamera.h"
 #include "game/hero/TravellerRezuze.h"
@@ -53,7 +55,8 @@ void startPedestalRezuze(Runtime& rt, QuestManager& manager) {
     hero->currentDirection = "SW";
     hero->startUserInteraction();
     TransitionNode_DisableAutoEntrance(rt);
-    camera->setZoom(1);
+    // The camera entity's zoom itself (level 1), then the level read back from it.
+    rt.scene().getAs<zorv::Camera>("MainCamera").setZoom(1);
     camera->reinitZoom();
 }
 

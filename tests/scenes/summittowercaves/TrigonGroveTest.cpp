@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Audio.h"
+#include "engine/Camera.h"
 #include "engine/Cutscene.h"
 #include "engine/Particles.h"
 #include "engine/Persistence.h"
@@ -20,10 +21,13 @@
 #include "game/characters/TravellerDog.h"
 #include "game/hero/AdventureSword.h"
 #include "game/hero/InterestLine.h"
+#include "game/hero/TravelCamera.h"
 #include "game/hero/TravellerRezuze.h"
 #include "game/quests/StarterTable.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/QuestManager.h"
+#include "game/runtime/Runtime.h"
+#include "game/story/LogbookDatabase.h"
 #include "scenes/shared/LyrecastStone.h"
 #include "scenes/summittowercaves/SummitTowerCaves.h"
 #include "scenes/summittowercaves/TrigonGrove.h"
@@ -40,17 +44,28 @@ constexpr int kPink = 0, kGold = 1, kBlue = 2;
 struct Grove : scenerig::SceneRig {
     QuestManager* manager = nullptr;
     std::optional<int> dogEntry;  // the dog with this state; none: no dog
-    bool withDedaruva = false;
+    bool withDedaruva = false, pedestalRezuze = false;
+    // The slots' names, in the order of grave, pedestals, dog, Dedaruva and
+    // the resumed hero; slots run in their names' order.
+    std::string order = "abcde";
     std::vector<int> dogStates;
     std::map<std::string, int> raised;  // WarpEvents and onCompleted, by slot
 
+    std::weak_ptr<lyrecast::TravellerDog> dog;  // the last one made
+
     void SetUp() override {
         SceneRig::SetUp();
+        registry.addPackage<lyrecast::TravellerDog, lyrecast::TravellerRezuze*>(
+            lyrecast::TravellerDog::kPackage, [this](lyrecast::Runtime& rt, lyrecast::TravellerRezuze* hero) {
+                auto made = std::make_shared<lyrecast::TravellerDog>(rt, *hero);
+                dog = made;
+                return made;
+            });
         registry.addQuest("GroveVisit", lyrecast::Quest([this](const std::string& at, SetupSlots& s, QuestManager& m) {
                               if (at != lyrecast::kTrigonGroveScene) return;
                               manager = &m;
-                              s["a"] = zorv::Fn<void()>([&m] { m.runtime().callStarter<CB>("startGraveGhost", m); });
-                              s["b"] = zorv::Fn<void()>([this, &m] {
+                              s[order.substr(0, 1)] = zorv::Fn<void()>([&m] { m.runtime().callStarter<CB>("startGraveGhost", m); });
+                              s[order.substr(1, 1)] = zorv::Fn<void()>([this, &m] {
                                   CB c = m.runtime().callStarter<CB>("startLyrecastBlocks", m);
                                   c->set("onCompleted", count("onCompleted"));
                                   auto* events = m.get<lyrecast::StarterCallbacks>("WarpEvents");
@@ -60,14 +75,18 @@ struct Grove : scenerig::SceneRig {
                                   }
                               });
                               if (dogEntry)
-                                  s["c"] = zorv::Fn<void()>([this, &m] {
+                                  s[order.substr(2, 1)] = zorv::Fn<void()>([this, &m] {
                                       CB c = m.runtime().callStarter<CB>("startLeadingDog", m, static_cast<int>(*dogEntry));
                                       c->set("onStateChanged", [this](const lyrecast::CallbackArgs& a) {
                                           dogStates.push_back(static_cast<int>(a[0].asNumber()));
                                       });
                                   });
                               if (withDedaruva)
-                                  s["d"] = zorv::Fn<void()>([&m] { m.runtime().callStarter<CB>("startAscentDedaruva", m); });
+                                  s[order.substr(3, 1)] =
+                                      zorv::Fn<void()>([&m] { m.runtime().callStarter<CB>("startAscentDedaruva", m); });
+                              if (pedestalRezuze)
+                                  s[order.substr(4, 1)] =
+                                      zorv::Fn<void()>([&m] { m.runtime().callStarter<void>("startPedestalRezuze", m); });
                           }));
         prepare({}, {});
     }
@@ -115,6 +134,15 @@ struct Grove : scenerig::SceneRig {
     }
     std::vector<std::string> groveThread() { return scene().cutscenes().thread("vision")->playing(); }
     zorv::Value key(const char* k) { return engine->persistence().sceneBranch(lyrecast::kTrigonGroveScene).get(k); }
+    State dogState() { return dog.lock()->getStateName(); }
+    // How often the book holds "DUVOZIDI_TRUTHBOMB".
+    int book(const char* name) {
+        const zorv::Value entries = lyrecast::getLogbook(*engine).get(name).get("entries");
+        int n = 0;
+        for (std::size_t i = 1; entries.isTable() && !entries.get(i).isNil(); ++i)
+            n += entries.get(i) == zorv::Value("DUVOZIDI_TRUTHBOMB") ? 1 : 0;
+        return n;
+    }
 };
 
 TEST_F(Grove, EachPedestalIsRestoredByItsKeyAndItsTrigon) {
@@ -336,6 +364,7 @@ TEST_F(Grove, TheDogComesToWhatWaitsByItsEntryState) {
         EXPECT_EQ(scene().get(lyrecast::TravellerDog::kEntity).worldPosition().x,
                   scene().splineMap().getPosition(c.node).x);
         EXPECT_EQ(dogStates, c.reported);
+        EXPECT_EQ(dogState(), c.dog);
     }
 }
 
@@ -373,7 +402,7 @@ TEST_F(Grove, AfterGoldTheSheathingSendsTheDogToBarkAtSeventeenThenToSit) {
               scene().splineMap().getPosition(36).x);
 }
 
-TEST_F(Grove, DedaruvaGoesThroughHisStagesAndAReloadUpsetSeatsHimAgain) {
+TEST_F(Grove, DedaruvaGoesThroughHisStagesToTheWarpOut) {
     withDedaruva = true;
     prepare({"gold", "pink", "blue"}, {{"goldActive", true}, {"pinkActive", true}});
     load();
@@ -382,23 +411,111 @@ TEST_F(Grove, DedaruvaGoesThroughHisStagesAndAReloadUpsetSeatsHimAgain) {
     at(3);
     EXPECT_EQ(stage(), zorv::Value(1));
     run(12);
+    auto* w = manager->get<lyrecast::TravellerDedaruva>("Dedaruva");
+    EXPECT_EQ(scene().get("DedAruva_fella").worldPosition().x, scene().splineMap().getPosition(11).x);
+    EXPECT_EQ(w->getStateName(), State("standingTalk"));
     at(21);
     strike();  // the warp opens: he goes to sit
     EXPECT_EQ(stage(), zorv::Value(2));
     run(15);
-    auto* w = manager->get<lyrecast::TravellerDedaruva>("Dedaruva");
     EXPECT_EQ(w->getStateName(), State("Sit"));
     at(31);
     charge();
     EXPECT_EQ(stage(), zorv::Value(3));
     run(4);
     EXPECT_EQ(w->getStateName(), State("Upset"));
-    // Left while upset, he is seated again at the next load.
+    sheathe();  // struck by now: the warp-out
+    EXPECT_EQ(stage(), zorv::Value(4));
+    EXPECT_EQ(w->getStateName(), State("Stand"));
+}
+
+// A reload while he stands upset or looks at the warp seats him again.
+TEST_F(Grove, DedaruvaReloadedUpsetOrLookingIsSeatedAgain) {
+    withDedaruva = true;
+    for (int saved : {3, 4}) {
+        SCOPED_TRACE(saved);
+        prepare({"gold", "pink", "blue"}, {{"goldActive", true}, {"pinkActive", true}, {"blueActive", true},
+                                           {"ascentDedaruva", saved}});
+        load();
+        EXPECT_EQ(key("ascentDedaruva"), zorv::Value(2));
+        run(3);
+        EXPECT_EQ(manager->get<lyrecast::TravellerDedaruva>("Dedaruva")->getStateName(), State("Sit"));
+        EXPECT_EQ(scene().get("DedAruva_fella").worldPosition().x, scene().splineMap().getPosition(10).x);
+    }
+}
+
+// The dog glows at the dog's highlight; petted while it sits, it stands and
+// barks through its thoughts and sits again with the entry in its book;
+// petted while it is not sitting, nothing changes.
+TEST_F(Grove, TheDogGlowsAtItsHighlightAndAPettedSeatedDogBarksThenSitsAgain) {
+    dogEntry = 4;
+    prepare({"gold", "pink", "blue"}, {{"goldActive", true}});
     load();
-    EXPECT_EQ(stage(), zorv::Value(2));
-    run(3);
-    EXPECT_EQ(manager->get<lyrecast::TravellerDedaruva>("Dedaruva")->getStateName(), State("Sit"));
-    EXPECT_EQ(scene().get("DedAruva_fella").worldPosition().x, scene().splineMap().getPosition(10).x);
+    run(5);
+    at(5);
+    strike();  // pink lit while blue is dark: the dog's highlight due
+    run(1);
+    sheathe();
+    zorv::Entity& glow = scene().get("TD_DogGlow");
+    EXPECT_EQ(glow.getAlpha(), 0);
+    run(2.5);
+    EXPECT_GT(glow.getAlpha(), 0) << "at the point onDogGlow";
+    run(6);
+    EXPECT_EQ(dogState(), State("Sit"));
+    EXPECT_EQ(dog.lock()->thoughts, State("DUVOZIDI_THREETRIGONS")) << "its thoughts set again at the glow";
+    EXPECT_EQ(book("DUVOZIDI"), 0);
+    lyrecast::safeCall(hero().onDogThoughtsStoryStart);
+    run(2);
+    EXPECT_EQ(dogState(), State("Bark"));
+    lyrecast::safeCall(hero().onDogThoughtsStoryDone);
+    EXPECT_EQ(dogState(), State("Sit"));
+    EXPECT_EQ(book("DUVOZIDI"), 1);
+    // All lit: off to bark at the warp; a thought story now adds nothing.
+    at(21);
+    strike();
+    run(5);
+    lyrecast::safeCall(hero().onDogThoughtsStoryStart);
+    lyrecast::safeCall(hero().onDogThoughtsStoryDone);
+    EXPECT_EQ(book("DUVOZIDI"), 1);
+    EXPECT_EQ(dogState(), State("BarkWander"));
+}
+
+// Resumed on the final save: on the warp pedestal facing south-west with
+// control at zoom level 1, though the entrance walk had begun.
+TEST_F(Grove, ResumedSheStandsOnTheWarpPedestalWithControl) {
+    pedestalRezuze = true;
+    prepare({"gold", "pink", "blue"}, {{"goldActive", true}, {"pinkActive", true}, {"blueActive", true}});
+    load();
+    run(5);
+    EXPECT_EQ(hero().currentNode, 31);
+    EXPECT_EQ(scene().get("TU_Rezuze").worldPosition().x, scene().splineMap().getPosition(31).x);
+    EXPECT_EQ(hero().currentDirection, "SW");
+    EXPECT_TRUE(hero().userControl);
+    EXPECT_EQ(manager->getCamera()->zoomLevel(), 1);
+    EXPECT_EQ(scene().getAs<zorv::Camera>("MainCamera").getZoomX(), 1) << "the camera's zoom and its level agree";
+}
+
+// Whatever order the set-up's slots run in, each starter waits for what it
+// asks for and builds once.
+TEST_F(Grove, EverySetUpOrderBuildsTheSameGrove) {
+    dogEntry = 0;
+    withDedaruva = true;
+    for (const char* o : {"abcde", "edcba", "dacbe"}) {
+        SCOPED_TRACE(o);
+        order = o;
+        dogStates.clear();
+        prepare({"gold", "pink"}, {{"goldActive", true}});
+        load();
+        run(8);
+        EXPECT_EQ(stoneState(kPink), State("Stone"));
+        EXPECT_EQ(stoneState(kBlue), State("Inactive"));
+        EXPECT_EQ(dogStates, (std::vector<int>{4}));
+        EXPECT_EQ(scene().get(lyrecast::TravellerDog::kEntity).worldPosition().x,
+                  scene().splineMap().getPosition(6).x);
+        EXPECT_NE(manager->get<lyrecast::TravellerDedaruva>("Dedaruva", true), nullptr);
+    }
+    EXPECT_TRUE(logTexts("log", "QuestManager warning").empty()) << "nothing registered twice";
+    EXPECT_TRUE(logTexts("log", "error").empty());
 }
 
 }  // namespace
