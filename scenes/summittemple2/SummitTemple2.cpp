@@ -122,9 +122,12 @@ void startAscentRezuze(Runtime& rt, QuestManager& manager) {
 
     rt.loadPackage(UnconsciousController::kPackage);
     std::shared_ptr<Unconscious_Idle> idle = UnconsciousController::install(rt, *hero);
-    auto story = rt.loadObject<DialogStarter>(
-        DialogStarter::kPackage,
-        DialogStarterSetup{.dialogId = "DEDARUVA_GHOUL", .camera = camera, .hero = hero, .defaultDirection = "W"});
+    DialogStarterSetup ghoulTalk;
+    ghoulTalk.dialogId = "DEDARUVA_GHOUL";
+    ghoulTalk.camera = camera;
+    ghoulTalk.hero = hero;
+    ghoulTalk.defaultDirection = "W";
+    auto story = rt.loadObject<DialogStarter>(DialogStarter::kPackage, ghoulTalk);
     hookFunction(idle.get(), &Unconscious_Idle::onGotUp, zorv::Fn<void()>([r, hero, story] {
                      hero->onlyInterruptIdle = false;
                      hero->currentDirection = "SE";

@@ -18,6 +18,7 @@
 #include "game/runtime/Runtime.h"
 #include "game/runtime/Statistics.h"
 #include "game/runtime/Timer.h"
+#include "game/story/HeroStories.h"
 #include "game/story/LogbookDatabase.h"
 #include "scenes/shared/LyrecastStone.h"
 #include "scenes/shared/WalkLists.h"
@@ -52,6 +53,8 @@ public:
           callbacks_(makeStarterCallbacks(kGrove, "startLeadingDog")),
           state_(state) {
         manager.get<GraveGhost>("Grave");
+        // Its thoughts are told as the hero's own story when she pets it.
+        HeroStories::of(rt, hero_, manager.getCamera());
         dog_ = rt.loadObject<TravellerDog>(TravellerDog::kPackage, &hero_);
         setThoughts();
     }

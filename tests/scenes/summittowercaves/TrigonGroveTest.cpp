@@ -22,6 +22,7 @@
 #include "game/hero/AdventureSword.h"
 #include "game/hero/InterestLine.h"
 #include "game/hero/TravelCamera.h"
+#include "game/hero/TravellerRezuze_Effects.h"
 #include "game/hero/TravellerRezuze.h"
 #include "game/quests/StarterTable.h"
 #include "game/runtime/Callbacks.h"
@@ -464,8 +465,10 @@ TEST_F(Grove, TheDogGlowsAtItsHighlightAndAPettedSeatedDogBarksThenSitsAgain) {
     EXPECT_EQ(dogState(), State("Sit"));
     EXPECT_EQ(dog.lock()->thoughts, State("DUVOZIDI_THREETRIGONS")) << "its thoughts set again at the glow";
     EXPECT_EQ(book("DUVOZIDI"), 0);
-    lyrecast::safeCall(hero().onDogThoughtsStoryStart);
-    run(2);
+    // Her pet with its thoughts, the story told as her own.
+    lyrecast::TravellerRezuze_Effects::of(rt(), hero())->petDog(dog.lock()->thoughts);
+    run(3);
+    EXPECT_EQ(stories("DUVOZIDI_THREETRIGONS"), 1);
     EXPECT_EQ(dogState(), State("Bark"));
     lyrecast::safeCall(hero().onDogThoughtsStoryDone);
     EXPECT_EQ(dogState(), State("Sit"));
