@@ -103,6 +103,8 @@
 #include "scenes/summitridge/SummitRidge.h"
 #include "scenes/summitheadcaves/SummitHeadCaves.h"
 #include "scenes/summitridgeback/SummitRidgeBack.h"
+#include "scenes/summittowercaves/SummitTowerCaves.h"
+#include "scenes/summittemple2/SummitTemple2.h"
 
 namespace lyrecast {
 
@@ -203,6 +205,9 @@ void registerAllScenes(GameRegistry& registry) {
     registerSummitRidge(registry);
     registerSummitHeadCaves(registry);
     registerSummitRidgeBack(registry);
+    // The trigon grove and the safe room.
+    registerSummitTowerCaves(registry);
+    registerSummitTemple2(registry);
 }
 
 void registerGame(GameRegistry& registry) {

@@ -474,7 +474,8 @@ const std::vector<StarterRow>& starterRows() {
          .params = {"state"}, .callbacks = {{"onStateChanged", {{"state", K::Number}}}},
          .needs = {"Stones", "Grave", "WarpEvents"}},
         {.scene = "summittowercaves", .starter = "startLyrecastBlocks", .signature = starterSignature<CB>(),
-         .callbacks = {{"onCompleted", {}}}, .registers = {{"WarpEvents", "StarterCallbacks"}, {"Stones", "Stones"}}},
+         .callbacks = {{"onCompleted", {}}}, .registers = {{"WarpEvents", "StarterCallbacks"}, {"Stones", "Stones"}},
+         .needs = {"Grave", "AdvSword"}},
         {.scene = "summittowercaves", .starter = "startPedestalRezuze", .signature = starterSignature<void>()},
         {.scene = "summittowercaves", .starter = "startTrifectaMusic", .signature = starterSignature<void>()},
         // switchback

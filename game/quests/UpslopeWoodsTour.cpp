@@ -115,7 +115,10 @@ void woods4(SetupSlots& slots, QuestManager& m, const zorv::Value& data) {
     // same stage whichever slot runs first.
     int stage = intField(data, "tourState4");
     if (stage == 3 && m.getData("ExtendTongue").get("extended").truthy()) stage = 4;
-    claim(slots, "dedaruva", [mp, data, stage] {
+    // A later quest that took the woodcutter's slot (the ghoul's chapter
+    // keeps him away) leaves the rock without his talk and the dog that
+    // waits with him out.
+    const bool withWoodcutter = claim(slots, "dedaruva", [mp, data, stage] {
         if (stage != intField(data, "tourState4")) data.set("tourState4", stage);
         startScene(*mp, "startTourDedaruva", stage);
         if (stage == 1) nextFrame(*mp, [data] { data.set("tourState4", 2); });
@@ -127,9 +130,9 @@ void woods4(SetupSlots& slots, QuestManager& m, const zorv::Value& data) {
                     }));
         }
     });
-    claim(slots, "sit", [mp] { startScene(*mp, "startSittableRock", true); });
-    claim(slots, "duvozidi", [mp, stage] {
-        if (stage >= 1 && stage <= 4) startScene(*mp, "startTourDuvozidi", stage);
+    claim(slots, "sit", [mp, withWoodcutter] { startScene(*mp, "startSittableRock", withWoodcutter); });
+    claim(slots, "duvozidi", [mp, stage, withWoodcutter] {
+        if (withWoodcutter && stage >= 1 && stage <= 4) startScene(*mp, "startTourDuvozidi", stage);
     });
     if (!data.get("done").truthy()) claim(slots, "Rezuze", [mp] { startScene(*mp, "startTourRezuze"); });
     claim(slots, "flag", [mp] { startScene(*mp, "startWindFlag"); });

@@ -36,6 +36,7 @@
 #include "game/story/InterestingObject.h"
 #include "game/story/LogbookDatabase.h"
 #include "scenes/mountainmeadow/MeadowGate.h"
+#include "scenes/shared/LyrecastStone.h"
 #include "scenes/shared/SceneLoad.h"
 #include "scenes/shared/TrigonFamily.h"
 #include "scenes/shared/TrigonVictory.h"
@@ -632,14 +633,7 @@ std::shared_ptr<StarterCallbacks> startGoldMasterRecover(Runtime& rt, QuestManag
 
 // ---------------------------------------------------------------- the beams
 
-void startPedestalBeams(Runtime& rt, QuestManager&) {
-    const zorv::Value caves = rt.engine().persistence().sceneBranch("summittowercaves");
-    if (caves.isNil()) return;
-    const std::array<std::pair<const char*, const char*>, 3> beams = {
-        {{"triangle1beam", "pinkActive"}, {"triangle2beam", "goldActive"}, {"triangle3beam", "blueActive"}}};
-    for (const auto& [beam, flag] : beams)
-        if (caves.get(flag).boolOr(false)) rt.scene().get(beam).setBaseAlpha(1);
-}
+void startPedestalBeams(Runtime& rt, QuestManager&) { showPedestalBeams(rt); }
 
 }  // namespace
 

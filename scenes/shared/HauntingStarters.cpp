@@ -43,11 +43,13 @@ const std::vector<HaunterRow>& haunterRows() {
 
 const std::vector<GraveRow>& graveRows() {
     static const std::vector<GraveRow> rows = {
+        {"summittowercaves", "groveGhost", "groveGhostLight", "GRAVE_TRIGONGROVE", 0.5, nullptr, 26, false,
+         "graveGround"},
         {"upslopewoods2", "logbridgeGhost", "logbridgeGhostLight", "GRAVE_LOGBRIDGE", 0.5, "GRAVE_LOGBRIDGEGHOST", 21,
          true},
         {"upslopewoods4", "chasmGhost", "chasmGhostLight", "GRAVE_CHASM", 0.3, "GRAVE_CHASMGHOST", 37, false},
-        {"secret3_hollowtree", "Ghost", "GhostLight", "GRAVE_HOLLOW", 0.5, "GRAVE_HOLLOWGHOST", 9, false, 1,
-         hollowTreeGraveDialog},
+        {"secret3_hollowtree", "Ghost", "GhostLight", "GRAVE_HOLLOW", 0.5, "GRAVE_HOLLOWGHOST", 9, false,
+         "graveParticles", 1, hollowTreeGraveDialog},
     };
     return rows;
 }
@@ -121,12 +123,12 @@ CB startGraveGhost(Runtime& rt, QuestManager& manager, const GraveRow& row) {
     TravellerRezuze* hero = manager.getRezuze();
     const bool gold = goldPedestalActive(rt);
     auto grave = rt.loadObject<GraveGhost>(GraveGhost::kPackage, std::string(row.grave), std::string(row.glow),
-                                           std::string(row.interest), rt.scene().position("graveParticles"), hero,
+                                           std::string(row.interest), rt.scene().position(row.particles), hero,
                                            manager.getCamera(true));
     grave->start();
     CB callbacks = makeStarterCallbacks(rt.scene().name(), "startGraveGhost");
     rt.keep(callbacks);
-    if (gold) {
+    if (gold && (row.talkDialog || row.chooseDialog)) {
         const std::string dialog = row.chooseDialog ? row.chooseDialog(rt) : std::string(row.talkDialog);
         grave->lineSettings = DialogStarter::LineSettings{row.lineScale, zorv::Vector3{row.lineOffsetX, 8, -5},
                                                           std::nullopt, std::nullopt};

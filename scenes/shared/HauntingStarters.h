@@ -8,12 +8,13 @@
 //                            bird-house flash, 10 s after each appearance the
 //                            thread "birdHouseGhoul" plays "birdHouseFlash".
 //   startGraveGhost          a GraveGhost on the row's grave and glow with its
-//                            interest dialog (particles at "graveParticles"),
-//                            registered as "Grave"; while the gold pedestal
-//                            burns (goldActive of the branch
+//                            interest dialog (particles at the row's named
+//                            position), registered as "Grave"; while the gold
+//                            pedestal burns (goldActive of the branch
 //                            "summittowercaves") it is talkable with the row's
-//                            line scale, dialog and talk node, and every start
-//                            of its story raises onTalkedToGrave. A grave with
+//                            line scale, dialog and talk node (the grove's own
+//                            grave is made talkable by its pedestals), and
+//                            every start of its story raises onTalkedToGrave. A grave with
 //                            the haunter link stops (no interest, particles or
 //                            talk) when the ghoul is called in.
 //   startHauntedGrave        stage 0 waits for the talk (its end, or with
@@ -68,9 +69,10 @@ struct GraveRow {
     const char* glow;
     const char* interest;
     double lineScale;
-    const char* talkDialog;
+    const char* talkDialog;  // none: the scene itself makes it talkable
     int talkNode;
     bool haunterLink;
+    const char* particles = "graveParticles";  // the named position of its spume
     double lineOffsetX = 2;
     // The talk's dialog chosen at the set-up (none: talkDialog).
     std::string (*chooseDialog)(Runtime&) = nullptr;

@@ -133,6 +133,16 @@ std::vector<std::string> numberedNames(std::initializer_list<std::pair<const cha
     return names;
 }
 
+std::vector<std::string> rangedNames(std::initializer_list<NameFamily> families) {
+    std::vector<std::string> names;
+    for (const NameFamily& family : families) {
+        if (family.bare) names.emplace_back(family.stem);
+        for (const auto& [first, last] : family.numbers)
+            for (int i = first; i <= last; ++i) names.push_back(family.stem + std::to_string(i));
+    }
+    return names;
+}
+
 std::shared_ptr<Gourd> setupGoldGourd(Runtime& rt, QuestManager& manager, const std::string& dialog,
                                       const std::string& book, const std::string& clue) {
     return setupSceneGourd(rt, manager, "gold", dialog, book, clue);

@@ -72,6 +72,15 @@ void makeSplash(Runtime& rt, const std::vector<std::string>& water = {"WaterBox"
 // followed by 1 to its count ({"shrubSmallA", 8}: "shrubSmallA",
 // "shrubSmallA1" .. "shrubSmallA8").
 std::vector<std::string> numberedNames(std::initializer_list<std::pair<const char*, int>> families);
+// The same with gaps: for each family the stem itself when `bare`, then the
+// stem followed by every number of its closed ranges ({"tree", true,
+// {{2, 4}}}: "tree", "tree2", "tree3", "tree4").
+struct NameFamily {
+    const char* stem;
+    bool bare;
+    std::vector<std::pair<int, int>> numbers;
+};
+std::vector<std::string> rangedNames(std::initializer_list<NameFamily> families);
 // The scene's gold gourd: "gourd" over its base "gourdPosition", floating
 // by "gourdFloat1" to "gourdFloat3", started; collecting it stops song mode
 // with the dialog and adds the clue to the book; registered as "Gourd".

@@ -283,7 +283,7 @@ TEST(RoadReadme, TheReadmesRoadTableMatchesTheTable) {
                                                   "warpin", "ridgeheist", "ridgecaught", "gate", "boorfight", "boorkill",
                                                   "boorleave", "concert", "pathdepth", "alpineridge",
                                                   "summitridgeback", "moontreesplit", "moonbluelost", "moonbluethree",
-                                                  "moonbluevictory", "moonbluecut", "moonboortree"}));
+                                                  "moonbluevictory", "moonbluecut", "moonboortree", "grovepedestals", "grovedog", "ghoulopening"}));
 }
 
 }  // namespace

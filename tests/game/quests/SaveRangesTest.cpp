@@ -111,6 +111,7 @@ const std::vector<FieldRange>& fieldRanges() {
         {"DefeatTheGhoul", "storyState", whole(0, 2)},
         {"DefeatTheGhoul", "RezuzeState", whole(0, 4)},
         {"DefeatTheGhoul", "saveState", whole(0, 1)},
+        {"PostGoldGourds", "groveDogState", whole(0, 6)},
     };
     return rows;
 }
