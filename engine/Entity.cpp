@@ -262,6 +262,24 @@ void Entity::doShake(double intensity, double seconds, double speed) {
     shakeSpeed_ = speed;
 }
 
+bool Entity::listensToFinger(int finger) const {
+    return finger == 0 ? (onClick || onClickUp) : (onMultiTouch || onMultiTouchUp);
+}
+
+void Entity::deliverPress(int finger) {
+    if (finger == 0)
+        onClick();
+    else
+        onMultiTouch(finger);
+}
+
+void Entity::deliverRelease(int finger) {
+    if (finger == 0)
+        onClickUp();
+    else
+        onMultiTouchUp(finger);
+}
+
 bool Entity::hitTest(const Vector3& point) const {
     if (!isTouchable()) return false;
     const Vector3 origin = worldPosition();

@@ -273,6 +273,13 @@ public:
 
     Slot<void()> onClick, onClickUp;
     Slot<void(int)> onMultiTouch, onMultiTouchUp;
+    // Touch delivery (Input.h routes a touch here): whether a press of the
+    // finger is taken (finger 0: onClick or onClickUp set; other fingers:
+    // onMultiTouch or onMultiTouchUp set), and the raise of the press and of
+    // its release. A gadget that reports more of a touch widens them.
+    virtual bool listensToFinger(int finger) const;
+    virtual void deliverPress(int finger);
+    virtual void deliverRelease(int finger);
     Slot<void(const std::string&, const Vector3&)> onInRange, onOutOfRange;
     // The scene's range manager forgets which of this entity's ranges the
     // watched entities are in, so the next range test (later in this frame

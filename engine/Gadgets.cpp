@@ -48,6 +48,7 @@ constexpr GadgetRow kGadgets[] = {
     {"rainbow", &make<RainbowGadget>},
     {"worldmover", &make<WorldMover>},
     {"pinchpoint", &make<PinchPoint>},
+    {"shakelistener", &make<ShakeListener>},
 };
 
 }  // namespace

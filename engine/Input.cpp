@@ -193,8 +193,7 @@ Entity* InputDriver::findTaker(int finger, const Vector3& screen) const {
         ++index;
         if (e->isDeleted() || !e->isVisible() || !e->isTouchable() || e->kind() == "listener" || e->receivesAllTouches())
             continue;
-        bool listens = finger == 0 ? (e->onClick || e->onClickUp) : (e->onMultiTouch || e->onMultiTouchUp);
-        if (!listens && !e->isListenerBlocking()) continue;
+        if (!e->listensToFinger(finger) && !e->isListenerBlocking()) continue;
         if (!e->hitTest(e->isScreenSpace() ? ui : world)) continue;
         hits.emplace_back(index, e);
     }
@@ -228,19 +227,9 @@ std::vector<Entity*> InputDriver::allTouchEntities() const {
 
 namespace {
 
-void raisePress(Entity& e, int finger) {
-    if (finger == 0)
-        e.onClick();
-    else
-        e.onMultiTouch(finger);
-}
+void raisePress(Entity& e, int finger) { e.deliverPress(finger); }
 
-void raiseRelease(Entity& e, int finger) {
-    if (finger == 0)
-        e.onClickUp();
-    else
-        e.onMultiTouchUp(finger);
-}
+void raiseRelease(Entity& e, int finger) { e.deliverRelease(finger); }
 
 }  // namespace
 
@@ -444,6 +433,7 @@ void InputDriver::tilt(double degrees) {
 
 void InputDriver::shake() {
     log("shake");
+    ++shakes_;
     onShake();
 }
 

@@ -158,6 +158,8 @@ public:
     std::uint64_t tiltCount() const { return tilts_; }
     Slot<void(double)> onTilt;
     Slot<void()> onShake;
+    // The shakes reported so far (the shake listener gadget reads it).
+    std::uint64_t shakeCount() const { return shakes_; }
     Slot<void(const std::string&)> onKey;
     int hands() const { return hands_; }
     void setHands(int hands);  // 0, 1 or 2 (AssertionFailure otherwise)
@@ -232,6 +234,7 @@ private:
     int listenerPasses_ = 0;           // deliveries under way
     double tilt_ = 0;
     std::uint64_t tilts_ = 0;
+    std::uint64_t shakes_ = 0;
     int hands_ = 2;
     CameraTouch cameraTouch_;
 };

@@ -6,6 +6,7 @@
 #include "Audio.h"
 #include "Engine.h"
 #include "Input.h"
+#include "Platform.h"
 #include "Scene.h"
 
 namespace zorv {
@@ -37,7 +38,7 @@ void WorldMover::carry(const std::string& entityName, double factor) {
 void WorldMover::followEntity(const std::string& leader) { leader_ = leader; }
 
 void WorldMover::leaderMoved() {
-    takeLeader();
+    takeLeader(0);
     const Vector3 moved = getPosition() - last_;
     last_ = getPosition();
     moveCarried(moved);
@@ -63,6 +64,17 @@ void WorldMover::setRubbleSound(const std::string& path, const std::string& keyO
     rubbleStop_ = stopSpeed;
 }
 
+void WorldMover::setRubbleSound(const std::string& path) {
+    const std::string keyOff = rubbleKeyOff_;
+    setRubbleSound(path, keyOff, rubbleStart_, rubbleStop_);
+}
+
+void WorldMover::setRubbleKeyOff(const std::string& keyOff, double startSpeed, double stopSpeed) {
+    rubbleKeyOff_ = keyOff;
+    rubbleStart_ = startSpeed;
+    rubbleStop_ = stopSpeed;
+}
+
 void WorldMover::stopRubble() {
     if (rubbleHandle_ != 0) scene_.engine().audio().stopEvent(rubbleHandle_);
     rubbleHandle_ = 0;
@@ -73,13 +85,15 @@ bool WorldMover::isRumbling() const {
     return rubbleHandle_ != 0 && scene_.engine().audio().isValidEvent(rubbleHandle_);
 }
 
-void WorldMover::takeLeader() {
+// Placing at once (leaderMoved, dt 0) always takes the leader's place.
+void WorldMover::takeLeader(double dt) {
     if (leader_.empty()) return;
     const Entity* leader = scene_.find(leader_);
     if (!leader) return;
     const Vector3 target = leader->worldPosition();
     Vector3 p = getPosition();
-    p.x = target.x;
+    const double share = followSpeed_ > 0 && dt > 0 ? std::min(1.0, followSpeed_ * dt) : 1.0;
+    p.x += (target.x - p.x) * share;
     if (constrained_) p.x = std::clamp(p.x, minX_, maxX_);
     setPosition(p);
 }
@@ -122,10 +136,34 @@ void WorldMover::rubble(double speed) {
     }
 }
 
+bool WorldMover::reportsEveryFinger() const { return scene_.engine().platform().isTouch(); }
+
+bool WorldMover::listensToFinger(int finger) const {
+    if (Entity::listensToFinger(finger)) return true;
+    if (finger == 0 && onClickAt) return true;
+    return finger == 0 && reportsEveryFinger() && (onMultiTouch || onMultiTouchUp);
+}
+
+void WorldMover::deliverPress(int finger) {
+    if (finger != 0) {
+        Entity::deliverPress(finger);
+        return;
+    }
+    const auto at = onClickAt;
+    at(0);
+    Entity::deliverPress(0);
+    if (reportsEveryFinger()) onMultiTouch(0);
+}
+
+void WorldMover::deliverRelease(int finger) {
+    Entity::deliverRelease(finger);
+    if (finger == 0 && reportsEveryFinger()) onMultiTouchUp(0);
+}
+
 void WorldMover::update(double dt) {
     Entity::update(dt);
     if (isDeleted()) return;
-    takeLeader();
+    takeLeader(dt);
     const Vector3 moved = getPosition() - last_;
     last_ = getPosition();
     velocity_ = dt > 0 ? moved / dt : Vector3{};
@@ -216,6 +254,21 @@ void PinchPoint::update(double dt) {
         return;
     }
     setPosition(p);
+}
+
+// ---------------------------------------------------------------- ShakeListener
+
+ShakeListener::ShakeListener(Scene& scene, const EntityData& data)
+    : Entity(scene, data), seen_(scene.engine().input().shakeCount()) {}
+
+void ShakeListener::update(double dt) {
+    Entity::update(dt);
+    if (isDeleted()) return;
+    const std::uint64_t shakes = scene_.engine().input().shakeCount();
+    if (shakes == seen_) return;
+    seen_ = shakes;
+    const auto slot = onShakeStop;
+    slot();
 }
 
 }  // namespace zorv

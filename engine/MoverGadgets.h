@@ -10,10 +10,14 @@
 //   carry(name, factor): at every update the carried entity moves by the
 //     mover's displacement of that update times the factor (0.985 moves it a
 //     little less than the mover, 3 three times as far).
-//   followEntity(leader): at every update the mover's x becomes the leader's
+//   followEntity(leader): at every update the mover's x goes to the leader's
 //     (a mover slides sideways: its height and depth stay; the empty name
 //     stops following; a leader that is gone leaves the mover where it is);
 //     leaderMoved() takes the leader's place at once.
+//   setFollowSpeed(s): 0 (at first) follows one to one; above 0 the mover
+//     covers the fraction min(1, s * dt) of its gap to the leader in each
+//     update (4 closes a quarter of a second's gap every 1/16 s), so it
+//     trails a fast leader and settles on a still one. Negative is 0.
 //   setConstraints(minX, maxX) and useConstraints(on): while on, the mover's x
 //     is held within [minX, maxX]; arriving at minX raises onConstraintMin,
 //     at maxX onConstraintMax (once per arrival), and moving off the one it
@@ -26,6 +30,19 @@
 //     speed is above startSpeed the event plays; once it falls below
 //     stopSpeed the parameter keyOff is set to 1 on it and it stops (a new
 //     move starts it again). stopRubble() stops it and forgets the sound.
+//     setRubbleSound(path) and setRubbleKeyOff(keyOff, startSpeed,
+//     stopSpeed) give the two halves apart (the sound keeps its key-off).
+//   Touches (over its hit box): a press of finger 0 raises onClickAt(0) and
+//     onClick(), its release onClickUp(); every finger of a touch screen
+//     (finger 0 too) also raises onMultiTouch(finger) and, lifting,
+//     onMultiTouchUp(finger). On a device without a touch screen only a
+//     press of finger 1 and up (the pointer's second button) is a
+//     multi-finger report.
+//
+// "shakelistener"  ShakeListener
+//   onShakeStop is raised at its first update after a shake of the device
+//   (InputDriver::shake, the input script's "shake") has ended: one report
+//   however many shakes came since its last update.
 //
 // "pinchpoint"  PinchPoint
 //   setLostRange(d), setResetDistance(d), setPinchLine(from, to) (its line
@@ -43,6 +60,7 @@
 //     onResetDone is raised.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +91,8 @@ public:
     void followEntity(const std::string& leader);
     const std::string& leader() const { return leader_; }
     void leaderMoved();
+    void setFollowSpeed(double s) { followSpeed_ = s > 0 ? s : 0; }
+    double followSpeed() const { return followSpeed_; }
 
     void setConstraints(double minX, double maxX);
     void useConstraints(bool on);
@@ -86,22 +106,30 @@ public:
     Vector3 getVelocity() const { return velocity_; }
 
     void setRubbleSound(const std::string& path, const std::string& keyOff, double startSpeed, double stopSpeed);
+    void setRubbleSound(const std::string& path);
+    void setRubbleKeyOff(const std::string& keyOff, double startSpeed, double stopSpeed);
     void stopRubble();
     const std::string& rubbleSound() const { return rubblePath_; }
     bool isRumbling() const;
 
     Slot<void()> onConstraintMin, onConstraintMax, onNotAtConstraint;
+    Slot<void(int)> onClickAt;
 
+    bool listensToFinger(int finger) const override;
+    void deliverPress(int finger) override;
+    void deliverRelease(int finger) override;
     void update(double dt) override;
 
 private:
-    void takeLeader();
+    void takeLeader(double dt);
+    bool reportsEveryFinger() const;
     void moveCarried(const Vector3& moved);
     void checkConstraint();
     void rubble(double speed);
 
     std::vector<Carried> carried_;
     std::string leader_;
+    double followSpeed_ = 0;
     bool constrained_ = false;
     double minX_ = 0, maxX_ = 0;
     double scaleFrom_ = 0, scaleTo_ = 0;
@@ -148,6 +176,18 @@ private:
     std::string other_;
     bool pinching_ = false, resetting_ = false;
     std::optional<int> finger_;
+};
+
+class ShakeListener : public Entity {
+public:
+    ShakeListener(Scene& scene, const EntityData& data);
+
+    Slot<void()> onShakeStop;
+
+    void update(double dt) override;
+
+private:
+    std::uint64_t seen_;
 };
 
 }  // namespace zorv

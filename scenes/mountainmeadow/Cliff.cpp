@@ -9,7 +9,7 @@
 #include "game/runtime/Runtime.h"
 #include "game/runtime/Timer.h"
 #include "game/songmagic/OrderedTapPuzzle.h"
-#include "scenes/mountainmeadow/PinchPoint.h"
+#include "scenes/shared/PinchPoint.h"
 
 namespace lyrecast {
 

@@ -38,6 +38,7 @@
 #include "scenes/mountainmeadow/MeadowGate.h"
 #include "scenes/shared/SceneLoad.h"
 #include "scenes/shared/TrigonVictory.h"
+#include "scenes/shared/WorldMovers.h"
 
 namespace lyrecast {
 
@@ -73,40 +74,21 @@ constexpr std::array<RockRow, 10> kRocks = {{
     {false, "mountainmeadowRightForeground", {60, -53, -5}},
 }};
 
-struct MoverRow {
-    const char* mover;
-    const char* placeAt;
-    const char* minX;
-    const char* maxX;
-    const char* scaleFrom;
-    const char* scaleTo;
-    std::array<std::pair<const char*, double>, 6> carried;
-};
-const std::array<MoverRow, 2> kMovers = {{
+const std::vector<WorldMoverRow> kMovers = {
     {"leftCliffMover", "mountainmeadowLeft", "leftCliffMin", "leftCliffMax", "leftCliffMin", "leftCliffFinal",
-     {{{"mountainmeadowLeft", 1}, {"mountainmeadowLeftEye", 1}, {"eyeglowL", 1}, {"blockerL", 1},
-       {"mountainmeadowLeftForeground", 0.985}, {"foregroundTL", 1}}}},
-    {"rightCliffMover", "mountainmeadowRight", "rightCliffMin", "rightCliffMax", "rightCliffMax",
-     "rightCliffFinal",
-     {{{"mountainmeadowRight", 1}, {"mountainmeadowRightEye", 1}, {"eyeglowR", 1}, {"blockerR", 1},
-       {"mountainmeadowRightForeground", 3.0}, {"foregroundTR", 1}}}},
-}};
+     {{"mountainmeadowLeft", 1}, {"mountainmeadowLeftEye", 1}, {"eyeglowL", 1}, {"blockerL", 1},
+      {"mountainmeadowLeftForeground", 0.985}, {"foregroundTL", 1}}},
+    {"rightCliffMover", "mountainmeadowRight", "rightCliffMin", "rightCliffMax", "rightCliffMax", "rightCliffFinal",
+     {{"mountainmeadowRight", 1}, {"mountainmeadowRightEye", 1}, {"eyeglowR", 1}, {"blockerR", 1},
+      {"mountainmeadowRightForeground", 3.0}, {"foregroundTR", 1}}},
+};
 
-zorv::WorldMover& mover(Runtime& rt, int i) { return rt.scene().getAs<zorv::WorldMover>(kMovers[i].mover); }
+zorv::WorldMover& mover(Runtime& rt, int i) {
+    return rt.scene().getAs<zorv::WorldMover>(kMovers[static_cast<std::size_t>(i)].mover);
+}
 
 // The world movers placed, carrying their scenery, with constraints on or off.
-void setupMovers(Runtime& rt, bool constrained) {
-    zorv::Scene& scene = rt.scene();
-    for (int i = 0; i < 2; ++i) {
-        const MoverRow& row = kMovers[i];
-        zorv::WorldMover& m = mover(rt, i);
-        m.placeAt(row.placeAt);
-        m.setConstraints(scene.position(row.minX).x, scene.position(row.maxX).x);
-        m.setScaleConstraints(scene.position(row.scaleFrom).x, scene.position(row.scaleTo).x);
-        for (const auto& [name, factor] : row.carried) m.carry(name, factor);
-        m.useConstraints(constrained);
-    }
-}
+void setupMovers(Runtime& rt, bool constrained) { setupWorldMovers(rt, kMovers, constrained); }
 
 void closeNodes(Runtime& rt, std::initializer_list<int> nodes, int group = kClosed) {
     for (int n : nodes) rt.scene().splineMap().setLockGroup(n, group);

@@ -38,7 +38,7 @@
 
 #include "engine/Callback.h"
 #include "scenes/mountainmeadow/Cliff.h"
-#include "scenes/mountainmeadow/PinchPoint.h"
+#include "scenes/shared/PinchPoint.h"
 #include "scenes/mountainmeadow/RockEmitter.h"
 #include "scenes/mountainmeadow/Sun.h"
 

@@ -63,7 +63,7 @@ const TrigonVictoryState& victoryState(const TrigonVictory& v) { return v.state;
 void TrigonVictory::sheathed() {
     state.startTime = rt->currentTime();
     zorv::AudioDriver& audio = rt->engine().audio();
-    audio.stopMusic();
+    if (v.stopMusicFirst) audio.stopMusic();
     audio.setMusicVolume(1);
     audio.setParameter("songState", 0);
     audio.beginMusicCue(victory::kCue);
@@ -124,13 +124,8 @@ void TrigonVictory::absorb() {
     heartBeat->shrink();
     ParticleEmitters& emitters = sceneEmitters(*rt);
     emitters.setup("LyrecastRipple", {scene().get(v.trigon).worldPosition(), 1.0, 1.0, v.colour});
-    const auto stats = getStats(*rt);
-    stats->addTriangle(v.scene, v.colourName);
-    // The third trigon opens the concert.
-    if (stats->allTrianglesComplete() && !manager->hasQuest(kConcertQuest)) manager->addQuest(kConcertQuest);
-    addLogBookEntry(rt->engine(), v.book, v.entry);
-    ProgressAchievements::of(*rt)->unlock(v.progressId);
-    rt->engine().platform().unlockAchievement(v.achievement);
+    recordVictory(*rt, *manager, v);
+    if (!v.entry.empty()) addLogBookEntry(rt->engine(), v.book, v.entry);
     rt->timer().setTimeout(lifeline_.bind([this] {
                                hero().getEntity().setAnimation("swordupposehold");
                                thread->setCurrent("collectIlluminationDown");
@@ -138,6 +133,15 @@ void TrigonVictory::absorb() {
                            victory::kHoldPoseDelay);
     // The post-collect step waits two seconds after the absorb, late or not.
     rt->timer().setTimeout(lifeline_.bind([this] { afterAbsorb(); }), victory::kPostCollectDelay);
+}
+
+void recordVictory(Runtime& rt, QuestManager& manager, const TrigonVictoryValues& v) {
+    const auto stats = getStats(rt);
+    if (!stats->isTriangleCompleted(v.scene)) stats->addTriangle(v.scene, v.colourName);
+    // The third trigon opens the concert.
+    if (stats->allTrianglesComplete() && !manager.hasQuest(kConcertQuest)) manager.addQuest(kConcertQuest);
+    ProgressAchievements::of(rt)->unlock(v.progressId);
+    rt.engine().platform().unlockAchievement(v.achievement);
 }
 
 void TrigonVictory::afterAbsorb() {

@@ -15,7 +15,7 @@
 //            the song clock T: music stopped, volume 1, "songState" 0, cue
 //            "triangleVictory"; the hero's control taken; the focus follows
 //            the trigon in cinema mode, user zoom off; crop bars to level 1;
-//            stage 1.
+//            stage 1. (A scene whose music goes on keeps it playing.)
 //   T 2      stage 2, she walks to the node before the trigon.
 //   T 4      the trigon flies (collectTriangle, camera collectCamera, heart
 //            beat lift-off); 2.5 s later she walks under it.
@@ -68,7 +68,8 @@ struct TrigonVictoryValues {
     std::vector<std::string> illuminations;
     int maxHealth = 4;
     std::string thread, cameraThread;
-    std::string book, entry, progressId, achievement;
+    std::string book, entry, progressId, achievement;  // an empty entry writes none at the absorb
+    bool stopMusicFirst = true;       // else the playing music stays, at volume 1
     std::string dialog;               // the collect screen's
     zorv::Colour screenColour;
     std::string nextScene;
@@ -86,6 +87,11 @@ inline constexpr const char* kCue = "triangleVictory";
 // Stages: 0 sword up, 1 walking, 2 the trigon flying, 3 waiting for the absorb.
 struct TrigonVictory;
 std::shared_ptr<TrigonVictory> playTrigonVictory(Runtime& rt, QuestManager& manager, TrigonVictoryValues values);
+
+// The victory's records (the absorb's): the statistics' trigon, the progress
+// id, the platform achievement and, with the third trigon, the quest
+// "Concert"; each only when missing, so a second call records nothing.
+void recordVictory(Runtime& rt, QuestManager& manager, const TrigonVictoryValues& values);
 
 struct TrigonVictoryState {
     int stage = 0;

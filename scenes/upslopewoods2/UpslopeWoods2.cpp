@@ -48,7 +48,7 @@
 #include "scenes/shared/SceneLoad.h"
 #include "scenes/shared/WalkLists.h"
 #include "scenes/shared/WeatherStarters.h"
-#include "scenes/upslopewoods2/Trunk.h"
+#include "scenes/shared/MusicTrunk.h"
 
 namespace lyrecast {
 
@@ -361,45 +361,27 @@ void startResumableTour(Runtime& rt, QuestManager& manager) {
 
 // ------------------------------------------------------------ the trunks
 
-struct TrunkRow {
-    zorv::Vector3 offset;
-    double scale;
-    int sound;
-};
-
-constexpr TrunkRow kTrunks[] = {
+const std::vector<TrunkRow> kTrunks = {
     {{0, 110, -2}, 2.3, 4}, {{0, 70, -2}, 0.6, 3}, {{0, 60, -2}, 2.3, 4}, {{0, 60, -2}, 0.6, 3},
     {{8, 50, -2}, 1.0, 2},  {{0, 70, -2}, 1.7, 1}, {{8, 50, -2}, 1.0, 2}, {{0, 70, -2}, 1.7, 1},
 };
-constexpr std::pair<int, int> kPairs[] = {{6, 8}, {5, 7}, {1, 3}, {2, 4}};
-constexpr double kFirstLoopVolume = 0.6;
-constexpr double kPairLoopVolume = 1.0;
+const std::vector<std::pair<int, int>> kPairs = {{6, 8}, {5, 7}, {1, 3}, {2, 4}};
 constexpr double kHelpDelay = 5;
 constexpr double kHelpShown = 10;
 constexpr double kGourdMusicVolume = 0.05;
 
 // The trunk puzzle's visit.
 struct TrunkPuzzle {
-    std::vector<std::shared_ptr<Trunk>> trunks;
-    std::vector<Piece> pieces;
-    std::shared_ptr<PairedTapPuzzle> puzzle;
+    std::shared_ptr<SingingTrunks> trunks;
+    PairedTapPuzzle* puzzle = nullptr;
     std::shared_ptr<Gourd> gourd;
     std::shared_ptr<LyrecastMode> mode;
-    std::map<const PiecePair*, int> loops;  // the loop event of each begun pair
     int helpStage = 0;
     bool completed = false;
     zorv::Fn<void()> helpIn, helpOut;
 
     bool done() const { return completed || puzzle->completed; }
-    int trunkIndex(const Piece& piece) const {
-        for (std::size_t i = 0; i < pieces.size(); ++i)
-            if (pieces[i] == piece) return static_cast<int>(i);
-        return -1;
-    }
-    void stopLoops(zorv::AudioDriver& audio) {
-        for (const auto& [pair, handle] : loops) audio.stopEvent(handle);
-        loops.clear();
-    }
+    void stopLoops(zorv::AudioDriver& audio) { trunks->stopLoops(audio); }
 };
 
 void startTrunkGourd(Runtime& rt, QuestManager& manager) {
@@ -415,41 +397,9 @@ void startTrunkGourd(Runtime& rt, QuestManager& manager) {
 
     p->gourd = setupGoldGourd(rt, manager, "GOURD_UPSLOPEWOODSTWO", "DEDARUVA", "GCLUE_UPSLOPEWOODSTWO");
 
-    for (int i = 1; i <= 8; ++i) {
-        auto trunk = std::make_shared<Trunk>(scene.get("treeTrunk" + std::to_string(i)));
-        trunk->start();
-        p->trunks.push_back(trunk);
-        const TrunkRow& row = kTrunks[i - 1];
-        p->pieces.push_back(PuzzlePiece::record(PuzzlePiece::of(std::static_pointer_cast<PieceObject>(trunk)), row.offset,
-                                                row.scale));
-    }
-    std::vector<PiecePair> pairs;
-    for (const auto& [a, b] : kPairs)
-        pairs.push_back(PiecePair{p->pieces[static_cast<std::size_t>(a - 1)], p->pieces[static_cast<std::size_t>(b - 1)]});
-    p->puzzle = rt.loadObjectFromPackage<PairedTapPuzzle>(PuzzleBase::kPackage, "PairedTapPuzzle", pairs);
-    p->puzzle->setHighlightSettings(zorv::Vector3{0, 0, -20}, std::nullopt, true);
-
+    p->trunks = buildSingingTrunks(rt, kTrunks, kPairs, false);
+    p->puzzle = p->trunks->puzzle.get();
     Runtime* r = &rt;
-    p->puzzle->onSuccessfulTap = zorv::Fn<void(const Piece&, const PiecePair*)>([r, p](const Piece& piece,
-                                                                                        const PiecePair* pair) {
-        const int index = p->trunkIndex(piece);
-        if (!pair || index < 0) return;
-        zorv::AudioDriver& audio = r->engine().audio();
-        const int sound = kTrunks[index].sound;
-        audio.playEvent("QOV/Lyrecast/TreeSelected" + std::to_string(sound));
-        auto loop = p->loops.find(pair);
-        if (loop != p->loops.end()) {
-            audio.setVolume(loop->second, kPairLoopVolume);
-            return;
-        }
-        const zorv::Vector3 a = static_cast<Trunk*>((*pair)[0]->object())->getPosition();
-        const zorv::Vector3 b = static_cast<Trunk*>((*pair)[1]->object())->getPosition();
-        const zorv::Vector3 mid{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
-        const int handle = audio.playEvent("QOV/Lyrecast/LyrecastTreeSequence" + std::to_string(sound), mid);
-        audio.setVolume(handle, kFirstLoopVolume);
-        p->loops[pair] = handle;
-    });
-    p->puzzle->onFailedTap = zorv::Fn<void(const Piece&)>([r, p](const Piece&) { p->stopLoops(r->engine().audio()); });
     QuestManager* m = &manager;
     p->puzzle->onCompleted = zorv::Fn<void()>([r, m, p, hero, camera] {
         p->completed = true;

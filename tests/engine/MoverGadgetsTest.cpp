@@ -228,3 +228,111 @@ TEST_F(MoverFixture, TheFollowerGlidesToItsDestinationAndReportsTheArrivalOnce) 
 }
 
 }  // namespace
+
+TEST_F(MoverFixture, AFollowSpeedClosesAShareOfTheGapEachUpdateAndZeroFollowsOneToOne) {
+    WorldMover& m = mover();
+    m.placeAt("cliff");  // x 100
+    m.followEntity("leader");
+    struct Case {
+        double speed;
+        std::vector<double> xs;  // after each 0.1 s update, the leader at 200
+    };
+    const std::vector<Case> cases = {
+        {0, {200, 200}},
+        {4, {140, 164, 178.4}},  // 0.4 of the gap each time
+        {20, {200, 200}},        // a share above 1 lands on the leader
+    };
+    for (const Case& c : cases) {
+        m.followEntity("");
+        m.setPosition({100, 50, 0});
+        m.leaderMoved();
+        m.followEntity("leader");
+        m.setFollowSpeed(c.speed);
+        scene->get("leader").setPosition({200, 50, 0});
+        for (double x : c.xs) {
+            frames(1);
+            EXPECT_NEAR(m.getPosition().x, x, 1e-9) << "speed " << c.speed;
+        }
+    }
+    m.setFollowSpeed(-3);
+    EXPECT_EQ(m.followSpeed(), 0) << "a negative speed follows one to one";
+    m.setFollowSpeed(4);
+    m.setConstraints(0, 150);
+    m.useConstraints(true);
+    scene->get("leader").setPosition({400, 50, 0});
+    frames(8);
+    EXPECT_DOUBLE_EQ(m.getPosition().x, 150) << "a slow follower is still held by its constraint";
+}
+
+TEST_F(MoverFixture, TheRubbleKeyOffCanBeGivenApartFromTheSound) {
+    WorldMover& m = mover();
+    AudioDriver& audio = engine.audio();
+    m.followEntity("leader");
+    m.setRubbleKeyOff("stop", 0.04, 0.05);
+    m.setRubbleSound("QOV/miracles/treeSplinters");
+    frames(1);
+    ASSERT_TRUE(m.isRumbling()) << "the sound keeps the key-off given before it";
+    const auto handles = audio.playingEvents("QOV/miracles/treeSplinters");
+    ASSERT_EQ(handles.size(), 1u);
+    frames(1);
+    EXPECT_FALSE(m.isRumbling()) << "below the stop speed the key-off ends it";
+    EXPECT_TRUE(audio.playingEvents("QOV/miracles/treeSplinters").empty());
+}
+
+// The mover's touch report, on a touch screen and on a device without one.
+TEST(MoverTouches, EveryFingerOfATouchScreenIsAMultiFingerReportButOnlyTheSecondButtonOfAPointer) {
+    struct Case {
+        const char* platform;
+        std::vector<std::string> press0, press1;
+    };
+    const std::vector<Case> cases = {
+        {"iPad", {"clickAt 0", "click", "multi 0"}, {"multi 1"}},
+        {"PC", {"clickAt 0", "click"}, {"multi 1"}},
+    };
+    for (const Case& c : cases) {
+        EngineOptions o;
+        o.dataDir = LYRECAST_DATA_DIR;
+        o.platform = c.platform;
+        Engine engine(o);
+        SceneData data;
+        data.name = "movertouch";
+        data.entities = {entity("mover", "gadget", "worldmover", {0, 0, 0})};
+        Scene scene(engine, data);
+        auto& m = scene.getAs<WorldMover>("mover");
+        std::vector<std::string> got;
+        m.onClickAt = Fn<void(int)>([&](int f) { got.push_back("clickAt " + std::to_string(f)); });
+        m.onClick = Fn<void()>([&] { got.push_back("click"); });
+        m.onMultiTouch = Fn<void(int)>([&](int f) { got.push_back("multi " + std::to_string(f)); });
+        m.onMultiTouchUp = Fn<void(int)>([&](int f) { got.push_back("up " + std::to_string(f)); });
+        EXPECT_TRUE(m.listensToFinger(0) && m.listensToFinger(1)) << c.platform;
+        m.deliverPress(0);
+        EXPECT_EQ(got, c.press0) << c.platform;
+        got.clear();
+        m.deliverPress(1);
+        EXPECT_EQ(got, c.press1) << c.platform;
+        got.clear();
+        m.deliverRelease(0);
+        EXPECT_EQ(got, std::string(c.platform) == "PC" ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{"up 0"})
+            << c.platform;
+    }
+}
+
+TEST_F(MoverFixture, TheShakeListenerReportsTheEndOfAShakeOnceAtItsNextUpdate) {
+    SceneData data;
+    data.name = "shaketest";
+    data.entities = {entity("shakeListener", "gadget", "shakelistener", {0, 0, 0})};
+    engine.input().shake();  // before the listener: not its shake
+    Scene s(engine, data);
+    int stops = 0;
+    s.getAs<ShakeListener>("shakeListener").onShakeStop = Fn<void()>([&] { ++stops; });
+    s.update(0.1);
+    EXPECT_EQ(stops, 0);
+    engine.input().shake();
+    engine.input().shake();
+    EXPECT_EQ(stops, 0) << "the shake is still under way";
+    s.update(0.1);
+    EXPECT_EQ(stops, 1) << "two shakes in one frame end as one";
+    s.update(0.1);
+    EXPECT_EQ(stops, 1);
+}

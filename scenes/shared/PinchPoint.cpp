@@ -1,4 +1,4 @@
-#include "scenes/mountainmeadow/PinchPoint.h"
+#include "scenes/shared/PinchPoint.h"
 
 #include "engine/Errors.h"
 #include "engine/MoverGadgets.h"
@@ -7,15 +7,19 @@
 
 namespace lyrecast {
 
-PinchPoint::PinchPoint(zorv::PinchPoint& entity, const zorv::Vector3& centre, TravelCamera* camera)
-    : entity_(entity), centre_(centre), home_(entity.getPosition()), camera_(camera) {
+PinchPoint::PinchPoint(zorv::PinchPoint& entity, const zorv::Vector3& centre, TravelCamera* camera,
+                       PinchTuning tuning)
+    : entity_(entity), centre_(centre), home_(entity.getPosition()), camera_(camera), tuning_(tuning) {
     lost_ = lifeline_.bind([this] {
         const auto slot = onPinchLost;
         slot();
     });
     resetDone_ = lifeline_.bind([this] {
         if (!camera_) return;
-        camera_->setShakeSpeed(0);
+        if (tuning_.restoreShakeAtReset)
+            camera_->restoreShakeSettings();
+        else
+            camera_->setShakeSpeed(0);
         camera_->setShakeRange(0);
     });
 }
@@ -41,8 +45,8 @@ void PinchPoint::stop() {
 void PinchPoint::setStateWithName(const std::string& key) {
     if (key != kDraggable) throw zorv::GameError("PinchPoint " + entity_.name() + ": no state '" + key + "'");
     draggable_ = true;
-    entity_.setLostRange(kLostRange);
-    entity_.setResetDistance(kResetDistance);
+    entity_.setLostRange(tuning_.lostRange);
+    entity_.setResetDistance(tuning_.resetDistance);
     entity_.setPinchLine(home_, centre_);
     if (other_) entity_.setOther(other_->getEntity().name());
 }
