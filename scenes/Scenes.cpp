@@ -73,6 +73,11 @@
 #include "scenes/mountaintop/MountainTop.h"
 #include "scenes/waterfalls/Waterfalls.h"
 #include "scenes/secret1_footofmountain/FootOfMountain.h"
+#include "scenes/lakeshorelake/LakeshoreLake.h"
+#include "scenes/lakeshorebunnystraightaway/BunnyStraightaway.h"
+#include "scenes/brisklywalking/BrisklyWalking.h"
+#include "scenes/islandcave/IslandCave.h"
+#include "scenes/lakecrosspedestal/LakeCrossPedestal.h"
 #include "scenes/switchback/Switchback.h"
 #include "scenes/summithead/SummitHead.h"
 #include "scenes/summittower/SummitTower.h"
@@ -157,6 +162,12 @@ void registerAllScenes(GameRegistry& registry) {
     registerMegatomb(registry);
     registerSummitTemple1(registry);
     registerSummitTemple5(registry);
+    // The lake chain and the pink trigon.
+    registerLakeshoreLake(registry);
+    registerBunnyStraightaway(registry);
+    registerBrisklyWalking(registry);
+    registerLakeCrossPedestal(registry);
+    registerIslandCave(registry);
 }
 
 void registerGame(GameRegistry& registry) {

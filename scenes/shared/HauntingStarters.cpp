@@ -25,7 +25,10 @@ namespace haunting {
 
 const std::vector<HaunterRow>& haunterRows() {
     static const std::vector<HaunterRow> rows = {
+        {"brisklywalking", 0, "Moon", false},
         {"homecoming", 84, "Moon", false},
+        {"lakeshorebunnystraightaway", 24, "Moon", false},
+        {"lakeshorelake", 2, "Moon", false},
         {"mountainlakeshore", 28, "Moon", false},
         {"mountainside", 27, "Moon", false},
         {"mountaintop", 0, "Moon", false},
