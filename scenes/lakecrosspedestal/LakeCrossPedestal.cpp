@@ -218,7 +218,7 @@ void reveal(MoonMiracle& m) {
     rt.engine().audio().playEvent("QOV/miracles/IslandRumble_auto");
     Runtime* r = &rt;
     sceneEmitters(rt).setup("MiraclePinkWaterfall",
-                            {PositionFn([r] { return zorv::Vector3{-358, at(*r, "PedestalBottom").y, -2}; }),
+                            {PositionFn([r] { return zorv::Vector3{-358, r->scene().get("PedestalBottom").worldPosition().y, -2}; }),
                              zorv::Vector3{980, 0, 0}});
     MoonMiracle* mp = &m;
     m.thread->point("startIslandGlow") = zorv::Fn<void()>([r] { r->scene().get("islandglow").doPulse(1, 1.2, 2); });
@@ -305,7 +305,7 @@ CB startGoldMasterPuzzle(Runtime& rt, QuestManager& manager) {
     m.line = rt.keep(std::make_shared<MoonLine>(rt, scene.get("MoonLine3")));
     Runtime* r = &rt;
     m.beamLines = sceneEmitters(rt).make(
-        "PinkMoonLines", {PositionFn([r] { return at(*r, "PedestalBottom") + zorv::Vector3{0, -5, -10}; })});
+        "PinkMoonLines", {PositionFn([r] { return r->scene().get("PedestalBottom").worldPosition() + zorv::Vector3{0, -5, -10}; })});
     m.stage = S::Drag;
     m.moon->start();
     m.moon->setConfines({-kUnbounded, at(rt, "TLMapBoundary").y, 0}, {kUnbounded, at(rt, "moonCrossUp").y, 0});
