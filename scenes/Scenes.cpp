@@ -72,6 +72,7 @@
 #include "scenes/mountainside/MountainSide.h"
 #include "scenes/mountaintop/MountainTop.h"
 #include "scenes/waterfalls/Waterfalls.h"
+#include "scenes/hugetree/HugeTree.h"
 #include "scenes/secret1_footofmountain/FootOfMountain.h"
 #include "scenes/lakeshorelake/LakeshoreLake.h"
 #include "scenes/lakeshorebunnystraightaway/BunnyStraightaway.h"
@@ -151,6 +152,7 @@ void registerAllScenes(GameRegistry& registry) {
     registerMountainSide(registry);
     registerMountainLakeshore(registry);
     registerWaterfalls(registry);
+    registerHugeTree(registry);
     registerSecret1FootOfMountain(registry);
     // The ascent and the summit.
     registerSwitchback(registry);

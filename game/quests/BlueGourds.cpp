@@ -2,10 +2,12 @@
 
 #include "engine/Audio.h"
 #include "engine/Entity.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "game/quests/GourdKit.h"
 #include "game/quests/QuestKit.h"
 #include "game/runtime/QuestManager.h"
+#include "game/runtime/Runtime.h"
 
 namespace lyrecast {
 
@@ -32,8 +34,7 @@ void blueTrigonMachine(QuestManager& m, const zorv::Value& data) {
             callbacks = startSceneWithCallbacks(m, "startGoldMasterPuzzle");
             revealable = true;
             break;
-        case 2:
-        case 3:
+        case 2:  // back from the battle: the hearts tell its outcome
             if (persistedHearts(m) > 0) {
                 data.set("triangleState", 4);
                 startSceneWithCallbacks(m, "startGoldMasterVictory");
@@ -44,6 +45,9 @@ void blueTrigonMachine(QuestManager& m, const zorv::Value& data) {
                 data.set("triangleLostCount", lost);
                 addTrigonHint(m, lost, {"ARCHETYPE_DARKTRIGONHINTONE", "ARCHETYPE_DARKTRIGONHINTTWO"});
             }
+            break;
+        case 3:  // a reload after the loss: she lies there again, the loss counted once already
+            callbacks = startSceneWithCallbacks(m, "startGoldMasterDefeat");
             break;
         case 4:
             startSceneWithCallbacks(m, "startGoldMasterRecover");
@@ -56,6 +60,20 @@ void blueTrigonMachine(QuestManager& m, const zorv::Value& data) {
     if (!callbacks) return;
     if (revealable) callbacks->set("onRevealed", [data](const CallbackArgs&) { data.set("triangleState", 1); });
     callbacks->set("onBattle", [data](const CallbackArgs&) { data.set("triangleState", 2); });
+}
+
+// A saved triangleState that is no state of the trigon (0 to 5) reads as 0,
+// the puzzle again; the gourds and a trigon already counted stay as they
+// are. The mend is saved, so it is logged once.
+void mendTriangleState(QuestManager& m, const zorv::Value& data) {
+    const zorv::Value saved = data.get("triangleState");
+    if (saved.isNumber()) {
+        const double v = saved.asNumber();
+        if (v >= 0 && v <= 5 && v == static_cast<int>(v)) return;
+    }
+    m.runtime().log().write("quest", std::string(kBlueGourdsQuest) + ": triangleState " + saved.toString() +
+                                         " is no state of the blue trigon; reading 0");
+    data.set("triangleState", 0);
 }
 
 void hugeTree(SetupSlots& slots, QuestManager& m, const zorv::Value& data) {
@@ -82,6 +100,7 @@ void hugeTree(SetupSlots& slots, QuestManager& m, const zorv::Value& data) {
 void Quest_BlueGourds(const std::string& scene, SetupSlots& slots, QuestManager& manager) {
     const zorv::Value data = manager.getData(kBlueGourdsQuest);
     giveDefaults(data, {{"triangleState", 0}, {"gourdExodusState", 0}, {"triangleLostCount", 0}});
+    mendTriangleState(manager, data);
     Runtime& rt = manager.runtime();
     const bool darkMoon = moonSegment(manager) == kDarkMoon;
 

@@ -23,8 +23,10 @@
 // the blue gourds are complete and the trigon waits.
 //
 // The huge tree's machine reads the battle's outcome from the hero's hearts
-// (0: lost), the tree's scene start having forced the dark moon first
-// (setMoonSegmentInTrigonBattle).
+// (0: lost) only on the return at state 2, the tree's scene start having
+// forced the dark moon first (setMoonSegmentInTrigonBattle); a load at state
+// 3 (lost) lays her down again and counts no second loss, whatever her
+// hearts. A saved triangleState outside 0 to 5 is logged once and read as 0.
 #pragma once
 
 #include <string>

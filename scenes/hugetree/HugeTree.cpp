@@ -18,7 +18,13 @@
 #include "game/runtime/Registry.h"
 #include "game/runtime/Runtime.h"
 #include "game/story/LogbookDatabase.h"
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "game/songmagic/Gourd.h"
+#include "game/songmagic/OrderedTapPuzzle.h"
+#include "scenes/hugetree/BlueMiracle.h"
 #include "scenes/shared/AdventureStart.h"
+#include "scenes/shared/MusicTrunk.h"
 #include "scenes/shared/BoorStarters.h"
 #include "scenes/shared/DogStarters.h"
 #include "scenes/shared/HauntingStarters.h"
@@ -49,18 +55,55 @@ void showReflectionAt(Runtime& rt, TravellerRezuze& hero) {
                  }));
 }
 
+struct ExitRow {
+    int enter, walk, exit;
+    const char* target;
+    int entry;
+};
+constexpr ExitRow kExits[] = {
+    {0, 8, 7, "waterfalls", 4},
+    {3, 19, 20, "summittemple7", 14},
+    {30, 26, 31, "homecoming", 44},
+};
+constexpr ExitRow kTreeEntrance{5, 4, 23, "secret3_hollowtree", 0};
+
+// The 81 plants: each family by its name alone, then with 1 and 3 up to its count.
+constexpr std::pair<const char*, int> kPlantFamilies[] = {
+    {"shrubSmallDarkA", 47}, {"clumpSolidB", 10},  {"shrubLargeA", 6},      {"shrubLargeDarkA", 6},
+    {"shrubPricklyA", 3},    {"clumpSolidA", 3},   {"treeLittleRoundA", 3}, {"treeTinyRoundASmall", 3},
+};
+
+std::vector<std::string> treePlants() {
+    std::vector<std::string> names;
+    for (const auto& [family, count] : kPlantFamilies) {
+        names.emplace_back(family);
+        names.push_back(std::string(family) + "1");
+        for (int i = 3; i <= count; ++i) names.push_back(family + std::to_string(i));
+    }
+    return names;
+}
+
 void start(Runtime& rt) {
     requireEntities(rt, {kReflection, "IntroFocus"});
+    // The moon of a trigon battle comes back before the hero starts, so that
+    // her hearts are read under it (a changed moon heals her).
+    setMoonSegmentInTrigonBattle(rt.engine());
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
         auto exits = std::make_shared<SceneExits>();
-        exits->exits.push_back(setupTransitionNode(rt, *s.hero, 0, 34, 2, "waterfalls", 4));
-        exits->exits.push_back(setupTransitionNode(rt, *s.hero, 18, 19, 21, "summittemple7", 0));
-        auto tree = setupTransitionNode(rt, *s.hero, 5, 6, 7, "secret3_hollowtree", 0);
-        exits->exits.push_back(tree);
+        for (const ExitRow& row : kExits)
+            exits->exits.push_back(
+                setupTransitionNode(rt, *s.hero, row.enter, row.walk, row.exit, row.target, row.entry));
+        const ExitRow& hollow = kTreeEntrance;
+        auto tree = setupTransitionNode(rt, *s.hero, hollow.enter, hollow.walk, hollow.exit, hollow.target,
+                                        hollow.entry);
         s.manager->set("TreeEntrance", tree);
         s.manager->set("Exits", exits);
         showReflectionAt(rt, *s.hero);
+    };
+    o.afterQuests = [&rt](AdventureScene&) {
+        loadPlants(rt, treePlants());
+        addLogBookEntry(rt.engine(), kGirlBook, kGirlEntry);
     };
     startAdventure(rt, o);
 }
@@ -184,6 +227,31 @@ void startGourdExodus(Runtime& rt, QuestManager& manager) {
                                 scene.position("exodusCamera"), positions);
 }
 
+// The six singing trunks hiding the pink gourd, in pairs (3, 4), (2, 6), (1, 5).
+const std::vector<TrunkRow> kTreeTrunks = {
+    {{-1, 70, -2}, 2.3, 3}, {{-1, 90, -2}, 1.8, 2}, {{0, 70, -2}, 1, 1},
+    {{-1, 60, -2}, 1, 1},   {{-1, 90, -2}, 2.3, 3}, {{4, 35, -2}, 1.8, 2},
+};
+const std::vector<std::pair<int, int>> kTreePairs = {{3, 4}, {2, 6}, {1, 5}};
+
+void startHidingGourd(Runtime& rt, QuestManager& manager) {
+    rt.loadPackage(PuzzleBase::kPackage);
+    std::shared_ptr<Gourd> gourd =
+        setupSceneGourd(rt, manager, "pink", "GOURD_HUGETREE", "DEDARUVA", "GCLUE_HUGETREE");
+    std::shared_ptr<SingingTrunks> trunks = buildSingingTrunks(rt, kTreeTrunks, kTreePairs, true);
+    SingingTrunks* t = trunks.get();
+    Runtime* r = &rt;
+    t->puzzle->onCompleted = zorv::Fn<void()>([r, t, gourd] {
+        gourd->appear();
+        r->timer().setTimeout(zorv::Fn<void()>([r, t] {
+                                  t->stopLoops(r->engine().audio());
+                                  t->puzzle->stop();
+                              }),
+                              kLoopsAfterCompletion);
+    });
+    t->puzzle->start();
+}
+
 }  // namespace
 
 void registerHugeTree(GameRegistry& registry) {
@@ -196,6 +264,8 @@ void registerHugeTree(GameRegistry& registry) {
     registry.addStarter<void>(kHugeTreeScene, "interactStart", interactStart);
     registry.addStarter<void>(kHugeTreeScene, "startInviterBoor", startInviterBoor);
     registry.addStarter<void>(kHugeTreeScene, "startGourdExodus", startGourdExodus);
+    registry.addStarter<void>(kHugeTreeScene, "startHidingGourd", startHidingGourd);
+    registerBlueMiracle(registry);
 }
 
 }  // namespace lyrecast

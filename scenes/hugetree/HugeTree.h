@@ -2,11 +2,14 @@
 // lakeshore chain in the moon-phase world; its hollow leads into
 // "secret3_hollowtree".
 //
-// Start: the hero and her camera; the exits over 0, 34, 2 to "waterfalls"
-// (node 4) and over 18, 19, 21 to "summittemple7" (node 0), and the hollow
-// tree's entrance over 5, 6, 7 to "secret3_hollowtree" (node 0), registered
-// as "TreeEntrance", all three also as "Exits" (the trigon starters block
-// them); the quests; the adventure set-up; the fade-in.
+// Start: the moon of a trigon battle kept (setMoonSegmentInTrigonBattle,
+// before the hero starts: her hearts are read under the battle's moon); the
+// hero and her camera; the quest manager; the exits (enter, walk,
+// exit node -> scene, entry) 0, 8, 7 -> "waterfalls" 4; 3, 19, 20 ->
+// "summittemple7" 14; 30, 26, 31 -> "homecoming" 44, registered as "Exits"
+// (the trigon starters block them), and the hollow tree's entrance 5, 4, 23
+// -> "secret3_hollowtree" 0 as "TreeEntrance"; the quests; the 81 plants;
+// "GIRL_HUGETREETHOUGHTS" in "GIRL"; the adventure set-up; the fade-in.
 //
 // At every arrival of the hero: on a node of the scene data's
 // "nodes.waterNodes" her reflection "RezuzeReflection" splashes at alpha 0.5,
@@ -28,9 +31,14 @@
 //                     node 13 (gesturing "SW"); arrival at 1: stage 1, he
 //                     goes to 20 and beckons again; then at 19: stage 2,
 //                     onDone, he goes to 3 and fades out. Not registered.
+//   startHidingGourd  the pink gourd among the six singing trunks, paired
+//                     (3, 4), (2, 6), (1, 5) (scenes/shared/MusicTrunk); all
+//                     three pairs bring the gourd out at once and silence the
+//                     loops 1 s later.
 //   startGourdExodus  the five blue gourds gather at "exodus1" to "exodus5"
 //                     and fly off, the camera at "exodusCamera"
 //                     (game/songmagic/GourdExodus, 3 s in this scene).
+// The trigon's starters: scenes/hugetree/BlueMiracle.
 // The rain, haunting, dawn music, trigon drones and bright-moon dog rows come
 // from the shared families.
 // Scene content: data/scenes/hugetree.json.
@@ -46,6 +54,8 @@ namespace hugetree {
 inline constexpr int kThoughtNode = 11;
 inline constexpr const char* kThoughtBook = "DEDARUVA";
 inline constexpr const char* kThoughtEntry = "DEDARUVA_HUGETREETHOUGHTS";
+inline constexpr const char* kGirlBook = "GIRL";
+inline constexpr const char* kGirlEntry = "GIRL_HUGETREETHOUGHTS";
 inline constexpr const char* kReflection = "RezuzeReflection";
 inline constexpr double kReflectionAlpha = 0.5;
 inline constexpr double kBoorRunDelay = 3.5, kBoorWait = 1, kEntranceDelay = 1;
@@ -53,6 +63,7 @@ inline constexpr int kHeroStart = 0, kBoorStart = 8, kBoorPause = 11, kBoorExit 
 inline constexpr int kInviterStart = 13, kInviterCall = 1, kInviterSecond = 20, kInviterSendOff = 19,
                      kInviterExit = 3;
 inline constexpr double kInviterFade = 0.5;
+inline constexpr double kLoopsAfterCompletion = 1;
 }  // namespace hugetree
 
 void registerHugeTree(GameRegistry& registry);

@@ -37,6 +37,7 @@
 #include "game/story/LogbookDatabase.h"
 #include "scenes/mountainmeadow/MeadowGate.h"
 #include "scenes/shared/SceneLoad.h"
+#include "scenes/shared/TrigonFamily.h"
 #include "scenes/shared/TrigonVictory.h"
 #include "scenes/shared/WorldMovers.h"
 
@@ -45,7 +46,6 @@ namespace lyrecast {
 namespace {
 
 constexpr const char* kRowScene = "mountainmeadow";  // the starter table's rows
-constexpr const char* kCombatScene = "combatyellowgoldmaster";
 constexpr const char* kTrigon = "goldMaster";
 constexpr int kBattleNode = 52, kLandNode = 22, kBeforeNode = 19, kUnderNode = 51, kLieNode = 18;
 constexpr int kKneelNode = 46, kCabinExitNode = 31, kHintNode = 29;
@@ -144,34 +144,6 @@ void startPostGoldMaster(Runtime& rt) {
 void blockExits(QuestManager& m, SceneExits* exits) {
     (void)m;
     if (exits) exits->block(true);
-}
-
-// Drawing the sword on the battle node: the battle camera, then the fade.
-void armBattle(Runtime& rt, QuestManager& m, const std::string& cameraThread, zorv::Fn<bool()> ready,
-               zorv::Fn<void()> onBattle) {
-    AdventureSword* sword = m.get<AdventureSword>("AdvSword");
-    TravellerRezuze* hero = m.getRezuze();
-    TravelCamera* camera = m.getCamera();
-    Runtime* r = &rt;
-    auto begun = std::make_shared<bool>(false);
-    rt.keep(begun);
-    bool* b = begun.get();
-    hookFunction(sword, &AdventureSword::callback,
-                 zorv::Fn<void(bool)>([r, sword, hero, camera, cameraThread, ready, onBattle, b](bool opened) {
-                     if (!opened || *b || hero->currentNode != kBattleNode || !ready()) return;
-                     *b = true;
-                     sword->canClose = false;
-                     zorv::Entity& focus = r->scene().get("IntroFocus");
-                     focus.setPosition(r->scene().get("MainCamera").worldPosition());
-                     if (camera) camera->startCinemaMode(&focus);
-                     zorv::CutsceneThread& t = r->scene().cutscenes().createThread(cameraThread);
-                     t.onActionEnd = zorv::Fn<void(const std::string&)>([r, onBattle](const std::string& a) {
-                         if (a != "moveToBattleCamera") return;
-                         safeCall(onBattle);
-                         fadeToScene(*r, kCombatScene, "White");
-                     });
-                     t.setCurrent("moveToBattleCamera");
-                 }));
 }
 
 std::shared_ptr<BattleNode> placeBattleNode(Runtime& rt, QuestManager& m) {
@@ -438,7 +410,8 @@ std::shared_ptr<StarterCallbacks> startGoldMasterPuzzle(Runtime& rt, QuestManage
     ym->right->onMin = zorv::Fn<void()>([w] { w.inPlace(false, true); });
     ym->right->onStopConstraint = zorv::Fn<void()>([w] { w.inPlace(false, false); });
     ym->right->onMax = zorv::Fn<void()>([w] { w.inPlace(false, false); });
-    armBattle(rt, m, "goldmaster", zorv::Fn<bool()>([ym] { return ym->leftInPlace && ym->rightInPlace; }),
+    armHandOver(rt, m, handOverRow(HandOver::MeadowPuzzle),
+                zorv::Fn<bool()>([ym] { return ym->leftInPlace && ym->rightInPlace; }),
               zorv::Fn<void()>([ym] { ym->callbacks->raise("onBattle"); }));
     ym->signalTimer = zorv::Fn<void()>([ym] {
         if (ym->signalFlag && ym->sun->getStateName() == "Free") ym->sun->signal();
@@ -501,7 +474,7 @@ void startGoldMasterDefeat(Runtime& rt, QuestManager& m) {
         c->reinitZoom();
     }
     // 6. The battle again.
-    armBattle(rt, m, "battleCamera", zorv::Fn<bool()>([] { return true; }), {});
+    armHandOver(rt, m, handOverRow(HandOver::MeadowDefeat), {}, {});
 }
 
 // ---------------------------------------------------------------- the victory

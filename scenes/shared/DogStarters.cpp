@@ -416,6 +416,80 @@ void startBrightMoonDog(Runtime& rt, QuestManager& manager) {
     if (savedInt(common, kBrightStageKey) < 5) common.set(kBrightStageKey, 4);
 }
 
+// ---- the huge tree
+
+void treeDogAction(Runtime& rt, QuestManager& manager, TravellerDog& d, const std::shared_ptr<bool>& found);
+
+// A walk to the node, then the tree's dog action (once, at the walk's end).
+void travelThenAct(Runtime& rt, QuestManager& manager, TravellerDog& d, int node, const std::shared_ptr<bool>& found) {
+    auto once = std::make_shared<bool>(false);
+    Runtime* r = &rt;
+    QuestManager* m = &manager;
+    TravellerDog* dp = &d;
+    hookFunction(dp, &TravellerDog::onDone, zorv::Fn<void()>([r, m, dp, found, once] {
+                     if (*once) return;
+                     *once = true;
+                     treeDogAction(*r, *m, *dp, found);
+                 }));
+    travel(d, node);
+}
+
+// The tree's dog action: the pink trigon taken, it leads to 30; this scene's
+// gourd found, to 4; else it barks about the trunks until the gourd is
+// collected, then runs to 4 and acts again.
+void treeDogAction(Runtime& rt, QuestManager& manager, TravellerDog& d, const std::shared_ptr<bool>& found) {
+    if (getStats(rt)->getTrianglePercentage("pink") >= 1) {
+        fetchTo(d, 30);
+        return;
+    }
+    if (*found) {
+        fetchTo(d, 4);
+        return;
+    }
+    Value list = Value::table();
+    for (const auto& [node, direction] : {std::pair<int, const char*>{12, "E"}, {34, "NW"}, {1, "W"}}) {
+        Value entry = Value::table();
+        entry.asTable().push(Value(node));
+        entry.asTable().push(Value(direction));
+        list.asTable().push(entry);
+    }
+    d.setStateWithName("BarkWanderState", {list, Value("N")});
+    Gourd* gourd = manager.get<Gourd>("Gourd");
+    if (!gourd) return;
+    Runtime* r = &rt;
+    QuestManager* m = &manager;
+    TravellerDog* dp = &d;
+    hookFunction(gourd, &Gourd::onCollected, zorv::Fn<void()>([r, m, dp, found] {
+                     if (*found) return;
+                     *found = true;
+                     travelThenAct(*r, *m, *dp, 4, found);
+                 }));
+}
+
+void startTreeBrightDog(Runtime& rt, QuestManager& manager) {
+    const int stage = brightStage(rt);
+    if (stage == 1 || stage == 4) {
+        auto found = std::make_shared<bool>(getStats(rt)->isGourdCompleted(rt.engine().sceneName()));
+        DogPtr dog = loadDog(rt, manager);
+        TravellerDog* d = dog.get();
+        Runtime* r = &rt;
+        QuestManager* m = &manager;
+        if (stage == 1) {
+            d->start();
+            d->snapToNode(33);
+            rt.timer().setTimeout(zorv::Fn<void()>([r, m, d, found] { treeDogAction(*r, *m, *d, found); }), 1);
+        } else {
+            rt.timer().setTimeout(zorv::Fn<void()>([r, m, d, found] {
+                                      d->start();
+                                      d->snapToNode(30);
+                                      travelThenAct(*r, *m, *d, 31, found);
+                                  }),
+                                  2);
+        }
+    }
+    if (stage < dogs::kBrightStageAtGrave) setBrightStage(rt, 2);
+}
+
 // ---- the far shore of the lake
 
 // Stage 0: waiting on node 0 (barking W) until the hero comes by, or on node
@@ -485,6 +559,7 @@ const std::vector<Member>& members() {
         {"cabin", "startUpslope1Duvozidi", add<startUpslope1Duvozidi>},
         {"cabin", "startWaitingDog", add<startWaitingDog>},
         {"homecoming", "startBrightMoonDog", add<startBrightMoonDog>},
+        {"hugetree", "startBrightMoonDog", add<startTreeBrightDog>},
         {"mountainmeadow", "startPuzzleFetchDog", add<startMeadowPuzzleFetchDog>},
         {"upslopewoods1", "startKeyDog", add<startWoodsKeyDog, bool>},
         {"upslopewoods1", "startPuzzleFetchDog", add<startWoodsPuzzleFetchDog>},

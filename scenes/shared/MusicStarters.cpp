@@ -128,6 +128,8 @@ const std::vector<Row>& rows() {
         {.scene = "upslopewoods3", .starter = "startWolfMusic",
          .rules = {{.trigger = Trigger::Arrival, .nodes = {19}, .unless = {"WolfSuspense", "trigonAmbiance"},
                     .steps = {volume(1), param("songState", 0), begin("WolfSuspense")}}}},
+        {.scene = "hugetree", .starter = "startBlueTrigonAmbiance", .rules = drone(true, 1)},
+        {.scene = "hugetree", .starter = "startPinkTrigonAmbiance", .rules = drone(true, 0.4)},
         {.scene = "waterfalls", .starter = "startBlueTrigonAmbiance", .rules = drone(true, 0.8)},
         {.scene = "waterfalls", .starter = "startPinkTrigonAmbiance", .rules = drone(true, 0.6)},
     };
@@ -138,6 +140,7 @@ const std::vector<Row>& rows() {
 const std::vector<DawnRow>& dawnRows() {
     static const std::vector<DawnRow> table = {
         {"brisklywalking", "pinkDawn3Forest", 32},
+        {"hugetree", "pinkDawn3Forest"},
         {"lakeshorebunnystraightaway", "pinkDawn2Lakeshore"},
         {"mountainlakeshore", "pinkDawn2Lakeshore"},
         {"mountainside", "pinkDawn"},

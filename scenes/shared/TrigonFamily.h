@@ -2,7 +2,7 @@
 // the pink one of the island cave, one code over tables of per-scene values.
 // A scene's starter picks its row and gives its own solved layout.
 //
-// The hand-over (HandOverRow, four members): the sword drawn on the battle
+// The hand-over (HandOverRow: the four moon members, the meadow's two): the sword drawn on the battle
 // node (the hero standing there, the member ready) -> the sword locked open
 // where the row says (canClose false); the focus "IntroFocus" placed at the
 // camera entity and the camera in cinema mode on it (not interactive, not
@@ -60,7 +60,7 @@ class Runtime;
 
 // ---------------------------------------------------------------- hand-over
 
-enum class HandOver { TreeSplit, BlueDefeat, PinkApproach, PinkDefeat };
+enum class HandOver { TreeSplit, BlueDefeat, PinkApproach, PinkDefeat, MeadowPuzzle, MeadowDefeat };
 
 struct HandOverRow {
     HandOver member;
@@ -78,6 +78,10 @@ inline constexpr HandOverRow kHandOvers[] = {
     {HandOver::BlueDefeat, "hugetree", 35, "goldMaster", true, "battleCamera", false, "combatbluegoldmaster"},
     {HandOver::PinkApproach, "islandcave", 19, "triangle", false, "inToBattle", false, "combatpinkgoldmaster"},
     {HandOver::PinkDefeat, "islandcave", 19, "triangle", false, "inToBattle", false, "combatpinkgoldmaster"},
+    {HandOver::MeadowPuzzle, "mountainmeadow", 52, "goldMaster", true, "goldmaster", false,
+     "combatyellowgoldmaster"},
+    {HandOver::MeadowDefeat, "mountainmeadow", 52, "goldMaster", true, "battleCamera", false,
+     "combatyellowgoldmaster"},
 };
 const HandOverRow& handOverRow(HandOver member);
 

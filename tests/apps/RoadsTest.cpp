@@ -276,7 +276,10 @@ TEST(RoadReadme, TheReadmesRoadTableMatchesTheTable) {
         EXPECT_EQ(road.title, m[4].str());
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"meadowopening", "gourd", "bearwin", "trigonwin", "haunt", "cabinlesson",
-                                                  "ascent", "summit", "summitcaught"}));
+                                                  "ascent", "summit", "summitcaught", "moontreesplit",
+                                                  "moonbluelost", "moonbluethree", "moonbluevictory",
+                                                  "moonbluecut", "moonboortree", "moonlakekey",
+                                                  "moonpinkmiracle", "moonpinkvictory", "moonpinklost"}));
 }
 
 }  // namespace

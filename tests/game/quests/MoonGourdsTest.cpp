@@ -268,6 +268,54 @@ TEST(MoonGourdsScenario, TheBlueTrigonMachineRunsFromMiracleToTheSplitTree) {
     });
 }
 
+// The blue trigon's return from its battle: only state 2 reads the hearts; a
+// reload at state 3 (she lost, got up with a heart, the game was closed) is
+// the defeat again without a second loss; a saved state that is none reads
+// as the puzzle, logged once, the gourds and a counted trigon kept.
+TEST(MoonGourdsScenario, OnlyTheReturnAtStateTwoReadsTheHeartsAndAStateOfNoTrigonReadsAsThePuzzle) {
+    struct Case {
+        zorv::Value state;
+        int hearts;
+        const char* starter;
+        int stateAfter;
+        int lostAfter;  // one loss counted before
+    };
+    const std::vector<Case> cases = {
+        {zorv::Value(2), 0, "startGoldMasterDefeat()", 3, 2},
+        {zorv::Value(2), 2, "startGoldMasterVictory()", 4, 1},
+        {zorv::Value(3), 0, "startGoldMasterDefeat()", 3, 1},
+        {zorv::Value(3), 2, "startGoldMasterDefeat()", 3, 1},
+        {zorv::Value(7), 2, "startGoldMasterPuzzle()", 0, 1},
+        {zorv::Value(-1), 0, "startGoldMasterPuzzle()", 0, 1},
+        {zorv::Value(2.5), 0, "startGoldMasterPuzzle()", 0, 1},
+        {zorv::Value("won"), 0, "startGoldMasterPuzzle()", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "state " << c.state.toString() << ", hearts " << c.hearts);
+        QuestScenario s;
+        startMoonGame(s);
+        s.enter("estate");
+        addGourds(s, kBlueGourdScenes, "blue");
+        s.stats()->addTriangle("mountainmeadow", "gold");
+        zorv::Value blue = zorv::Value::table();
+        blue.set("triangleState", c.state);
+        blue.set("triangleLostCount", 1);
+        s.common().get(lyrecast::kQuestDataKey).set(kBlue, blue);
+        s.setHearts(c.hearts);
+        s.setMoon(kDark);
+        s.enter("hugetree");
+        EXPECT_TRUE(s.called(c.starter));
+        EXPECT_EQ(field(s, kBlue, "triangleState"), c.stateAfter);
+        EXPECT_EQ(field(s, kBlue, "triangleLostCount"), c.lostAfter);
+        EXPECT_DOUBLE_EQ(s.stats()->getGourdPercentage("blue"), 1) << "the gourds are kept";
+        EXPECT_TRUE(s.stats()->isTriangleCompleted("mountainmeadow"));
+        const bool mended = c.stateAfter == 0;
+        EXPECT_EQ(s.sceneLog("quest", "BlueGourds: triangleState").size(), mended ? 1u : 0u);
+        s.enter("hugetree");
+        EXPECT_TRUE(s.sceneLog("quest", "BlueGourds: triangleState").empty()) << "the mend is logged once";
+    }
+}
+
 TEST(MoonGourdsScenario, TheDarkMoonSongPlaysUnderTheDarkMoonButNotWhileABattlesResultIsPending) {
     struct Case {
         int moon;

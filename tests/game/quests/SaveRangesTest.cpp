@@ -92,6 +92,13 @@ const std::vector<FieldRange>& fieldRanges() {
         {"GoldGourds", "gourdExodusState", whole(0, 1)},
         {"GoldGourds", "wolfState", whole(0, 4)},
         {"GoldGourds", "puzzleDogState", whole(0, 2)},
+        {"PinkGourds", "triangleState", whole(0, 4)},
+        {"PinkGourds", "triangleLostCount", whole(0, kUnbounded)},
+        {"PinkGourds", "gourdExodusState", whole(0, 1)},
+        {"PinkGourds", "believeStage", whole(0, 2)},
+        {"BlueGourds", "triangleState", whole(0, 5)},
+        {"BlueGourds", "triangleLostCount", whole(0, kUnbounded)},
+        {"BlueGourds", "gourdExodusState", whole(0, 1)},
         {"UnwellWell", "state", whole(0, 4)},
         {"UnwellWell", "notificationState", whole(0, 2)},
         {"ChaseTheBoor", "doTopWarp", flag()},
@@ -123,6 +130,8 @@ const std::vector<Collectible>& collectibles() {
          {"mountainlakeshore", "secret2_stoneshelter", "hugetree", "lakeshorebunnystraightaway", "lakeshorelake"}},
         {"gourds", "blue", {"mountainside", "secret1_footofmountain", "brisklywalking", "waterfalls", "mountaintop"}},
         {"triangles", "gold", {"mountainmeadow"}},
+        {"triangles", "blue", {"hugetree"}},
+        {"triangles", "pink", {"islandcave"}},
     };
     return rows;
 }

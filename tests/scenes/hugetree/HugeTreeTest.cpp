@@ -1,6 +1,7 @@
 // The huge tree as the game plays it: the reflection and the woodcutter's
 // thoughts at the hero's arrivals, the boor's arrival into the hollow tree and
-// the hero's entrance after it, and the inviter boor's stages.
+// the hero's entrance after it, the inviter boor's stages and the singing
+// trunks. The tree split and the blue trigon: tests/scenes/hugetree/BlueMiracleTest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,11 +20,6 @@
 namespace {
 
 struct HugeTree : moonrig::MoonSceneRig {
-    // The game does not list the tree until all its starters are in.
-    void SetUp() override {
-        MoonSceneRig::SetUp();
-        lyrecast::registerHugeTree(registry);
-    }
     zorv::Walker& boor() { return scene().getAs<zorv::Walker>("TB_Boor"); }
 };
 
@@ -108,6 +104,54 @@ TEST_F(HugeTree, TheBlueGourdsGatherAndFlyOffThreeSecondsIn) {
     EXPECT_FALSE(showing());
     run(0.2);
     EXPECT_TRUE(showing());
+}
+
+// The six trunks sing in pairs (3, 4), (2, 6), (1, 5): a half-found pair hums
+// at 0.6, a found one at 1.0; a wrong partner silences every loop; a trunk of
+// a found pair again plays only its selection.
+TEST_F(HugeTree, TheTrunksSingInPairsAndTheThirdPairBringsTheGourdOut) {
+    const auto tap = [this](int t) { lyrecast::safeCall(scene().get("treeTrunk" + std::to_string(t)).onClick); };
+    const auto loops = [this](int sound) {
+        std::vector<double> out;
+        for (int h : engine->audio().playingEvents("QOV/Lyrecast/LyrecastTreeSequence" + std::to_string(sound)))
+            out.push_back(engine->audio().eventVolume(h));
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> taps;
+        std::vector<std::string> selections;
+        std::vector<double> loop1, loop2;
+    };
+    const std::vector<Case> cases = {
+        {"3 then 4", {3, 4}, {"QOV/Lyrecast/TreeSelected1", "QOV/Lyrecast/TreeSelected1"}, {1.0}, {}},
+        {"3 then 2 fails", {3, 2}, {"QOV/Lyrecast/TreeSelected1"}, {}, {}},
+        {"a found pair again", {3, 4, 4}, {"QOV/Lyrecast/TreeSelected1", "QOV/Lyrecast/TreeSelected1",
+                                           "QOV/Lyrecast/TreeSelected1"}, {1.0}, {}},
+        {"a second pair begun", {3, 4, 6}, {"QOV/Lyrecast/TreeSelected1", "QOV/Lyrecast/TreeSelected1",
+                                            "QOV/Lyrecast/TreeSelected2"}, {1.0}, {0.6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load("hugetree", 4, {"startHidingGourd"});
+        sing(true);
+        mark();
+        for (int t : c.taps) tap(t);
+        EXPECT_EQ(played("QOV/Lyrecast/TreeSelected"), c.selections);
+        EXPECT_EQ(loops(1), c.loop1);
+        EXPECT_EQ(loops(2), c.loop2);
+    }
+    load("hugetree", 4, {"startHidingGourd"});
+    sing(true);
+    for (int t : {3, 4, 2, 6, 1}) tap(t);
+    EXPECT_EQ(scene().get("gourd").getAlpha(), 0) << "two pairs and a half";
+    tap(5);
+    run(0.05);
+    EXPECT_EQ(loops(3), std::vector<double>{1.0}) << "all three sound together a moment";
+    EXPECT_FALSE(loops(1).empty());
+    run(1.0);
+    EXPECT_TRUE(loops(1).empty() && loops(2).empty() && loops(3).empty()) << "silent a second after";
+    EXPECT_GT(scene().get("gourd").getAlpha(), 0) << "the gourd is out";
 }
 
 }  // namespace
