@@ -239,7 +239,6 @@ void FingerFollower::followFinger(double dt) {
     if (followSpeed_ > 0 && dt > 0) to = from + (to - from) * std::min(1.0, followSpeed_ * dt);
     if (heldAxis_ == "x") to.x = heldValue_;
     if (heldAxis_ == "y") to.y = heldValue_;
-    to.z = from.z;
     setPosition(to);
     checkDragError(finger);
     const Vector3 moved = getPosition() - from;

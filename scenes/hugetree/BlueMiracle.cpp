@@ -202,7 +202,7 @@ struct SplitWiring {
     zorv::Scene& scene() const { return rt->scene(); }
     TravelCamera* camera() const { return m->getCamera(); }
     bool pc() const { return !rt->engine().platform().isTouch(); }
-    bool song() const { return m->getRezuze()->inLyrecastMode; }
+    bool song() const { return LyrecastMode::of(*rt)->active(); }
 
     void hideHint() const {
         rt->timer().clearTimer(s->hintIn);
@@ -452,12 +452,21 @@ std::shared_ptr<StarterCallbacks> startGoldMasterPuzzle(Runtime& rt, QuestManage
             if (!w.pc()) w.springBack();
         });
     }
-    s->left->onMin = zorv::Fn<void()>([w] { w.limit(true, true); });
-    s->left->onMax = zorv::Fn<void()>([w] { w.limit(true, false); });
-    s->left->onStopConstraint = zorv::Fn<void()>([w] { w.limit(true, false); });
-    s->right->onMax = zorv::Fn<void()>([w] { w.limit(false, true); });
-    s->right->onMin = zorv::Fn<void()>([w] { w.limit(false, false); });
-    s->right->onStopConstraint = zorv::Fn<void()>([w] { w.limit(false, false); });
+    // The flags: the left half at its lower limit, the right at its upper;
+    // any other arrival or a departure clears the half's flag.
+    struct LimitRow {
+        bool left;
+        zorv::Slot<void()> Trunk::*event;
+        bool atLimit;
+    };
+    const LimitRow limits[] = {
+        {true, &Trunk::onMin, true},   {true, &Trunk::onMax, false},  {true, &Trunk::onStopConstraint, false},
+        {false, &Trunk::onMax, true},  {false, &Trunk::onMin, false}, {false, &Trunk::onStopConstraint, false},
+    };
+    for (const LimitRow& row : limits) {
+        Trunk& half = row.left ? *s->left : *s->right;
+        half.*row.event = zorv::Fn<void()>([w, row] { w.limit(row.left, row.atLimit); });
+    }
     // Stage 4: the glows fade at the first arrival on the battle node; the sword there hands over.
     hookFunction(hero, &TravellerRezuze::onNode, zorv::Fn<void(int, int)>([s](int node, int) {
                      if (s->stage != 4 || node != kBattleNode || s->glowsFaded) return;

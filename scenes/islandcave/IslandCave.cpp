@@ -36,12 +36,14 @@ const CaveFall kCaveFalls[] = {{"MiraclePinkWaterfall", {395, -140, 21}, {50, 0,
                                {"WaterfallSmallPink", {230, -50, 0}, {2, -10, 0}}};
 
 void start(Runtime& rt) {
+    // The moon of the trigon battle comes back before the hero starts, so that
+    // her hearts are read under it (a changed moon heals her).
+    setMoonSegmentInTrigonBattle(rt.engine());
     AdventureStartOptions o;
     o.tint = zorv::Colour{210, 180, 180, 255};
     o.zoomLevel = 2;
     o.sceneZoomable = false;
     o.beforeQuests = [&rt](AdventureScene& s) {
-        s.manager->setMoonSegmentInTrigonBattle();
         auto exits = std::make_shared<SceneExits>();
         exits->exits.push_back(setupTransitionNode(rt, *s.hero, 0, 2, 1, "lakecrosspedestal", 8));
         s.manager->set("Exits", exits);

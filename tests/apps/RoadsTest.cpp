@@ -260,7 +260,8 @@ TEST(RoadPlayer, AnUnknownRoadIsRefusedWithTheNearestNameBeforeAnythingIsBuilt) 
 
 // The README's road table: every row a road of the table with its scene and
 // seconds, and the range it promises (the meadow's opening, a gourd, a duel
-// won, a boss battle, the ghoul, the cabin's lesson, the ascent and the summit).
+// won, a boss battle, the ghoul, the cabin's lesson, the ascent, the summit and
+// the huge tree's blue trigon).
 TEST(RoadReadme, TheReadmesRoadTableMatchesTheTable) {
     std::istringstream readme(readText(fs::path(LYRECAST_SOURCE_DIR) / "README.md"));
     const std::regex row("^\\| `([a-z0-9]+)` \\| `([a-z0-9_]+)` \\| ([0-9.]+) \\| (.+) \\|$");

@@ -1,7 +1,7 @@
-// The gourd exodus in its three trigon scenes. The scenes of those names are
-// not in the game's data yet, so the tests write a small exodus scene under
-// each name into a data folder of their own (with the game's packages and
-// texts beside it).
+// The gourd exodus in its three trigon scenes. The tests write a small exodus
+// scene under each name into a data folder of their own (with the game's
+// packages and texts beside it), so the exodus stands alone of the scenes'
+// other content.
 #include <gtest/gtest.h>
 
 #include <filesystem>

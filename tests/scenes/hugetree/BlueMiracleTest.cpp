@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,20 @@ struct BlueMiracle : moonrig::MoonSceneRig {
     void loadWith(const std::string& starter) {
         visit = [this, starter](lyrecast::QuestManager& m) {
             callbacks = m.runtime().callStarter<CB>(starter, m);
+            const bool puzzle = starter == "startGoldMasterPuzzle";
             for (const char* slot : {"onRevealed", "onBattle"})
-                if (callbacks)
+                if (puzzle || (starter == "startGoldMasterDefeat" && std::string(slot) == "onBattle"))
                     callbacks->set(slot, [this, slot](const lyrecast::CallbackArgs&) { raised.push_back(slot); });
         };
-        load("hugetree", 0, {});
+        engine->setMoonSegment(0);
+        engine->loadScene("hugetree");
+        run(0.5);
     }
-    const lyrecast::TreeSplit& split() { return *lyrecast::treeSplitOf(rt()); }
+    const lyrecast::TreeSplit& split() {
+        const lyrecast::TreeSplit* s = lyrecast::treeSplitOf(rt());
+        if (!s) throw std::runtime_error("the tree split did not start");
+        return *s;
+    }
     bool playing(const char* thread, const char* action) {
         const zorv::CutsceneThread* t = scene().cutscenes().thread(thread);
         if (!t) return false;
@@ -150,12 +158,16 @@ TEST_F(BlueMiracle, TheFingersPullTheHalvesApartAndTheTreeRipsIntoTheDescent) {
     loadWith("startGoldMasterPuzzle");
     toThePull();
     mark();
-    // One report on the right half takes both on a PC; the finger moves out.
+    // One report on the right half takes both on a PC; the finger moves out
+    // (the camera in song mode, as the hero's song puts it, drags nothing).
+    manager->getCamera()->startLyrecastMode();
     zorv::InputDriver& input = engine->input();
     const zorv::Vector3 at = input.worldToScreen(mover(false).getPosition());
     input.press(1, at);
     EXPECT_TRUE(split().left->selected && split().right->selected);
-    input.move(1, input.worldToScreen(scene().position("rightTreeFinal")));
+    // Onto the outer foreground trunk the right half carries: the pinch
+    // pulls both halves out to their limits.
+    input.move(1, input.worldToScreen(scene().get("thicktree4").worldPosition()));
     run(3);
     EXPECT_EQ(split().stage, 3) << "the halves reached their limits";
     EXPECT_EQ(played("QOV/miracles/treeSplinters_auto"), std::vector<std::string>{"QOV/miracles/treeSplinters_auto"});
@@ -290,14 +302,17 @@ TEST_F(BlueMiracle, EachStateOfTheTrigonLeavesTheHeroToThePlayerAfterHerEntrance
         int hearts;
         bool lying;
     };
-    const std::vector<Case> cases = {{0, 5, false}, {1, 5, false}, {2, 0, true}, {2, 3, false},
+    // State 2 with hearts is the victory, whose song keeps her until the
+    // screen and the switch to the recovery (state 4 here); the road
+    // "moonbluevictory" plays it through.
+    const std::vector<Case> cases = {{0, 5, false}, {1, 5, false}, {2, 0, true},
                                      {3, 1, true},  {4, 3, true},  {5, 3, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "state " << c.state << ", hearts " << c.hearts);
         visit = nullptr;
         zorv::Value common = engine->persistence().common();
         zorv::Value list = zorv::Value::table();
-        for (const char* q : {"Base", "ChaseTheBoor", "BlueGourds"}) list.asTable().push(zorv::Value(q));
+        for (const char* q : {"Base", "ChaseTheBoor", "BlueGourds", "MoonVisit"}) list.asTable().push(zorv::Value(q));
         common.set(lyrecast::kQuestListKey, list);
         zorv::Value blue = zorv::Value::table();
         blue.set("triangleState", c.state);
