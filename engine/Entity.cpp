@@ -360,3 +360,47 @@ void Entity::update(double dt) {
 }
 
 }  // namespace zorv
+
+namespace zorv {
+
+Entity::NearEffects& Entity::near() {
+    if (!near_) near_ = std::make_unique<NearEffects>();
+    return *near_;
+}
+
+const Entity::NearEffects& Entity::nearEffects() const {
+    static const NearEffects none;
+    return near_ ? *near_ : none;
+}
+
+void Entity::setFadeNearAlphas(double nearAlpha, double farAlpha) {
+    near().nearAlpha = nearAlpha;
+    near().farAlpha = farAlpha;
+}
+
+void Entity::setFadeNearDistances(double nearDistance, double farDistance) {
+    near().alphaNearDistance = nearDistance;
+    near().alphaFarDistance = farDistance;
+}
+
+void Entity::setNearScales(const Vector3& nearScale, const Vector3& farScale) {
+    near().nearScale = nearScale;
+    near().farScale = farScale;
+}
+
+void Entity::setNearScaleDistances(double nearDistance, double farDistance) {
+    near().scaleNearDistance = nearDistance;
+    near().scaleFarDistance = farDistance;
+}
+
+void Entity::setNearEntity(const std::string& entityName) { near().nearEntity = entityName; }
+
+void Entity::setProgressionPoints(const std::string& axis, double from, double to) {
+    near().progressionAxis = axis;
+    near().progressionFrom = from;
+    near().progressionTo = to;
+}
+
+void Entity::setProgressionEntity(const std::string& entityName) { near().progressionEntity = entityName; }
+
+}  // namespace zorv

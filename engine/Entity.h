@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,27 @@ public:
     // The alpha the entity fades to when the hero is near: its data's
     // "fadeNearAlpha" (1 when the data gives none).
     double getFadeNearAlpha() const { return data.get("fadeNearAlpha").numberOr(1); }
+    // The near effects beyond it, only recorded (no update reads them): the
+    // opacity and the scale by the distance to a near entity, each between a
+    // near and a far value over a near and a far distance, and the
+    // progression along an axis between two points of a progression entity.
+    struct NearEffects {
+        double nearAlpha = 1, farAlpha = 1, alphaNearDistance = 0, alphaFarDistance = 0;
+        Vector3 nearScale{1, 1, 1}, farScale{1, 1, 1};
+        double scaleNearDistance = 0, scaleFarDistance = 0;
+        std::string nearEntity;
+        std::string progressionAxis;
+        double progressionFrom = 0, progressionTo = 0;
+        std::string progressionEntity;  // empty: none
+    };
+    void setFadeNearAlphas(double nearAlpha, double farAlpha);
+    void setFadeNearDistances(double nearDistance, double farDistance);
+    void setNearScales(const Vector3& nearScale, const Vector3& farScale);
+    void setNearScaleDistances(double nearDistance, double farDistance);
+    void setNearEntity(const std::string& entityName);  // empty: none
+    void setProgressionPoints(const std::string& axis, double from, double to);
+    void setProgressionEntity(const std::string& entityName);  // empty: none
+    const NearEffects& nearEffects() const;
 
     // Texture filtering of the sprite ("POINT" or "LINEAR"; empty until set); only recorded.
     void setFilter(const std::string& filter) { filter_ = filter; }
@@ -380,6 +402,8 @@ private:
     std::string alphaLeader_;
     double followAlphaScale_ = 1, baseAlpha_ = 1;
     bool fadeNear_ = false;
+    std::unique_ptr<NearEffects> near_;  // made at the first near setting
+    NearEffects& near();
     bool pulsing_ = false;
     Pulse pulse_;
     double pulseAge_ = 0;

@@ -12,6 +12,7 @@
 #include "MoverGadgets.h"
 #include "Input.h"
 #include "Random.h"
+#include "Platform.h"
 #include "Scene.h"
 #include "SceneData.h"
 #include "Walker.h"
@@ -131,7 +132,10 @@ bool TouchHum::isHumming() const { return handle_ != 0 && scene_.engine().audio(
 
 // ---------------------------------------------------------------- FingerFollower
 
-FingerFollower::FingerFollower(Scene& scene, const EntityData& data) : Entity(scene, data) {}
+FingerFollower::FingerFollower(Scene& scene, const EntityData& data)
+    : Entity(scene, data),
+      mirror_(this->data.get("mirrorOf").stringOr("")),
+      mirrorLine_(this->data.get("mirrorLine").numberOr(0)) {}
 
 void FingerFollower::startFollow() { following_ = true; }
 
@@ -199,21 +203,77 @@ void FingerFollower::wander(double dt) {
 void FingerFollower::update(double dt) {
     Entity::update(dt);
     if (isDeleted()) return;
+    if (!mirror_.empty()) placeMirrored();
     if (destination_) moveToDestination(dt);
     if (!following_) {
         if (wandering_ && !destination_) wander(dt);
         return;
     }
+    followFinger(dt);
+}
+
+bool FingerFollower::listensToFinger(int finger) const {
+    if (Entity::listensToFinger(finger)) return true;
+    return finger == 0 && scene_.engine().platform().isTouch() && (onMultiTouch || onMultiTouchUp);
+}
+
+void FingerFollower::deliverPress(int finger) {
+    Entity::deliverPress(finger);
+    if (finger == 0 && scene_.engine().platform().isTouch()) onMultiTouch(0);
+}
+
+void FingerFollower::deliverRelease(int finger) {
+    Entity::deliverRelease(finger);
+    if (finger == 0 && scene_.engine().platform().isTouch()) onMultiTouchUp(0);
+}
+
+void FingerFollower::followFinger(double dt) {
     const InputDriver& input = scene_.engine().input();
-    if (!input.isTouching(0)) {
+    if (!input.isTouching(finger_)) {
         report(0, {});
         return;
     }
     const Vector3 from = getPosition();
-    setPosition(confine(input.getCursorInWorldSpace(0) + offset_));
+    const Vector3 finger = input.getCursorInWorldSpace(finger_);
+    Vector3 to = confine(finger + offset_);
+    if (followSpeed_ > 0 && dt > 0) to = from + (to - from) * std::min(1.0, followSpeed_ * dt);
+    if (heldAxis_ == "x") to.x = heldValue_;
+    if (heldAxis_ == "y") to.y = heldValue_;
+    setPosition(to);
+    checkDragError(finger);
     const Vector3 moved = getPosition() - from;
     const double distance = std::sqrt(moved.x * moved.x + moved.y * moved.y);
     report(dt > 0 ? distance / dt : 0, moved);
+}
+
+void FingerFollower::constrainAxis(const std::string& axis) {
+    heldAxis_ = axis == "x" || axis == "y" ? axis : std::string();
+    heldValue_ = axis == "y" ? getPosition().y : getPosition().x;
+}
+
+void FingerFollower::setDragErrorNotifier(const std::string& axis, double distance) {
+    errorAxis_ = axis;
+    errorDistance_ = distance;
+    inDragError_ = false;
+}
+
+void FingerFollower::checkDragError(const Vector3& finger) {
+    if (errorAxis_ != "x" && errorAxis_ != "y") return;
+    const Vector3 p = getPosition();
+    const double off = errorAxis_ == "x" ? std::abs(finger.x - p.x) : std::abs(finger.y - p.y);
+    const bool strayed = off > errorDistance_;
+    if (strayed == inDragError_) return;
+    inDragError_ = strayed;
+    if (!strayed) return;
+    const auto slot = onDragError;
+    slot();
+}
+
+void FingerFollower::placeMirrored() {
+    const Entity* original = scene_.find(mirror_);
+    if (!original) return;
+    const Vector3 o = original->worldPosition();
+    setPosition({o.x, 2 * mirrorLine_ - o.y, getPosition().z});
 }
 
 void FingerFollower::report(double speed, const Vector3& moved) {

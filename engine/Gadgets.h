@@ -139,6 +139,27 @@ private:
 // the finger or moves to a destination the wander waits, and goes on from
 // where it was left; stopWander ends it where it is. A wander's moves are
 // reported like the finger's.
+//
+// The drag (a moon dragged across the sky): followCursor(finger) follows
+// that finger instead of the first. setSpeed(s) paces the follow: 0 (at
+// first) puts it on the finger at every update, above 0 it covers
+// min(1, s * dt) of its gap to the finger in each update, so it trails a
+// fast finger. constrainAxis("x") (or "y") holds that coordinate where it is
+// now: the finger moves it along the other only ("" frees it). A finger no
+// longer down leaves it where it was. setDragErrorNotifier(axis, distance):
+// while it follows a finger that is down, the finger straying more than the
+// distance from it on that axis raises onDragError, once until the finger
+// comes back within it. stopShake ends a shake at once.
+//
+// Mirror positioning (a reflection): with the data's "mirrorOf" (an entity
+// name) and "mirrorLine" (a height), every update puts it at that entity's x
+// and its height mirrored about the line (its depth kept), until
+// disableMirrorPositioning; an entity that is gone leaves it where it is.
+//
+// Touches: as every entity's, and on a touch screen a press of finger 0 also
+// raises onMultiTouch(0), its release onMultiTouchUp(0), so that every finger
+// on it is a multi-finger report (on a device without a touch screen only
+// the pointer's second button, finger 1, is one).
 class FingerFollower : public Entity {
 public:
     static constexpr double kDestinationSpeed = 300;
@@ -156,7 +177,21 @@ public:
     bool isWandering() const { return wandering_; }
     // The point it swims to now (none before the first draw or without confines).
     const std::optional<Vector3>& wanderTarget() const { return wanderTarget_; }
-    void followCursor() { startFollow(); }
+    void followCursor(int finger = 0) {
+        finger_ = finger;
+        startFollow();
+    }
+    int followedFinger() const { return finger_; }
+    void setSpeed(double s) { followSpeed_ = s > 0 ? s : 0; }
+    double followSpeed() const { return followSpeed_; }
+    // "x" or "y" holds that coordinate at its value now; "" frees both.
+    void constrainAxis(const std::string& axis);
+    const std::string& constrainedAxis() const { return heldAxis_; }
+    void setDragErrorNotifier(const std::string& axis, double distance);
+    Slot<void()> onDragError;
+    void stopShake() { doShake(0, 0); }
+    void disableMirrorPositioning() { mirror_.clear(); }
+    bool mirrorsPositioning() const { return !mirror_.empty(); }
     void stopFollowCursor() { stopFollow(); }
 
     void startFollow();
@@ -176,6 +211,9 @@ public:
     Slot<void(const std::string&)> onDirectionChanged;
     Slot<void(double)> onSpeedChanged;
 
+    bool listensToFinger(int finger) const override;
+    void deliverPress(int finger) override;
+    void deliverRelease(int finger) override;
     void update(double dt) override;
 
 private:
@@ -189,9 +227,22 @@ private:
     bool glide(const Vector3& point, double speed, double dt);
     void moveToDestination(double dt);
 
+    void followFinger(double dt);
+    void checkDragError(const Vector3& finger);
+    void placeMirrored();
+
     std::optional<Vector3> destination_;
     double destinationSpeed_ = kDestinationSpeed;
     bool following_ = false;
+    int finger_ = 0;
+    double followSpeed_ = 0;
+    std::string heldAxis_;
+    double heldValue_ = 0;
+    std::string errorAxis_;
+    double errorDistance_ = 0;
+    bool inDragError_ = false;
+    std::string mirror_;
+    double mirrorLine_ = 0;
     Vector3 offset_;
     bool confined_ = false;
     Vector3 low_, high_;

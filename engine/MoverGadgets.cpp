@@ -5,6 +5,7 @@
 
 #include "Audio.h"
 #include "Engine.h"
+#include "Errors.h"
 #include "Input.h"
 #include "Platform.h"
 #include "Scene.h"
@@ -23,6 +24,11 @@ WorldMover::~WorldMover() { stopRubble(); }
 
 void WorldMover::placeAt(const std::string& entityName) {
     if (Entity* e = scene_.find(entityName)) setPosition(e->worldPosition());
+    last_ = getPosition();
+}
+
+void WorldMover::placeAt(const Vector3& point) {
+    setPosition(point);
     last_ = getPosition();
 }
 
@@ -48,6 +54,13 @@ void WorldMover::leaderMoved() {
 void WorldMover::setConstraints(double minX, double maxX) {
     minX_ = std::min(minX, maxX);
     maxX_ = std::max(minX, maxX);
+}
+
+void WorldMover::setConstraints(const std::string& axis, double min, double max) {
+    if (axis != "x" && axis != "y") throw GameError("the world mover '" + name() + "' slides along no axis '" + axis + "'");
+    axis_ = axis == "y" ? 1 : 0;
+    setConstraints(min, max);
+    useConstraints(true);
 }
 
 void WorldMover::useConstraints(bool on) {
@@ -93,8 +106,9 @@ void WorldMover::takeLeader(double dt) {
     const Vector3 target = leader->worldPosition();
     Vector3 p = getPosition();
     const double share = followSpeed_ > 0 && dt > 0 ? std::min(1.0, followSpeed_ * dt) : 1.0;
-    p.x += (target.x - p.x) * share;
-    if (constrained_) p.x = std::clamp(p.x, minX_, maxX_);
+    double& at = axis_ == 1 ? p.y : p.x;
+    at += ((axis_ == 1 ? target.y : target.x) - at) * share;
+    if (constrained_) at = std::clamp(at, minX_, maxX_);
     setPosition(p);
 }
 
@@ -106,7 +120,7 @@ void WorldMover::moveCarried(const Vector3& moved) {
 
 void WorldMover::checkConstraint() {
     if (!constrained_) return;
-    const double x = getPosition().x;
+    const double x = axis_ == 1 ? getPosition().y : getPosition().x;
     const At now = x <= minX_ + kAtEpsilon ? At::Min : x >= maxX_ - kAtEpsilon ? At::Max : At::None;
     if (now == at_) return;
     const At was = at_;

@@ -5,15 +5,17 @@
 // plane, and report what changed through their slots.
 //
 // "worldmover"  WorldMover
-//   placeAt(name): the mover stands at that entity's world position (nothing
-//     carried moves: placing is not a move).
+//   placeAt(name), placeAt(point): the mover stands at that entity's world
+//     position, or at the point (nothing carried moves: placing is not a move).
 //   carry(name, factor): at every update the carried entity moves by the
 //     mover's displacement of that update times the factor (0.985 moves it a
 //     little less than the mover, 3 three times as far).
-//   followEntity(leader): at every update the mover's x goes to the leader's
-//     (a mover slides sideways: its height and depth stay; the empty name
-//     stops following; a leader that is gone leaves the mover where it is);
-//     leaderMoved() takes the leader's place at once.
+//   addEntity(name): carry(name, 1).
+//   followEntity(leader), follow(leader): at every update the mover's
+//     coordinate on its axis goes to the leader's (a mover slides along one
+//     axis, "x" at first: the other coordinates stay; the empty name stops
+//     following; a leader that is gone leaves the mover where it is; any
+//     entity can lead); leaderMoved() takes the leader's place at once.
 //   setFollowSpeed(s): 0 (at first) follows one to one; above 0 the mover
 //     covers the fraction min(1, s * dt) of its gap to the leader in each
 //     update (4 closes a quarter of a second's gap every 1/16 s), so it
@@ -22,6 +24,9 @@
 //     is held within [minX, maxX]; arriving at minX raises onConstraintMin,
 //     at maxX onConstraintMax (once per arrival), and moving off the one it
 //     was at raises onNotAtConstraint. Constraints off report nothing.
+//     setConstraints(axis, min, max) gives the axis too ("x" or "y"; any
+//     other is a GameError naming the mover) and switches the constraints
+//     on: the mover then slides and is held along that axis.
 //   setScaleConstraints(a, b): the range the carried scenery scales over;
 //     only recorded.
 //   getVelocity(): the last update's displacement over its time (units per
@@ -85,16 +90,22 @@ public:
     ~WorldMover() override;
 
     void placeAt(const std::string& entityName);
+    void placeAt(const Vector3& point);
     void carry(const std::string& entityName, double factor);
     const std::vector<Carried>& carried() const { return carried_; }
 
+    void addEntity(const std::string& entityName) { carry(entityName, 1); }
     void followEntity(const std::string& leader);
+    void follow(const std::string& leader) { followEntity(leader); }
     const std::string& leader() const { return leader_; }
     void leaderMoved();
     void setFollowSpeed(double s) { followSpeed_ = s > 0 ? s : 0; }
     double followSpeed() const { return followSpeed_; }
 
     void setConstraints(double minX, double maxX);
+    void setConstraints(const std::string& axis, double min, double max);
+    // The axis it slides along: 0 for "x" (at first), 1 for "y".
+    int axis() const { return axis_; }
     void useConstraints(bool on);
     bool usesConstraints() const { return constrained_; }
     double constraintMin() const { return minX_; }
@@ -131,7 +142,8 @@ private:
     std::string leader_;
     double followSpeed_ = 0;
     bool constrained_ = false;
-    double minX_ = 0, maxX_ = 0;
+    double minX_ = 0, maxX_ = 0;  // the bounds on the axis
+    int axis_ = 0;
     double scaleFrom_ = 0, scaleTo_ = 0;
     At at_ = At::None;
     Vector3 last_;

@@ -50,6 +50,10 @@ public:
     void setLockGroup(int node, int group);
     // True when the node is closed to a walker holding these locks.
     bool isClosed(int node, const LockSet& locks) const;
+    // The map's lock mode, handed over by a scene and only recorded (0 until
+    // set; no walk reads it).
+    void lock(int mode) { lockMode_ = mode; }
+    int lockMode() const { return lockMode_; }
 
     // The nodes joined to a node by an edge, in ascending id order.
     const std::vector<int>& neighbours(int node) const;
@@ -83,6 +87,7 @@ public:
     int closestNode(const Vector3& point, double maxDistance, const LockSet* locks = nullptr) const;
 
 private:
+    int lockMode_ = 0;
     // Nodes live in dense arrays by place (ascending id); ids map to places
     // through a table over the id range, or by binary search when the ids are
     // spread too thin for one.

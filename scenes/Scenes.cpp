@@ -78,6 +78,11 @@
 #include "scenes/hugetree/HugeTree.h"
 #include "scenes/secret1_footofmountain/FootOfMountain.h"
 #include "scenes/secret2_stoneshelter/StoneShelter.h"
+#include "scenes/lakeshorelake/LakeshoreLake.h"
+#include "scenes/lakeshorebunnystraightaway/BunnyStraightaway.h"
+#include "scenes/brisklywalking/BrisklyWalking.h"
+#include "scenes/islandcave/IslandCave.h"
+#include "scenes/lakecrosspedestal/LakeCrossPedestal.h"
 #include "scenes/switchback/Switchback.h"
 #include "scenes/summithead/SummitHead.h"
 #include "scenes/summittower/SummitTower.h"
@@ -208,6 +213,12 @@ void registerAllScenes(GameRegistry& registry) {
     // The trigon grove and the safe room.
     registerSummitTowerCaves(registry);
     registerSummitTemple2(registry);
+    // The lake chain and the pink trigon.
+    registerLakeshoreLake(registry);
+    registerBunnyStraightaway(registry);
+    registerBrisklyWalking(registry);
+    registerLakeCrossPedestal(registry);
+    registerIslandCave(registry);
 }
 
 void registerGame(GameRegistry& registry) {

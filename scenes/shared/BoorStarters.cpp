@@ -24,6 +24,8 @@ namespace boor {
 // Sorted by scene.
 const std::vector<Runner>& runners() {
     static const std::vector<Runner> table = {
+        {.scene = "brisklywalking", .spookedDelay = 2, .exitNode = 14, .startNode = 0, .range = 256},
+        {.scene = "lakeshorebunnystraightaway", .spookedDelay = 3, .exitNode = 41, .startNode = 40, .z = 2},
         {.scene = "mountainlakeshore", .spookedDelay = 3, .exitNode = 41, .startNode = 37,
          .nodeDelays = {{14, 2}, {20, 1}}},
         {.scene = "waterfalls", .spookedDelay = 1, .exitNode = 4, .startNode = 8, .range = 256},

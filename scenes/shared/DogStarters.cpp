@@ -517,6 +517,51 @@ void startTreeBrightDog(Runtime& rt, QuestManager& manager) {
     if (stage < dogs::kBrightStageAtGrave) setBrightStage(rt, 2);
 }
 
+// ---- the far shore of the lake
+
+// Stage 0: waiting on node 0 (barking W) until the hero comes by, or on node
+// 22 fetching once the pink trigon is taken; stages 1 to 4: back 2 s after
+// the start (the stage set to 0); 5 and 6: no dog.
+void startBriskBrightMoonDog(Runtime& rt, QuestManager& manager) {
+    TravellerRezuze* hero = manager.getRezuze();
+    const int stage = brightStage(rt);
+    if (stage >= dogs::kBrightStageAtGrave) return;
+    DogPtr dog = loadDog(rt, manager);
+    TravellerDog* d = dog.get();
+    static constexpr int kLead = 14;
+    if (stage > 0) {
+        setBrightStage(rt, 0);
+        rt.timer().setTimeout(zorv::Fn<void()>([d] {
+                                  d->start();
+                                  d->snapToNode(kLead);
+                                  d->leadDestination = kLead;
+                                  travel(*d, 13, "FetchState");
+                              }),
+                              2);
+        return;
+    }
+    d->start();
+    d->leadDestination = kLead;
+    if (getStats(rt)->getTrianglePercentage("pink") > 0) {
+        d->snapToNode(22);
+        d->setStateWithName("FetchState");
+        return;
+    }
+    d->snapToNode(0);
+    bark(*d, "W");
+    auto fetched = std::make_shared<bool>(false);
+    const auto fetch = zorv::Fn<void()>([d, fetched] {
+        if (*fetched) return;
+        *fetched = true;
+        travel(*d, 13, "FetchState");
+    });
+    onHeroNode(manager, zorv::Fn<void(int)>([d, fetch, fetched](int node) {
+                   if (node == 27 && !*fetched) travel(*d, 10, "BarkState", "W");
+                   if (node == 11) fetch();
+               }));
+    hookFunction(hero, &TravellerRezuze::onPetDog, fetch);
+}
+
 // ---- the members other than the seated ones, by scene
 
 template <auto Routine, class... Args>
@@ -532,6 +577,7 @@ struct Member {
 
 const std::vector<Member>& members() {
     static const std::vector<Member> table = {
+        {"brisklywalking", "startBrightMoonDog", add<startBriskBrightMoonDog>},
         {"cabin", "startKeyDog", add<startCabinKeyDog>},
         {"cabin", "startLeadGateDog", add<startLeadGateDog, int>},
         {"cabin", "startMeetDog", add<startMeetDog>},

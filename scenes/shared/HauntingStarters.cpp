@@ -26,8 +26,11 @@ namespace haunting {
 
 const std::vector<HaunterRow>& haunterRows() {
     static const std::vector<HaunterRow> rows = {
+        {"brisklywalking", 0, "Moon", false},
         {"homecoming", 84, "Moon", false},
         {"hugetree", 11, "Moon", false},
+        {"lakeshorebunnystraightaway", 24, "Moon", false},
+        {"lakeshorelake", 2, "Moon", false},
         {"mountainlakeshore", 28, "Moon", false},
         {"mountainside", 27, "Moon", false},
         {"mountaintop", 0, "Moon", false},

@@ -47,6 +47,8 @@ std::vector<Rule> drone(bool stopFirst, double level) {
 // Sorted by scene, then starter.
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = {
+        {.scene = "brisklywalking", .starter = "startBlueTrigonAmbiance", .rules = drone(true, 0.6)},
+        {.scene = "brisklywalking", .starter = "startPinkTrigonAmbiance", .rules = drone(true, 0.8)},
         {.scene = "cabin", .starter = "startCabinMusic",
          .rules = {{.trigger = Trigger::Arrival, .nodes = {50},
                     .steps = {fadeOut(), param("songState", 1), begin("UnsettledMood")}, .raises = "onEnterCabin"}},
@@ -67,6 +69,14 @@ const std::vector<Row>& rows() {
                     .steps = {fadeOutLong()}}}},
         {.scene = "homecoming", .starter = "startBlueTrigonAmbiance",
          .rules = {{.unless = {"trigonAmbiance"}, .steps = {begin("trigonAmbiance")}}, atOnce({volume(0.8)})}},
+        {.scene = "islandcave", .starter = "startPinkTrigonAmbiance", .rules = drone(false, 1)},
+        {.scene = "lakecrosspedestal", .starter = "startPinkTrigonAmbiance", .rules = drone(true, 1)},
+        {.scene = "lakeshorebunnystraightaway", .starter = "startBlueTrigonAmbiance", .rules = drone(true, 0.2)},
+        {.scene = "lakeshorebunnystraightaway", .starter = "startPinkTrigonAmbiance", .rules = drone(true, 0.6)},
+        {.scene = "lakeshorelake", .starter = "startBlueTrigonAmbiance", .rules = drone(false, 0.4)},
+        // No dawn controller here: each arrival at node 2 fades the music out.
+        {.scene = "lakeshorelake", .starter = "startPinkDawnMusic", .rules = {arrival({2}, {fadeOutLong()})}},
+        {.scene = "lakeshorelake", .starter = "startPinkTrigonAmbiance", .rules = drone(false, 0.8)},
         {.scene = "lowridgeline", .starter = "startPreMegatombMusic",
          .rules = {{.trigger = Trigger::Arrival, .nodes = {40}, .whilePlaying = "CarpenterUp",
                     .steps = {param("songState", 3)}}}},
@@ -130,7 +140,9 @@ const std::vector<Row>& rows() {
 // Sorted by scene.
 const std::vector<DawnRow>& dawnRows() {
     static const std::vector<DawnRow> table = {
+        {"brisklywalking", "pinkDawn3Forest", 32},
         {"hugetree", "pinkDawn3Forest"},
+        {"lakeshorebunnystraightaway", "pinkDawn2Lakeshore"},
         {"mountainlakeshore", "pinkDawn2Lakeshore"},
         {"mountainside", "pinkDawn"},
         {"mountaintop", "pinkDawn"},
@@ -220,6 +232,9 @@ namespace {
 
 // The moon-phase world's dawn music: the controller for the row's cue, registered.
 void startDawnMusic(Runtime& rt, QuestManager& manager, const music::DawnRow& row) {
+    if (row.beginAtEntry >= 0 &&
+        rt.engine().persistence().common().get(kEnterNodeKey).numberOr(-1) == row.beginAtEntry)
+        rt.engine().audio().beginMusicCue(row.cue);
     manager.set("PinkDawnMusic", rt.setupObject<PinkDawnMusic>(PinkDawnMusic::kPackage, std::string(row.cue)));
 }
 

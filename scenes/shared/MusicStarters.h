@@ -68,6 +68,7 @@ const std::vector<Row>& rows();
 struct DawnRow {
     const char* scene;
     const char* cue;
+    int beginAtEntry = -1;  // entering at this node begins the cue at once, before the controller
 };
 
 const std::vector<DawnRow>& dawnRows();

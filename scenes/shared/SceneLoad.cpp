@@ -124,6 +124,15 @@ void makeSplash(Runtime& rt, const std::vector<std::string>& water, const std::s
             hookFunction(box, &zorv::Entity::onClick, zorv::Fn<void()>([splash] { splash->start(); }));
 }
 
+void pokeWater(Runtime& rt) { sceneEmitters(rt).setup("Splash"); }
+
+void pokeWaterOnTap(Runtime& rt, const std::vector<std::string>& water) {
+    Runtime* r = &rt;
+    for (const auto& name : water)
+        if (zorv::Entity* box = rt.scene().find(name))
+            hookFunction(box, &zorv::Entity::onClick, zorv::Fn<void()>([r] { pokeWater(*r); }));
+}
+
 std::vector<std::string> numberedNames(std::initializer_list<std::pair<const char*, int>> families) {
     std::vector<std::string> names;
     for (const auto& [stem, count] : families) {

@@ -68,6 +68,11 @@ void loadAudioFile(Runtime& rt, double songState);
 std::vector<int> nodeList(Runtime& rt, const std::string& name);
 void makeSplash(Runtime& rt, const std::vector<std::string>& water = {"WaterBox"},
                 const std::string& emitter = "Splash");
+// A new emitter "Splash", started: what a tap on the water does where every
+// tap makes its own (pokeWater); pokeWaterOnTap hooks it on each water entity
+// of the list the scene has.
+void pokeWater(Runtime& rt);
+void pokeWaterOnTap(Runtime& rt, const std::vector<std::string>& water = {"WaterBox"});
 // The names of numbered entity families: each stem itself, then the stem
 // followed by 1 to its count ({"shrubSmallA", 8}: "shrubSmallA",
 // "shrubSmallA1" .. "shrubSmallA8").

@@ -140,6 +140,7 @@ void recordVictory(Runtime& rt, QuestManager& manager, const TrigonVictoryValues
     if (!stats->isTriangleCompleted(v.scene)) stats->addTriangle(v.scene, v.colourName);
     // The third trigon opens the concert.
     if (stats->allTrianglesComplete() && !manager.hasQuest(kConcertQuest)) manager.addQuest(kConcertQuest);
+    // A record already made is not made (nor logged) again.
     const auto progress = ProgressAchievements::of(rt);
     if (!progress->isUnlocked(v.progressId)) progress->unlock(v.progressId);
     rt.engine().platform().unlockAchievement(v.achievement);

@@ -39,11 +39,19 @@ std::vector<FlashTarget> fallsFlash() {
 // Sorted by scene.
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = {
+        {.scene = "brisklywalking", .rain = true, .heaviness = {}, .rainImpacts = {{{-220, -282, 0}, {420, -450, 0}, {}}},
+         .timedFlash = {{"cloud1", kBrightClouds, {150, 150, 130, 255}},
+                        {"cloud3", kBrightClouds, {150, 150, 130, 255}},
+                        {"DarkMoonSky", kMoonSkyBright, kMoonSkyDark}},
+         .flashEvery = {12, 20}, .thunderAfter = {0.7, 1.2}},
         {.scene = "cabin", .rain = true, .rainImpacts = {{{30, -340, 4}, {935, -512, 4}, {}}}, .storm = true,
          .bolts = 2, .stop = StormStop::Lightning, .sky = "StormSky", .fiveGourdSky = "StormSky"},
         {.scene = "homecoming", .rain = true, .heaviness = 1, .registerRain = false,
          .rainImpacts = {{{30, -339, 4}, {935, -395, 4}, {}}, {{175, -314, 4}, {860, -325, 4}, 0.5}}, .rainBolts = 2,
          .cloudPrefix = "mist", .sky = "DarkMoonSky", .darkClouds = {101, 117, 132, 254}, .darkSky = {115, 155, 175, 255}},
+        {.scene = "lakeshorebunnystraightaway", .rain = true, .heaviness = {},
+         .rainImpacts = {{{20, -207, 0}, {600, -350, 0}, {}}, {{120, -180, 0}, {330, -205, 0}, {}}}},
+        {.scene = "lakeshorelake", .rain = true, .heaviness = {}, .rainImpacts = {{{20, -230, 0}, {700, -450, 0}, {}}}},
         {.scene = "mountainlakeshore", .rain = true, .heaviness = {},
          .rainImpacts = {{{20, -217, 0}, {490, -290, 0}, {}}, {{20, -218, 0}, {490, -227, 0}, 0.1}},
          .timedFlash = {{"DarkMoonSky", kMoonSkyBright, kMoonSkyDark}}, .flashEvery = {12, 20},

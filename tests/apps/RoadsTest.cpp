@@ -283,7 +283,8 @@ TEST(RoadReadme, TheReadmesRoadTableMatchesTheTable) {
                                                   "warpin", "ridgeheist", "ridgecaught", "gate", "boorfight", "boorkill",
                                                   "boorleave", "concert", "pathdepth", "alpineridge",
                                                   "summitridgeback", "moontreesplit", "moonbluelost", "moonbluethree",
-                                                  "moonbluevictory", "moonbluecut", "moonboortree", "grovepedestals", "grovedog", "ghoulopening"}));
+                                                  "moonbluevictory", "moonbluecut", "moonboortree", "grovepedestals", "grovedog", "ghoulopening", "moonlakekey", "moonpinkmiracle", "moonpinkvictory",
+                                                  "moonpinklost"}));
 }
 
 }  // namespace
