@@ -444,6 +444,28 @@ void CutsceneThread::setCurrent(std::string_view action, const Value& overrides)
 
 void CutsceneThread::setCurrent(const ActionData& action) { start(makePlay(action, Value()), true); }
 
+void CutsceneThread::setCurrentAnimation(std::string_view action, const std::string& subject,
+                                         const std::string& element, const std::string& state,
+                                         const std::string* view) {
+    static const std::string kSubject = "subject", kState = "state", kView = "view";
+    if (!animationOverrides_.isTable()) animationOverrides_ = Value::table();
+    auto& fields = animationOverrides_.asTable().fields;
+    // The table holds the subject and this one element, or is made anew.
+    if (fields.size() != 2 || !fields.count(element) || !fields.at(element).isTable()) {
+        fields.clear();
+        fields[kSubject] = Value(std::string());
+        fields[element] = Value::table();
+    }
+    fields.at(kSubject).setString(subject);
+    auto& params = fields.at(element).asTable().fields;
+    params[kState].setString(state);
+    if (view)
+        params[kView].setString(*view);
+    else
+        params.erase(kView);
+    start(makePlay(manager_.action(action), animationOverrides_), true);
+}
+
 void CutsceneThread::addCurrent(std::string_view action, const Value& overrides) {
     start(makePlay(manager_.action(action), overrides), false);
 }
