@@ -836,17 +836,16 @@ void CutsceneManager::retire(CutsceneThread& t) {
 }
 
 bool CutsceneManager::hasAction(std::string_view name) const {
-    return library_.find(name) != library_.end() || scene_.data().actions.count(std::string(name)) != 0;
+    return library_.find(name) != library_.end() || scene_.findAction(std::string(name)) != nullptr;
 }
 
 ActionData& CutsceneManager::action(std::string_view name) {
     auto it = library_.find(name);
     if (it != library_.end()) return it->second;
     const std::string key(name);
-    auto d = scene_.data().actions.find(key);
-    if (d == scene_.data().actions.end())
-        throw GameError("unknown cutscene action '" + key + "' in scene '" + scene_.name() + "'");
-    return library_.emplace(key, copyAction(d->second)).first->second;
+    const ActionData* d = scene_.findAction(key);
+    if (!d) throw GameError("unknown cutscene action '" + key + "' in scene '" + scene_.name() + "'");
+    return library_.emplace(key, copyAction(*d)).first->second;
 }
 
 void CutsceneManager::markBusy(const CutsceneThread& t) {

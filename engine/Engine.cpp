@@ -108,6 +108,23 @@ std::optional<bool> Engine::takeResetMusic() {
 }
 
 namespace {
+// The data of `name` read once per launch from `path` and kept in `cache`; a
+// broken file is read again when asked for again.
+std::shared_ptr<const SceneData> readOnce(std::map<std::string, std::shared_ptr<const SceneData>>& cache,
+                                          const std::string& name, const std::string& path,
+                                          SceneData (*load)(const std::string&, const std::string&)) {
+    std::shared_ptr<const SceneData>& data = cache[name];
+    if (!data) {
+        try {
+            data = std::make_shared<const SceneData>(load(path, name));
+        } catch (...) {
+            cache.erase(name);
+            throw;
+        }
+    }
+    return data;
+}
+
 bool dataFlag(const SceneData& data, const char* key, bool fallback) {
     const Value v = data.extra.isTable() ? data.extra.get(key) : Value();
     return v.isBool() ? v.asBool() : fallback;
@@ -115,15 +132,14 @@ bool dataFlag(const SceneData& data, const char* key, bool fallback) {
 }  // namespace
 
 void Engine::loadScene(const std::string& name) {
-    const std::string& path = index_->scenePath(name);
     // Read the new scene before the old one goes, so a broken file leaves the
     // running scene in place.
-    SceneData data = loadSceneFile(path, name);
-    const bool resumable = dataFlag(data, "resumable", true);
+    std::shared_ptr<const SceneData> data = readOnce(sceneData_, name, index_->scenePath(name), loadSceneFile);
+    const bool resumable = dataFlag(*data, "resumable", true);
     resumable_[name] = resumable;
     leaveScene();
     lastSceneName_ = startUpScene_ ? std::string() : sceneName_;
-    startUpScene_ = dataFlag(data, "startUp", false);
+    startUpScene_ = dataFlag(*data, "startUp", false);
     sceneName_.clear();
     persistence_->enterScene(name, resumable);
     log_.write("scene", "load " + name);
@@ -145,7 +161,7 @@ void Engine::loadScene(const std::string& name) {
 bool Engine::isResumable(const std::string& name) {
     const auto it = resumable_.find(name);
     if (it != resumable_.end()) return it->second;
-    const bool resumable = dataFlag(loadSceneFile(index_->scenePath(name), name), "resumable", true);
+    const bool resumable = dataFlag(*readOnce(sceneData_, name, index_->scenePath(name), loadSceneFile), "resumable", true);
     resumable_[name] = resumable;
     return resumable;
 }
@@ -296,17 +312,7 @@ void Engine::saveGame() {
 void Engine::loadCommonPackage(const std::string& name) {
     if (!scene_) throw GameError("package '" + name + "' asked for with no scene loaded");
     if (scene_->hasPackage(name)) return;
-    std::shared_ptr<const SceneData>& package = packageData_[name];
-    if (!package) {
-        const std::string& path = index_->packagePath(name);
-        try {
-            package = std::make_shared<const SceneData>(loadPackageFile(path, name));
-        } catch (...) {
-            packageData_.erase(name);  // a broken file is read again when asked for again
-            throw;
-        }
-    }
-    scene_->mergePackage(*package);
+    scene_->mergePackage(readOnce(packageData_, name, index_->packagePath(name), loadPackageFile));
     log_.write("scene", "package " + name);
 }
 
