@@ -7,6 +7,7 @@
 #include "Audio.h"
 #include "Config.h"
 #include "DataIndex.h"
+#include "Files.h"
 #include "GamesService.h"
 #include "Input.h"
 #include "Persistence.h"
@@ -108,20 +109,19 @@ std::optional<bool> Engine::takeResetMusic() {
 }
 
 namespace {
-// The data of `name` read once per launch from `path` and kept in `cache`; a
-// broken file is read again when asked for again.
-std::shared_ptr<const SceneData> readOnce(std::map<std::string, std::shared_ptr<const SceneData>>& cache,
-                                          const std::string& name, const std::string& path,
-                                          SceneData (*load)(const std::string&, const std::string&)) {
-    std::shared_ptr<const SceneData>& data = cache[name];
-    if (!data) {
-        try {
-            data = std::make_shared<const SceneData>(load(path, name));
-        } catch (...) {
-            cache.erase(name);
-            throw;
-        }
-    }
+// The data of a scene file, parsed and checked once for each text it holds:
+// `cache` keeps it under the scene's name and the file's text, so a scene
+// loaded again shares it and a file written anew (as tests do) is read again.
+// Only a scene's latest text is kept; a broken file is not kept at all.
+std::shared_ptr<const SceneData> sharedSceneData(std::map<std::string, std::shared_ptr<const SceneData>>& cache,
+                                                 const std::string& name, const std::string& path) {
+    const std::string prefix = name + '\0';
+    std::string key = prefix + readRegularFile(path);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    auto data = std::make_shared<const SceneData>(loadSceneFile(path, name));
+    for (auto p = cache.lower_bound(prefix); p != cache.end() && p->first.compare(0, prefix.size(), prefix) == 0;)
+        p = cache.erase(p);
+    cache.emplace(std::move(key), data);
     return data;
 }
 
@@ -134,7 +134,7 @@ bool dataFlag(const SceneData& data, const char* key, bool fallback) {
 void Engine::loadScene(const std::string& name) {
     // Read the new scene before the old one goes, so a broken file leaves the
     // running scene in place.
-    std::shared_ptr<const SceneData> data = readOnce(sceneData_, name, index_->scenePath(name), loadSceneFile);
+    std::shared_ptr<const SceneData> data = sharedSceneData(sceneData_, name, index_->scenePath(name));
     const bool resumable = dataFlag(*data, "resumable", true);
     resumable_[name] = resumable;
     leaveScene();
@@ -161,7 +161,7 @@ void Engine::loadScene(const std::string& name) {
 bool Engine::isResumable(const std::string& name) {
     const auto it = resumable_.find(name);
     if (it != resumable_.end()) return it->second;
-    const bool resumable = dataFlag(*readOnce(sceneData_, name, index_->scenePath(name), loadSceneFile), "resumable", true);
+    const bool resumable = dataFlag(*sharedSceneData(sceneData_, name, index_->scenePath(name)), "resumable", true);
     resumable_[name] = resumable;
     return resumable;
 }
@@ -312,7 +312,17 @@ void Engine::saveGame() {
 void Engine::loadCommonPackage(const std::string& name) {
     if (!scene_) throw GameError("package '" + name + "' asked for with no scene loaded");
     if (scene_->hasPackage(name)) return;
-    scene_->mergePackage(readOnce(packageData_, name, index_->packagePath(name), loadPackageFile));
+    std::shared_ptr<const SceneData>& package = packageData_[name];
+    if (!package) {
+        const std::string& path = index_->packagePath(name);
+        try {
+            package = std::make_shared<const SceneData>(loadPackageFile(path, name));
+        } catch (...) {
+            packageData_.erase(name);  // a broken file is read again when asked for again
+            throw;
+        }
+    }
+    scene_->mergePackage(package);
     log_.write("scene", "package " + name);
 }
 

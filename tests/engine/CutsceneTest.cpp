@@ -579,17 +579,19 @@ TEST_F(CutsceneFixture, AnAnimationPlayIsTheOverriddenPlayWhateverCameBefore) {
         const char* subject;
         const char* element;
         const char* state;
-        const char* view;  // none when null
-        int frames;        // of 10 ms: the play lasts the animation it finds
+        const char* view;   // none when null
+        int frames;         // of 10 ms: the play lasts the animation it finds
+        const char* sheet;  // the subject's sheet after it (a view sets it)
     };
     const Case cases[] = {
-        {"the first play", "pose", "waver", "Pose", "wave", nullptr, 90},
-        {"the same strings again", "pose", "waver", "Pose", "wave", nullptr, 90},
-        {"a view", "pose", "box", "Pose", "stride", "walker", 40},
-        {"the view dropped", "pose", "box", "Pose", "stride", nullptr, 0},
-        {"another subject and state", "pose", "other", "Pose", "idle", nullptr, 50},
-        {"another action and element", "turn", "other", "Turn", "wave", "walker", 30},
-        {"back to the first", "pose", "waver", "Pose", "idle", nullptr, 200},
+        {"the first play", "pose", "waver", "Pose", "wave", nullptr, 90, ""},
+        {"the same strings again", "pose", "waver", "Pose", "wave", nullptr, 90, ""},
+        {"a view", "pose", "box", "Pose", "stride", "walker", 40, "walker"},
+        // A view left in the table would give the other its sheet.
+        {"the view dropped", "pose", "other", "Pose", "wave", nullptr, 30, ""},
+        {"another state", "pose", "other", "Pose", "idle", nullptr, 50, ""},
+        {"another action and element", "turn", "other", "Turn", "wave", "walker", 30, "walker"},
+        {"back to the first", "pose", "waver", "Pose", "idle", nullptr, 200, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -598,6 +600,7 @@ TEST_F(CutsceneFixture, AnAnimationPlayIsTheOverriddenPlayWhateverCameBefore) {
         t.setCurrentAnimation(c.action, subject, element, state, c.view ? &view : nullptr);
         step(1, 0.01);
         EXPECT_EQ(get(c.subject).getAnimation(), c.state);
+        EXPECT_EQ(get(c.subject).getAnimationSheet(), c.sheet);
         if (c.frames > 0) {
             step(c.frames - 3, 0.01);
             EXPECT_TRUE(t.isPlaying());
