@@ -11,6 +11,7 @@
 #include "Engine.h"
 #include "Entity.h"
 #include "Errors.h"
+#include "Ranges.h"
 #include "Scene.h"
 #include "TempDir.h"
 #include "TestPaths.h"
