@@ -444,6 +444,28 @@ void CutsceneThread::setCurrent(std::string_view action, const Value& overrides)
 
 void CutsceneThread::setCurrent(const ActionData& action) { start(makePlay(action, Value()), true); }
 
+void CutsceneThread::setCurrentAnimation(std::string_view action, const std::string& subject,
+                                         const std::string& element, const std::string& state,
+                                         const std::string* view) {
+    static const std::string kSubject = "subject", kState = "state", kView = "view";
+    if (!animationOverrides_.isTable()) animationOverrides_ = Value::table();
+    auto& fields = animationOverrides_.asTable().fields;
+    // The table holds the subject and this one element, or is made anew.
+    if (fields.size() != 2 || !fields.count(element) || !fields.at(element).isTable()) {
+        fields.clear();
+        fields[kSubject] = Value(std::string());
+        fields[element] = Value::table();
+    }
+    fields.at(kSubject).setString(subject);
+    auto& params = fields.at(element).asTable().fields;
+    params[kState].setString(state);
+    if (view)
+        params[kView].setString(*view);
+    else
+        params.erase(kView);
+    start(makePlay(manager_.action(action), animationOverrides_), true);
+}
+
 void CutsceneThread::addCurrent(std::string_view action, const Value& overrides) {
     start(makePlay(manager_.action(action), overrides), false);
 }
@@ -834,17 +856,16 @@ void CutsceneManager::retire(CutsceneThread& t) {
 }
 
 bool CutsceneManager::hasAction(std::string_view name) const {
-    return library_.find(name) != library_.end() || scene_.data().actions.count(std::string(name)) != 0;
+    return library_.find(name) != library_.end() || scene_.findAction(std::string(name)) != nullptr;
 }
 
 ActionData& CutsceneManager::action(std::string_view name) {
     auto it = library_.find(name);
     if (it != library_.end()) return it->second;
     const std::string key(name);
-    auto d = scene_.data().actions.find(key);
-    if (d == scene_.data().actions.end())
-        throw GameError("unknown cutscene action '" + key + "' in scene '" + scene_.name() + "'");
-    return library_.emplace(key, copyAction(d->second)).first->second;
+    const ActionData* d = scene_.findAction(key);
+    if (!d) throw GameError("unknown cutscene action '" + key + "' in scene '" + scene_.name() + "'");
+    return library_.emplace(key, copyAction(*d)).first->second;
 }
 
 void CutsceneManager::markBusy(const CutsceneThread& t) {

@@ -117,6 +117,13 @@ public:
     // action is a GameError naming it and the scene.
     void setCurrent(std::string_view action, const Value& overrides = {});
     void setCurrent(const ActionData& action);
+    // setCurrent with the overrides {subject = subject, [element] = {state =
+    // state, view = *view}} (no "view" when view is null), the form a walker
+    // or a character plays its animations in. The overrides live in one table
+    // of the thread, rewritten in place: a play each frame allocates nothing
+    // once the thread has played the element with strings this long.
+    void setCurrentAnimation(std::string_view action, const std::string& subject, const std::string& element,
+                             const std::string& state, const std::string* view);
     // Plays the action beside what is playing.
     void addCurrent(std::string_view action, const Value& overrides = {});
     void addCurrent(const ActionData& action);
@@ -199,6 +206,7 @@ private:
         Value overrides;
     };
     std::deque<Queued> queue_;
+    Value animationOverrides_;  // setCurrentAnimation's overrides, rewritten by each call
     int updating_ = 0;
     std::map<std::string, Slot<void()>> points_;
     std::map<std::string, Command> commands_;

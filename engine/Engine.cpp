@@ -7,6 +7,7 @@
 #include "Audio.h"
 #include "Config.h"
 #include "DataIndex.h"
+#include "Files.h"
 #include "GamesService.h"
 #include "Input.h"
 #include "Persistence.h"
@@ -108,6 +109,22 @@ std::optional<bool> Engine::takeResetMusic() {
 }
 
 namespace {
+// The data of a scene file, parsed and checked once for each text it holds:
+// `cache` keeps it under the scene's name and the file's text, so a scene
+// loaded again shares it and a file written anew (as tests do) is read again.
+// Only a scene's latest text is kept; a broken file is not kept at all.
+std::shared_ptr<const SceneData> sharedSceneData(std::map<std::string, std::shared_ptr<const SceneData>>& cache,
+                                                 const std::string& name, const std::string& path) {
+    const std::string prefix = name + '\0';
+    std::string key = prefix + readRegularFile(path);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    auto data = std::make_shared<const SceneData>(loadSceneFile(path, name));
+    for (auto p = cache.lower_bound(prefix); p != cache.end() && p->first.compare(0, prefix.size(), prefix) == 0;)
+        p = cache.erase(p);
+    cache.emplace(std::move(key), data);
+    return data;
+}
+
 bool dataFlag(const SceneData& data, const char* key, bool fallback) {
     const Value v = data.extra.isTable() ? data.extra.get(key) : Value();
     return v.isBool() ? v.asBool() : fallback;
@@ -115,15 +132,14 @@ bool dataFlag(const SceneData& data, const char* key, bool fallback) {
 }  // namespace
 
 void Engine::loadScene(const std::string& name) {
-    const std::string& path = index_->scenePath(name);
     // Read the new scene before the old one goes, so a broken file leaves the
     // running scene in place.
-    SceneData data = loadSceneFile(path, name);
-    const bool resumable = dataFlag(data, "resumable", true);
+    std::shared_ptr<const SceneData> data = sharedSceneData(sceneData_, name, index_->scenePath(name));
+    const bool resumable = dataFlag(*data, "resumable", true);
     resumable_[name] = resumable;
     leaveScene();
     lastSceneName_ = startUpScene_ ? std::string() : sceneName_;
-    startUpScene_ = dataFlag(data, "startUp", false);
+    startUpScene_ = dataFlag(*data, "startUp", false);
     sceneName_.clear();
     persistence_->enterScene(name, resumable);
     log_.write("scene", "load " + name);
@@ -145,7 +161,7 @@ void Engine::loadScene(const std::string& name) {
 bool Engine::isResumable(const std::string& name) {
     const auto it = resumable_.find(name);
     if (it != resumable_.end()) return it->second;
-    const bool resumable = dataFlag(loadSceneFile(index_->scenePath(name), name), "resumable", true);
+    const bool resumable = dataFlag(*sharedSceneData(sceneData_, name, index_->scenePath(name)), "resumable", true);
     resumable_[name] = resumable;
     return resumable;
 }
@@ -306,7 +322,7 @@ void Engine::loadCommonPackage(const std::string& name) {
             throw;
         }
     }
-    scene_->mergePackage(*package);
+    scene_->mergePackage(package);
     log_.write("scene", "package " + name);
 }
 

@@ -318,6 +318,8 @@ private:
     // Package data parsed once per launch and shared by every scene that
     // merges it (read-only: entities and actions copy what they change).
     std::map<std::string, std::shared_ptr<const SceneData>> packageData_;
+    // Scene files the same way: a scene loaded again shares what was read.
+    std::map<std::string, std::shared_ptr<const SceneData>> sceneData_;
     std::unique_ptr<Persistence> persistence_;
     std::unique_ptr<ConfigFile> config_;
     std::unique_ptr<LocaleStrings> locale_;

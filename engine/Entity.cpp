@@ -137,7 +137,7 @@ double Entity::animationTime() const {
 const AnimationData* Entity::findAnimation(const std::string& sheet, const std::string& name) const {
     auto it = animations_.find(name);
     if (it != animations_.end()) return &it->second;
-    return scene_.data().sheetAnimation(sheet, name);
+    return scene_.sheetAnimation(sheet, name);
 }
 
 void Entity::setAnimation(const std::string& name) {

@@ -25,15 +25,16 @@ constexpr std::size_t kDeletions = 64;
 
 }  // namespace
 
-Scene::Scene(Engine& engine, SceneData data) : engine_(engine), data_(std::move(data)) {
+Scene::Scene(Engine& engine, std::shared_ptr<const SceneData> data)
+    : engine_(engine), data_(std::move(data)), positions_(data_->positions) {
     frameRuns_.reserve(kFrameRuns);
     deletedNow_.reserve(kDeletions);
-    graph_ = std::make_unique<NodeGraph>(data_);
-    for (const EntityData& d : data_.entities) addEntity(d);
+    graph_ = std::make_unique<NodeGraph>(*data_);
+    for (const EntityData& d : data_->entities) addEntity(d);
     ranges_ = std::make_unique<RangeManager>(*this);
     cutscenes_ = std::make_unique<CutsceneManager>(*this);
     particles_ = std::make_unique<ParticleManager>(engine_.random());
-    for (const EntityData& d : data_.entities)
+    for (const EntityData& d : data_->entities)
         if (d.startNode >= 0)
             if (auto* w = dynamic_cast<Walker*>(byName_.at(d.name))) w->snapToNode(d.startNode);
 }
@@ -76,7 +77,7 @@ Entity* Scene::find(const std::string& name) const {
 
 Entity& Scene::get(const std::string& name) const {
     Entity* e = find(name);
-    if (!e) throw GameError("scene '" + data_.name + "' has no entity '" + name + "'");
+    if (!e) throw GameError("scene '" + data_->name + "' has no entity '" + name + "'");
     return *e;
 }
 
@@ -89,8 +90,8 @@ std::vector<Entity*> Scene::entities() const {
 }
 
 Entity& Scene::spawn(const EntityData& d) {
-    const std::string where = "scene '" + data_.name + "': spawned entity '" + d.name + "'";
-    if (d.name.empty()) throw GameError("scene '" + data_.name + "': a spawned entity needs a name");
+    const std::string where = "scene '" + data_->name + "': spawned entity '" + d.name + "'";
+    if (d.name.empty()) throw GameError("scene '" + data_->name + "': a spawned entity needs a name");
     if (find(d.name)) throw GameError(where + ": the name is taken");
     if (std::find(kKnownKinds.begin(), kKnownKinds.end(), d.kind) == kKnownKinds.end())
         throw GameError(where + ": unknown kind '" + d.kind + "'");
@@ -104,73 +105,60 @@ Entity& Scene::spawn(const EntityData& d) {
 }
 
 bool Scene::hasPackage(const std::string& name) const {
-    return std::find(packages_.begin(), packages_.end(), name) != packages_.end();
+    return std::any_of(packages_.begin(), packages_.end(), [&](const auto& p) { return p->name == name; });
 }
 
-bool Scene::mergePackage(const SceneData& package) {
+const ActionData* Scene::findAction(const std::string& name) const {
+    if (auto it = data_->actions.find(name); it != data_->actions.end()) return &it->second;
+    auto it = packageActions_.find(name);
+    return it == packageActions_.end() ? nullptr : it->second;
+}
+
+const AnimationData* Scene::sheetAnimation(const std::string& sheet, const std::string& state) const {
+    if (const AnimationData* a = data_->sheetAnimation(sheet, state)) return a;
+    for (const auto& p : packages_)
+        if (const AnimationData* a = p->sheetAnimation(sheet, state)) return a;
+    return nullptr;
+}
+
+const EntityData* Scene::entityData(const std::string& name) const {
+    if (const EntityData* e = data_->entity(name)) return e;
+    for (const auto& p : packages_)
+        if (const EntityData* e = p->entity(name)) return e;
+    return nullptr;
+}
+
+bool Scene::mergePackage(std::shared_ptr<const SceneData> shared) {
+    const SceneData& package = *shared;
     if (hasPackage(package.name)) return false;
     const std::string& file = package.file.empty() ? package.name : package.file;
     auto fail = [&](const std::string& entry, const std::string& what) {
-        throw DataError(file + ": " + entry + ": " + what + " (merging into scene '" + data_.name + "')");
+        throw DataError(file + ": " + entry + ": " + what + " (merging into scene '" + data_->name + "')");
     };
     // Check everything before changing anything, so a refused package leaves
     // the scene as it was.
     for (const auto& e : package.entities)
         if (byName_.count(e.name)) fail("entity '" + e.name + "'", "the scene already has an entity of that name");
     for (const auto& [name, a] : package.actions)
-        if (data_.actions.count(name)) fail("action '" + name + "'", "the scene already has an action of that name");
+        if (findAction(name)) fail("action '" + name + "'", "the scene already has an action of that name");
     for (const auto& [name, p] : package.positions)
-        if (data_.positions.count(name)) fail("position '" + name + "'", "the scene already has a position of that name");
-    // The references are checked on stand-ins: only the names, parents, start
-    // nodes and "after" actions that the check reads, not copies of the data.
-    SceneData merged;
-    merged.name = data_.name;
-    merged.file = data_.file;
-    merged.nodes = data_.nodes;
-    merged.entities.reserve(entities_.size() + package.entities.size());
-    for (const auto& e : entities_) {
-        EntityData stand;  // what the references need of the live entities
-        stand.name = e->name();
-        stand.kind = e->kind();
-        merged.entities.push_back(std::move(stand));
-    }
-    for (const auto& e : package.entities) {
-        EntityData stand;
-        stand.name = e.name;
-        stand.kind = e.kind;
-        stand.parent = e.parent;
-        stand.startNode = e.startNode;
-        merged.entities.push_back(std::move(stand));
-    }
-    auto standIn = [](const ActionData& a) {
-        ActionData stand;
-        stand.name = a.name;
-        stand.after = a.after;
-        return stand;
-    };
-    // The scene's own actions passed this check when they came in and none has
-    // gone since, so only the package's are checked again: against the
-    // package's and the actions their "after" names in the scene.
-    for (const auto& [name, a] : package.actions) {
-        merged.actions[name] = standIn(a);
-        if (!a.after.empty())
-            if (auto it = data_.actions.find(a.after); it != data_.actions.end())
-                if (!merged.actions.count(it->first)) merged.actions[it->first].name = it->first;
-    }
-    merged.ranges = package.ranges;
-    validateReferences(merged, file);
+        if (positions_.count(name)) fail("position '" + name + "'", "the scene already has a position of that name");
+    // The references are checked in place: the package's own entries, with
+    // the scene's nodes, live entities and actions as the outer scope.
+    const ReferenceScope scene{
+        [this](int id) { return graph_->has(id); },
+        [this](const std::string& name) { return byName_.count(name) != 0; },
+        [this](const std::string& name) { return findAction(name) != nullptr; }};
+    validateReferences(package, file, &scene);
 
-    packages_.push_back(package.name);
-    for (const auto& e : package.entities) data_.entities.push_back(e);
-    for (const auto& [name, a] : package.actions) data_.actions[name] = a;
-    for (const auto& [name, p] : package.positions) data_.positions[name] = p;
-    // A sheet's states the scene gives itself keep the scene's values.
-    // The resting animations have played so far with the lengths known until now.
+    // The resting animations have played so far with the lengths known until
+    // now; the package's sheets come after the scene's own and the earlier
+    // packages' (a state given before keeps its values).
     settleAll();
-    for (const auto& [sheet, states] : package.sheets)
-        for (const auto& [state, a] : states) data_.sheets[sheet].emplace(state, a);
+    packages_.push_back(std::move(shared));
+    for (const auto& [name, a] : package.actions) packageActions_.emplace(name, &a);
+    for (const auto& [name, p] : package.positions) positions_[name] = p;
     ++dataEpoch_;
-    for (const auto& r : package.ranges) data_.ranges.push_back(r);
     for (const auto& e : package.entities) addEntity(e);
     for (const auto& e : package.entities)
         if (e.startNode >= 0)
@@ -180,14 +168,14 @@ bool Scene::mergePackage(const SceneData& package) {
 }
 
 Vector3 Scene::position(const std::string& name) const {
-    auto it = data_.positions.find(name);
-    if (it == data_.positions.end()) throw GameError("scene '" + data_.name + "' has no position '" + name + "'");
+    auto it = positions_.find(name);
+    if (it == positions_.end()) throw GameError("scene '" + data_->name + "' has no position '" + name + "'");
     return it->second;
 }
 
 int Scene::namedNode(const std::string& name) const {
-    auto it = data_.namedNodes.find(name);
-    if (it == data_.namedNodes.end()) throw GameError("scene '" + data_.name + "' has no named node '" + name + "'");
+    auto it = data_->namedNodes.find(name);
+    if (it == data_->namedNodes.end()) throw GameError("scene '" + data_->name + "' has no named node '" + name + "'");
     return it->second;
 }
 

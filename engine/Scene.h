@@ -6,6 +6,10 @@
 // (see Entity.h), in load order, from a set of bits by place in the list;
 // entities deleted during the frame are noted as they go and only they are
 // taken out at its end.
+//
+// A scene's file and its packages are read once and shared: the scene holds
+// them as they were read (data() is the scene's own file) and merges only
+// the lookups, so loading a scene copies none of them.
 #pragma once
 
 #include <algorithm>
@@ -31,14 +35,22 @@ class ParticleManager;
 
 class Scene {
 public:
-    Scene(Engine& engine, SceneData data);
+    Scene(Engine& engine, std::shared_ptr<const SceneData> data);
+    Scene(Engine& engine, SceneData data) : Scene(engine, std::make_shared<const SceneData>(std::move(data))) {}
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
     Engine& engine() const { return engine_; }
-    const std::string& name() const { return data_.name; }
-    const SceneData& data() const { return data_; }
+    const std::string& name() const { return data_->name; }
+    // The scene's own file as read (the packages merged since are not in it).
+    const SceneData& data() const { return *data_; }
+    // Across the scene's file and the packages merged into it: an action, a
+    // sheet's animation of a state (the scene's own first, then the packages'
+    // in the order they came), an entity's data as read; nullptr when none has it.
+    const ActionData* findAction(const std::string& name) const;
+    const AnimationData* sheetAnimation(const std::string& sheet, const std::string& state) const;
+    const EntityData* entityData(const std::string& name) const;
 
     // Entities by unique name; nullptr when absent or deleted.
     Entity* find(const std::string& name) const;
@@ -60,14 +72,16 @@ public:
     // Creates an entity at run time (the name must be unique in the scene).
     Entity& spawn(const EntityData& data);
 
-    // Merges a package's entities and actions into the scene, once per package.
-    // Returns false when the package was merged before.
-    bool mergePackage(const SceneData& package);
+    // Merges a package's entities and actions into the scene, once per package,
+    // keeping the package as it is shared. Returns false when the package was
+    // merged before.
+    bool mergePackage(std::shared_ptr<const SceneData> package);
+    bool mergePackage(SceneData package) { return mergePackage(std::make_shared<const SceneData>(std::move(package))); }
     bool hasPackage(const std::string& name) const;
 
     NodeGraph& splineMap() const { return *graph_; }
     // Named positions of the scene data ("positionManager").
-    const std::map<std::string, Vector3>& positions() const { return data_.positions; }
+    const std::map<std::string, Vector3>& positions() const { return positions_; }
     Vector3 position(const std::string& name) const;  // GameError when unknown
     int namedNode(const std::string& name) const;      // GameError when unknown
     RangeManager& ranges() const { return *ranges_; }
@@ -112,13 +126,15 @@ private:
     std::size_t nextAwake(std::size_t i, std::size_t end) const;
 
     Engine& engine_;
-    SceneData data_;
+    std::shared_ptr<const SceneData> data_;
+    std::vector<std::shared_ptr<const SceneData>> packages_;  // merged, in order
+    std::map<std::string, Vector3> positions_;                 // the file's and the packages'
+    std::unordered_map<std::string, const ActionData*> packageActions_;
     std::vector<std::unique_ptr<Entity>> entities_;
     std::vector<std::unique_ptr<Entity>> dropped_;  // deleted entities, kept to the scene's end
     std::unordered_map<std::string, Entity*> byName_;
     std::uint64_t entityEpoch_ = 1;
     std::uint64_t dataEpoch_ = 1;
-    std::vector<std::string> packages_;
     std::unique_ptr<NodeGraph> graph_;
     std::unique_ptr<RangeManager> ranges_;
     std::unique_ptr<CutsceneManager> cutscenes_;

@@ -387,13 +387,14 @@ private:
 
 }  // namespace
 
-void validateReferences(const SceneData& d, const std::string& file) {
+void validateReferences(const SceneData& d, const std::string& file, const ReferenceScope* outer) {
     auto fail = [&](const std::string& where, const std::string& what) {
         throw DataError(file + ": " + where + ": " + what);
     };
     // Hash lookups: a scene of many nodes and entities is checked in linear time.
     std::unordered_set<int> nodes;
     for (const auto& n : d.nodes) nodes.insert(n.id);
+    auto hasNode = [&](int id) { return nodes.count(id) != 0 || (outer && outer->hasNode(id)); };
     std::unordered_map<std::string, const EntityData*> entities;
     entities.reserve(d.entities.size());
     for (const auto& e : d.entities) entities.emplace(e.name, &e);
@@ -401,17 +402,19 @@ void validateReferences(const SceneData& d, const std::string& file) {
         auto it = entities.find(name);
         return it == entities.end() ? nullptr : it->second;
     };
+    auto hasEntity = [&](const std::string& name) { return entity(name) || (outer && outer->hasEntity(name)); };
     for (const auto& e : d.entities) {
         const auto where = [&e] { return "entity '" + e.name + "'"; };  // made for a failure only
-        if (e.startNode >= 0 && !nodes.count(e.startNode))
+        if (e.startNode >= 0 && !hasNode(e.startNode))
             fail(where(), "the start node " + std::to_string(e.startNode) + " is missing");
         if (e.startNode < -1) fail(where(), "the start node must be a node id or -1");
-        if (e.followAlpha && !e.followAlpha->empty() && !entity(*e.followAlpha))
+        if (e.followAlpha && !e.followAlpha->empty() && !hasEntity(*e.followAlpha))
             fail(where(), "the opacity leader '" + *e.followAlpha + "' is missing");
-        if (!e.parent.empty() && !entity(e.parent)) fail(where(), "the parent '" + e.parent + "' is missing");
+        if (!e.parent.empty() && !hasEntity(e.parent)) fail(where(), "the parent '" + e.parent + "' is missing");
     }
     // Parent chains: each entity is walked once; a chain that comes back to an
-    // entity still being walked loops.
+    // entity still being walked loops. A chain that reaches the outer scope
+    // ends there (its chains were sound and never come back into this data).
     enum class Mark { Open, Walking, Done };
     std::unordered_map<const EntityData*, Mark> marks;
     marks.reserve(d.entities.size());
@@ -427,11 +430,11 @@ void validateReferences(const SceneData& d, const std::string& file) {
     }
     for (const auto& r : d.ranges) {
         const auto where = [&r] { return "range '" + r.name + "'"; };
-        if (!entity(r.owner)) fail(where(), "the owner '" + r.owner + "' is missing");
-        if (!r.watched.empty() && !entity(r.watched)) fail(where(), "the watched entity '" + r.watched + "' is missing");
+        if (!hasEntity(r.owner)) fail(where(), "the owner '" + r.owner + "' is missing");
+        if (!r.watched.empty() && !hasEntity(r.watched)) fail(where(), "the watched entity '" + r.watched + "' is missing");
     }
     for (const auto& [name, a] : d.actions) {
-        if (!a.after.empty() && !d.actions.count(a.after))
+        if (!a.after.empty() && !d.actions.count(a.after) && !(outer && outer->hasAction(a.after)))
             fail("action '" + name + "'", "\"after\" names the missing action '" + a.after + "'");
     }
 }

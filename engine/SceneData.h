@@ -48,6 +48,7 @@
 // is merged into, so those are checked when it is merged (Scene::mergePackage).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -165,9 +166,20 @@ SceneData loadSceneFile(const std::string& path, const std::string& name);
 // Parses and validates a package file (see the top of this file).
 SceneData loadPackageFile(const std::string& path, const std::string& name);
 
-// Checks the references of a scene's data among themselves (parents, ranges,
+// What a package's references may also name: the scene it is merged into
+// (its nodes, its live entities, its actions). The scene's own entries were
+// checked when they came in, and none of them names an entry of the package.
+struct ReferenceScope {
+    std::function<bool(int)> hasNode;
+    std::function<bool(const std::string&)> hasEntity;
+    std::function<bool(const std::string&)> hasAction;
+};
+
+// Checks the references of a scene's data (parents, opacity leaders, ranges,
 // `after` chains, start nodes); DataError naming `file` and the entry. The
-// loaders call it; Scene::mergePackage calls it on the merged data.
-void validateReferences(const SceneData& data, const std::string& file);
+// loaders call it on a scene file; Scene::mergePackage calls it on a package
+// with the scene as the outer scope, so only the package's own entries are
+// walked.
+void validateReferences(const SceneData& data, const std::string& file, const ReferenceScope* outer = nullptr);
 
 }  // namespace zorv

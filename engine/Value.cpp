@@ -62,6 +62,13 @@ Value Value::get(std::size_t index) const {
     const auto& l = std::get<TablePtr>(v_)->list;
     return index <= l.size() ? l[index - 1] : Value{};
 }
+void Value::setString(std::string_view s) {
+    if (auto* text = std::get_if<std::string>(&v_))
+        text->assign(s);
+    else
+        v_ = std::string(s);
+}
+
 void Value::set(const std::string& key, Value v) const {
     if (!isTable()) throw GameError(std::string("attempt to index a ") + kindName() + " value (field '" + key + "')");
     std::get<TablePtr>(v_)->set(key, std::move(v));

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -60,6 +61,9 @@ public:
     Value get(std::size_t index) const;  // 1-based list access
     // set() on a non-table throws GameError. Setting nil removes the key.
     void set(const std::string& key, Value v) const;
+    // Makes this value the string s, in the room of the string it holds
+    // already (no allocation while s fits there).
+    void setString(std::string_view s);
 
     Value deepCopy() const;
 

@@ -78,13 +78,7 @@ std::optional<double> recordedSpeed(const zorv::Entity& entity) {
 void playCharacterAnimation(zorv::CutsceneThread& thread, const std::string& action, const std::string& element,
                             const std::string& entity, const std::string& state, const zorv::Fn<void()>& then,
                             const std::string& sheet) {
-    zorv::Value overrides = zorv::Value::table();
-    overrides.set("subject", entity);
-    zorv::Value params = zorv::Value::table();
-    params.set("state", state);
-    if (!sheet.empty()) params.set("view", sheet);
-    overrides.set(element, params);
-    thread.setCurrent(action, overrides);
+    thread.setCurrentAnimation(action, entity, element, state, sheet.empty() ? nullptr : &sheet);
     if (!then) {
         thread.onDead.clear();
         return;

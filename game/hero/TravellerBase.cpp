@@ -51,13 +51,8 @@ zorv::Walker* TravellerBase::travelWalker() const {
 }
 
 void TravellerBase::play(const std::string& animation) {
-    zorv::Value overrides = zorv::Value::table();
-    overrides.set("subject", travelEntity().name());
-    zorv::Value anim = zorv::Value::table();
-    anim.set("view", sheet_);
-    anim.set("state", animation);
-    overrides.set("anim", anim);
-    thread_.setCurrent(kAnimationAction, overrides);
+    static const std::string kElement = "anim";
+    thread_.setCurrentAnimation(kAnimationAction, travelEntity().name(), kElement, animation, &sheet_);
 }
 
 void TravellerBase::setStandingFrame(const std::string& direction) { play(standingType_ + direction); }

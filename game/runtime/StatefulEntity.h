@@ -112,8 +112,10 @@ public:
         auto it = handlers_.find(event);
         if (it == handlers_.end()) return nullptr;
         const auto* f = std::any_cast<zorv::Fn<Sig>>(&it->second);
-        zorv::check(f != nullptr, "the handler " + event + " of state " + name_.value_or("(unnamed)") +
-                                      " takes other arguments than the event");
+        zorv::check(f != nullptr, [&] {
+            return "the handler " + event + " of state " + name_.value_or("(unnamed)") +
+                   " takes other arguments than the event";
+        });
         return f;
     }
 

@@ -102,7 +102,8 @@ std::shared_ptr<Statistics> getStats(Runtime& runtime) {
     runtime.sceneObject<ClockCheck>([rt] { return std::make_shared<ClockCheck>(*rt); })->check();
     runtime.engine().persistence().engineBranch().set(
         "timestamp", static_cast<double>(runtime.engine().platform().deviceTime()));
-    return std::make_shared<Statistics>(runtime);
+    // Statistics holds nothing but the runtime: the scene's requests share one.
+    return runtime.sceneObject<Statistics>([rt] { return std::make_shared<Statistics>(*rt); });
 }
 
 Statistics::Statistics(Runtime& runtime) : runtime_(runtime) {}

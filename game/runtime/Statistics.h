@@ -94,8 +94,8 @@ private:
     Runtime& runtime_;
 };
 
-// A new statistics object over the save; the scene's clock check runs at the
-// first request (see above), then the device time is stored.
+// The scene's statistics object over the save (one, shared by every request
+// of the scene); the clock check runs (see above), then the device time is stored.
 std::shared_ptr<Statistics> getStats(Runtime& runtime);
 
 // The save's statistics record, made or upgraded in place (the DataError rules

@@ -613,3 +613,60 @@ TEST_F(CutsceneFixture, AnElementFollowsItsSubjectByNameWhenTheEntitiesChange) {
 }
 
 }  // namespace
+
+// setCurrentAnimation plays as setCurrent with the overrides {subject,
+// [element] = {state, view}} would, whatever the calls before it left in the
+// thread's kept table: another subject, element, state, or no view.
+TEST_F(CutsceneFixture, AnAnimationPlayIsTheOverriddenPlayWhateverCameBefore) {
+    EntityData other = cutsceneEntity("other");
+    other.animations["wave"] = AnimationData{"wave", 0.3, false};
+    other.animations["idle"] = AnimationData{"idle", 0.5, false};
+    data.entities.push_back(other);
+    data.sheets["walker"]["stride"] = AnimationData{"stride", 0.4, false};
+    add(action("pose", "box", {element("animation", 0, 0, T({{"name", "Pose"}, {"state", "none"}}))}));
+    add(action("turn", "box", {element("animation", 0, 0, T({{"name", "Turn"}, {"state", "none"}}))}));
+    build();
+    CutsceneThread& t = cuts().createThread("main");
+    struct Case {
+        const char* what;
+        const char* action;
+        const char* subject;
+        const char* element;
+        const char* state;
+        const char* view;   // none when null
+        int frames;         // of 10 ms: the play lasts the animation it finds
+        const char* sheet;  // the subject's sheet after it (a view sets it)
+    };
+    const Case cases[] = {
+        {"the first play", "pose", "waver", "Pose", "wave", nullptr, 90, ""},
+        {"the same strings again", "pose", "waver", "Pose", "wave", nullptr, 90, ""},
+        {"a view", "pose", "box", "Pose", "stride", "walker", 40, "walker"},
+        // A view left in the table would give the other its sheet.
+        {"the view dropped", "pose", "other", "Pose", "wave", nullptr, 30, ""},
+        {"another state", "pose", "other", "Pose", "idle", nullptr, 50, ""},
+        {"another action and element", "turn", "other", "Turn", "wave", "walker", 30, "walker"},
+        {"back to the first", "pose", "waver", "Pose", "idle", nullptr, 200, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string subject = c.subject, element = c.element, state = c.state;
+        const std::string view = c.view ? c.view : "";
+        t.setCurrentAnimation(c.action, subject, element, state, c.view ? &view : nullptr);
+        step(1, 0.01);
+        EXPECT_EQ(get(c.subject).getAnimation(), c.state);
+        EXPECT_EQ(get(c.subject).getAnimationSheet(), c.sheet);
+        if (c.frames > 0) {
+            step(c.frames - 3, 0.01);
+            EXPECT_TRUE(t.isPlaying());
+            step(3, 0.01);
+        }
+        EXPECT_FALSE(t.isPlaying());
+    }
+    // An element the action lacks is the error setCurrent gives; the next
+    // play is whole again.
+    const std::string waver = "waver", wrong = "Turn", pose = "Pose", wave = "wave";
+    EXPECT_THROW(t.setCurrentAnimation("pose", waver, wrong, wave, nullptr), GameError);
+    t.setCurrentAnimation("pose", waver, pose, wave, nullptr);
+    step(1, 0.01);
+    EXPECT_TRUE(t.isPlaying());
+}

@@ -11,6 +11,7 @@
 #include "Engine.h"
 #include "Entity.h"
 #include "Errors.h"
+#include "Ranges.h"
 #include "Scene.h"
 #include "TempDir.h"
 #include "TestPaths.h"
@@ -274,10 +275,43 @@ TEST_F(PackageMerge, MergesOnceAndReachesIntoTheScene) {
     EXPECT_TRUE(scene.hasPackage("Shadow"));
     ASSERT_NE(scene.find("Shadow"), nullptr);
     EXPECT_EQ(scene.find("Shadow")->getParent(), "Hero");
-    EXPECT_EQ(scene.data().actions.count("ShadowGrow"), 1u);
+    EXPECT_NE(scene.findAction("ShadowGrow"), nullptr);
     EXPECT_EQ(scene.position("corner"), Vector3(1, 1, 0));
     EXPECT_FALSE(scene.mergePackage(pkg));
     EXPECT_EQ(scene.entities().size(), 3u);
+}
+
+// A package reaches into the packages merged before it as into the scene:
+// their entities, actions and sheet states count as the scene's own.
+TEST_F(PackageMerge, LaterPackageReachesIntoEarlierOnes) {
+    Scene scene(engine, sceneData());
+    ASSERT_TRUE(scene.mergePackage(loadPackageFile(dir.write("packages/First.json", R"({
+      "entities": [{"name": "Lamp", "kind": "sprite", "sheet": "Glow"}],
+      "actions": {"Light": {"after": "Wave"}},
+      "sheets": {"Glow": {"on": {"duration": 0.25}}}
+    })"),
+                                                   "First")));
+    ASSERT_TRUE(scene.mergePackage(loadPackageFile(dir.write("packages/Second.json", R"({
+      "entities": [{"name": "Moth", "kind": "sprite", "parent": "Lamp", "sheet": "Glow"}],
+      "ranges": [{"name": "near", "owner": "Moth", "watched": "Lamp", "radius": 2}],
+      "actions": {"Flutter": {"after": "Light"}},
+      "sheets": {"Glow": {"on": {"duration": 9}, "off": {"duration": 0.5}}}
+    })"),
+                                                   "Second")));
+    EXPECT_EQ(scene.get("Moth").getParent(), "Lamp");
+    EXPECT_NE(scene.findAction("Light"), nullptr);
+    EXPECT_EQ(scene.findAction("Flutter")->after, "Light");
+    EXPECT_EQ(scene.findAction("Nowhere"), nullptr);
+    EXPECT_EQ(scene.get("Moth").animationLength("on"), 0.25);  // the earlier package's state holds
+    EXPECT_EQ(scene.get("Lamp").animationLength("off"), 0.5);
+    ASSERT_NE(scene.entityData("Moth"), nullptr);
+    EXPECT_EQ(scene.entityData("Hero"), scene.data().entity("Hero"));
+    EXPECT_EQ(scene.data().entity("Moth"), nullptr);  // the scene's own file stays as read
+    EXPECT_NE(scene.ranges().find("Moth", "near"), nullptr);
+    // A third package may not take a name an earlier package holds.
+    EXPECT_THROW(scene.mergePackage(loadPackageFile(dir.write("packages/Third.json", R"({"actions": {"Light": {}}})"),
+                                                    "Third")),
+                 DataError);
 }
 
 TEST_F(PackageMerge, RefusedPackageLeavesTheSceneAsItWas) {
@@ -291,6 +325,13 @@ TEST_F(PackageMerge, RefusedPackageLeavesTheSceneAsItWas) {
         {R"({"entities": [{"name": "Bush", "kind": "sprite"}], "ranges": [{"name": "r", "owner": "Bush", "watched": "Ghost"}]})",
          "range 'r'"},
         {R"({"actions": {"Go": {"after": "Nowhere"}}})", "action 'Go'"},
+        {R"({"entities": [{"name": "Bush", "kind": "sprite", "parent": "Ghost"}]})", "entity 'Bush'"},
+        {R"({"entities": [{"name": "Bush", "kind": "sprite", "parent": "Fern"},
+                          {"name": "Fern", "kind": "sprite", "parent": "Bush"}]})",
+         "the parent chain loops"},
+        {R"({"entities": [{"name": "Bush", "kind": "walker", "startNode": 4}]})", "the start node 4 is missing"},
+        {R"({"entities": [{"name": "Bush", "kind": "sprite", "followAlpha": "Ghost"}]})", "the opacity leader 'Ghost'"},
+        {R"({"ranges": [{"name": "r", "owner": "Ghost"}]})", "the owner 'Ghost' is missing"},
     };
     int i = 0;
     for (const auto& c : cases) {

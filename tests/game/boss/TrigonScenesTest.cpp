@@ -102,9 +102,9 @@ TEST_F(TrigonSceneTest, EachSceneTintsDressesAndNamesItsReturnScene) {
             EXPECT_EQ(scene.get("Rezuze").getColour(), *r.hero);
         } else {
             // Yellow tints nothing: the triangle keeps the scene data's colour.
-            const Colour own = scene.data().entity("triangle")->colour;
+            const Colour own = scene.entityData("triangle")->colour;
             EXPECT_EQ(arena.Opponent->getOrgColour(), own);
-            EXPECT_EQ(scene.get("Rezuze").getColour(), scene.data().entity("Rezuze")->colour);
+            EXPECT_EQ(scene.get("Rezuze").getColour(), scene.entityData("Rezuze")->colour);
         }
         std::vector<std::string> names;
         for (const auto& e : kept().dressing) {
