@@ -450,7 +450,23 @@ void CutsceneThread::addCurrent(std::string_view action, const Value& overrides)
 
 void CutsceneThread::addCurrent(const ActionData& action) { start(makePlay(action, Value()), false); }
 
+void CutsceneThread::queueAction(std::string_view action, const Value& overrides) {
+    const ActionData& data = manager_.action(action);
+    if (plays_.empty()) {
+        start(makePlay(data, overrides), false);
+        return;
+    }
+    queue_.push_back({data.name, overrides});
+}
+
+std::vector<std::string> CutsceneThread::queued() const {
+    std::vector<std::string> out;
+    for (const auto& q : queue_) out.push_back(q.action);
+    return out;
+}
+
 void CutsceneThread::dropAll() {
+    queue_.clear();
     for (auto& p : plays_) {
         p->dropped = true;
         keepSpare(std::move(p));
@@ -737,6 +753,10 @@ void CutsceneThread::finishPlay(const std::shared_ptr<Play>& play) {
     if (replacements == replacements_) {
         if (!play->action.after.empty() && !dying_) {
             addCurrent(play->action.after);
+        } else if (plays_.empty() && !queue_.empty() && !dying_) {
+            Queued next = std::move(queue_.front());
+            queue_.pop_front();
+            addCurrent(next.action, next.overrides);
         } else if (plays_.empty()) {
             const auto dead = onDead;
             dead();

@@ -65,6 +65,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,7 +120,17 @@ public:
     // Plays the action beside what is playing.
     void addCurrent(std::string_view action, const Value& overrides = {});
     void addCurrent(const ActionData& action);
-    // Drops everything without raising any event.
+    // Plays the action once everything the thread plays has ended by itself
+    // (side-by-side actions and after-chains included): at once when nothing
+    // plays, else after the actions queued before it, one at a time. While
+    // anything is queued the end of the last action starts the next one in
+    // place of onDead. A replacement (setCurrent) or clear() drops the queue;
+    // a dying thread starts nothing more from it. An unknown action is a
+    // GameError naming it when it is queued.
+    void queueAction(std::string_view action, const Value& overrides = {});
+    // The names of the actions waiting in the queue, first first.
+    std::vector<std::string> queued() const;
+    // Drops everything (the queue too) without raising any event.
     void clear();
 
     // Pausing: a stopped thread keeps its actions where they are until play().
@@ -183,6 +194,11 @@ private:
     std::vector<std::shared_ptr<Play>> plays_;
     std::vector<std::shared_ptr<Play>> pass_;  // the outermost update's snapshot of plays_
     std::vector<std::shared_ptr<Play>> spare_;  // plays that ended or were dropped, oldest first
+    struct Queued {
+        std::string action;
+        Value overrides;
+    };
+    std::deque<Queued> queue_;
     int updating_ = 0;
     std::map<std::string, Slot<void()>> points_;
     std::map<std::string, Command> commands_;

@@ -72,9 +72,15 @@
 #include "scenes/mountainside/MountainSide.h"
 #include "scenes/mountaintop/MountainTop.h"
 #include "scenes/waterfalls/Waterfalls.h"
+#include "scenes/secret1_footofmountain/FootOfMountain.h"
 #include "scenes/switchback/Switchback.h"
 #include "scenes/summithead/SummitHead.h"
 #include "scenes/summittower/SummitTower.h"
+#include "scenes/lowridgelineback/LowRidgeLineBack.h"
+#include "scenes/lowridgeline/LowRidgeLine.h"
+#include "scenes/megatomb/Megatomb.h"
+#include "scenes/summittemple1/SummitTemple1.h"
+#include "scenes/summittemple5/SummitTemple5.h"
 
 namespace lyrecast {
 
@@ -140,10 +146,17 @@ void registerAllScenes(GameRegistry& registry) {
     registerMountainSide(registry);
     registerMountainLakeshore(registry);
     registerWaterfalls(registry);
+    registerSecret1FootOfMountain(registry);
     // The ascent and the summit.
     registerSwitchback(registry);
     registerSummitHead(registry);
     registerSummitTower(registry);
+    // The ridge, the megatomb and the temples.
+    registerLowRidgeLineBack(registry);
+    registerLowRidgeLine(registry);
+    registerMegatomb(registry);
+    registerSummitTemple1(registry);
+    registerSummitTemple5(registry);
 }
 
 void registerGame(GameRegistry& registry) {

@@ -1,5 +1,6 @@
 #include "game/characters/TravellerGhoul.h"
 
+#include <string>
 #include <utility>
 
 #include "engine/Audio.h"
@@ -584,7 +585,15 @@ int TravellerGhoul::entranceOr(const std::optional<int>& entrance) const {
     if (entrance) return *entrance;
     const zorv::Value enter = common(runtime_).get("enterNode");
     zorv::check(enter.isNumber(), "TravellerGhoul: no entrance node given and the save has no enterNode");
-    return static_cast<int>(enter.asNumber());
+    const int node = static_cast<int>(enter.asNumber());
+    if (runtime_.scene().splineMap().has(node)) return node;
+    // A saved entry of another scene (she came in by no exit of this one):
+    // said on the log, and the ghoul comes in where she stands.
+    const int stands = hero_.getEntity().currentNode();
+    runtime_.log().write("log", "TravellerGhoul: the saved enterNode " + std::to_string(node) + " is no node of " +
+                                    runtime_.scene().name() + "; the ghoul comes in at node " +
+                                    std::to_string(stands));
+    return stands;
 }
 
 void TravellerGhoul::caught() {

@@ -25,7 +25,8 @@
 //   "EncompassState"()                       "Encompass"   plays "TG_encompass"
 //   "PausedState"()                          "Paused"      song-mode pause, stone, break-out
 // An entrance of nothing is the hero's entry node of this scene (common
-// "enterNode").
+// "enterNode"); a saved entry this scene lacks is said on the log and the
+// hero's own node is taken.
 //
 // Saved in common: TG_scene (the scene of the last chase start), TG_node (the
 // walker's last node in a chase; removed at every chase start), TG_distance

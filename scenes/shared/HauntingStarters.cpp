@@ -29,6 +29,7 @@ const std::vector<HaunterRow>& haunterRows() {
         {"mountainlakeshore", 28, "Moon", false},
         {"mountainside", 27, "Moon", false},
         {"mountaintop", 0, "Moon", false},
+        {"secret1_footofmountain", 32, nullptr, false},
         {"upslopewoods2", 21, "moon", false},
         {"upslopewoods3", 19, "moon", true},
         {"waterfalls", 2, nullptr, false},

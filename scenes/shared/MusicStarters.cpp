@@ -4,6 +4,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/Persistence.h"
 #include "game/hero/SitNode.h"
 #include "game/hero/TransitionNode.h"
 #include "game/hero/TravellerRezuze.h"
@@ -27,6 +28,7 @@ Step stop() { return {Op::Stop}; }
 Step fadeOut() { return {Op::FadeOut}; }
 Step fadeOutLong() { return {Op::FadeOutLong}; }
 Step end(const char* cue) { return {Op::End, cue, 0}; }
+Step carry() { return {Op::Carry}; }
 
 Rule atOnce(std::vector<Step> steps) { return Rule{.steps = std::move(steps)}; }
 Rule arrival(std::vector<int> nodes, std::vector<Step> steps) {
@@ -65,6 +67,18 @@ const std::vector<Row>& rows() {
                     .steps = {fadeOutLong()}}}},
         {.scene = "homecoming", .starter = "startBlueTrigonAmbiance",
          .rules = {{.unless = {"trigonAmbiance"}, .steps = {begin("trigonAmbiance")}}, atOnce({volume(0.8)})}},
+        {.scene = "lowridgeline", .starter = "startPreMegatombMusic",
+         .rules = {{.trigger = Trigger::Arrival, .nodes = {40}, .whilePlaying = "CarpenterUp",
+                    .steps = {param("songState", 3)}}}},
+        {.scene = "lowridgelineback", .starter = "startPostMegatombMusic",
+         .rules = {atOnce({begin("CarpenterDown")}), arrival({9}, {volume(0.8)}), arrival({55}, {volume(0.6)}),
+                   arrival({60}, {volume(0.4)}), arrival({57}, {volume(0.2)}), arrival({54}, {fadeOut()})},
+         .idleWhile = "CarpenterDown"},
+        {.scene = "lowridgelineback", .starter = "startPreMegatombMusic",
+         .rules = {{.trigger = Trigger::Arrival, .nodes = {2}, .unless = {"CarpenterUp"},
+                    .steps = {carry(), param("songState", 1), begin("CarpenterUp")}},
+                   {.trigger = Trigger::Arrival, .nodes = {14}, .whilePlaying = "CarpenterUp",
+                    .steps = {param("songState", 2)}}}},
         {.scene = "mountainlakeshore", .starter = "startPinkTrigonAmbiance", .rules = drone(false, 0.4)},
         {.scene = "mountainmeadow", .starter = "startDarkFlute",
          .rules = {arrival({39}, {param("songState", 0), volume(0.2), begin("Dark Flute")})}},
@@ -116,6 +130,7 @@ const std::vector<DawnRow>& dawnRows() {
         {"mountainlakeshore", "pinkDawn2Lakeshore"},
         {"mountainside", "pinkDawn"},
         {"mountaintop", "pinkDawn"},
+        {"secret1_footofmountain", "pinkDawn"},
         {"waterfalls", "pinkDawn3Forest"},
     };
     return table;
@@ -130,7 +145,8 @@ bool guardHolds(const zorv::AudioDriver& audio, const Rule& rule) {
     return true;
 }
 
-void run(zorv::AudioDriver& audio, const std::vector<Step>& steps) {
+void run(zorv::Engine& engine, const std::vector<Step>& steps) {
+    zorv::AudioDriver& audio = engine.audio();
     for (const Step& s : steps) switch (s.op) {
             case Op::Param: audio.setMusicParam(s.name, s.value); break;
             case Op::Volume: audio.setMusicVolume(s.value); break;
@@ -139,6 +155,7 @@ void run(zorv::AudioDriver& audio, const std::vector<Step>& steps) {
             case Op::FadeOut: audio.fadeOutMusic(); break;
             case Op::FadeOutLong: audio.fadeOutMusicLong(); break;
             case Op::End: audio.endMusicCue(s.name); break;
+            case Op::Carry: engine.persistence().commonVolatile().set(zorv::kResetMusicKey, false); break;
         }
 }
 
@@ -146,7 +163,8 @@ void run(zorv::AudioDriver& audio, const std::vector<Step>& steps) {
 
 // Sets the member's rules going. raise is called with a rule's slot name.
 void play(Runtime& rt, QuestManager& manager, const std::vector<Rule>& rules, zorv::Fn<void(const char*)> raise) {
-    zorv::AudioDriver* audio = &rt.engine().audio();
+    zorv::Engine* engine = &rt.engine();
+    zorv::AudioDriver* audio = &engine->audio();
     // Ask the registry first: a seat not yet registered fails before anything changed.
     SitNode* seat = nullptr;
     for (const Rule& r : rules)
@@ -158,9 +176,9 @@ void play(Runtime& rt, QuestManager& manager, const std::vector<Rule>& rules, zo
     std::vector<const Rule*> arrivals;
     for (const Rule& rule : rules) {
         const Rule* r = &rule;
-        auto act = zorv::Fn<void()>([audio, r, raise] {
+        auto act = zorv::Fn<void()>([engine, audio, r, raise] {
             if (!guardHolds(*audio, *r)) return;
-            run(*audio, r->steps);
+            run(*engine, r->steps);
             if (r->raises) safeCall(raise, r->raises);
         });
         switch (rule.trigger) {
@@ -174,7 +192,7 @@ void play(Runtime& rt, QuestManager& manager, const std::vector<Rule>& rules, zo
     // One listener for the member, so its rules act in the row's order.
     auto seen = std::make_shared<std::vector<bool>>(arrivals.size(), false);
     hookFunction(hero, &TravellerRezuze::onNode,
-                 zorv::Fn<void(int, int)>([audio, arrivals, seen, raise](int node, int) {
+                 zorv::Fn<void(int, int)>([engine, audio, arrivals, seen, raise](int node, int) {
                      for (std::size_t i = 0; i < arrivals.size(); ++i) {
                          const Rule& r = *arrivals[i];
                          bool at = false;
@@ -185,7 +203,7 @@ void play(Runtime& rt, QuestManager& manager, const std::vector<Rule>& rules, zo
                              continue;
                          }
                          if (!guardHolds(*audio, r)) continue;
-                         run(*audio, r.steps);
+                         run(*engine, r.steps);
                          if (r.raises) safeCall(raise, r.raises);
                      }
                  }));
@@ -250,6 +268,7 @@ void registerMusicStarters(GameRegistry& registry, const std::string& scene) {
             });
         else
             registry.addStarter<void>(scene, row.starter, [r](Runtime& rt, QuestManager& manager) {
+                if (r->idleWhile && rt.engine().audio().isCueActive(r->idleWhile)) return;
                 music::play(rt, manager, r->rules, {});
             });
     }

@@ -4,6 +4,7 @@
 // ("SitNode") is sat on or stood up from, only while its guard holds (a cue
 // playing, or none of some cues), and then runs its music steps in order
 // (parameter, volume, stop, begin, fade, end) and may raise a callback.
+// A member may stay idle as a whole when a cue already plays as it starts.
 // A rule that ignores a first arrival notes the first one and acts from the
 // second on. A member with a flag argument (startCabinMusic of the cabin,
 // startTourMusic) takes the row's second list of rules when the flag is true.
@@ -32,7 +33,8 @@ class GameRegistry;
 
 namespace music {
 
-enum class Op { Param, Volume, Stop, Begin, FadeOut, FadeOutLong, End };
+// Carry: the music carries over the next scene switches (resetMusic false).
+enum class Op { Param, Volume, Stop, Begin, FadeOut, FadeOutLong, End, Carry };
 
 struct Step {
     Op op;
@@ -58,6 +60,7 @@ struct Row {
     std::vector<Rule> rules = {};
     std::vector<Rule> flagged = {};  // with the flag argument true (members taking one)
     bool takesFlag = false;
+    const char* idleWhile = nullptr;  // a member without a flag does nothing at all when this cue plays as it starts
 };
 
 const std::vector<Row>& rows();

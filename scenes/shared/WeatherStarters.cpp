@@ -57,6 +57,8 @@ const std::vector<Row>& rows() {
         {.scene = "mountaintop", .rain = true, .heaviness = {},
          .timedFlash = {{"SkyGradientDarkMoon", kMoonSkyBright, kMoonSkyDark}}, .flashEvery = {12, 20},
          .thunderAfter = {0.9, 1.5}, .thunderVolume = 0.25},
+        {.scene = "secret1_footofmountain", .rain = true, .heaviness = {},
+         .rainImpacts = {{{100, -255, 0}, {250, -265, 0}, 0.25}}},
         {.scene = "upslopewoods1", .rain = true, .storm = true, .bolts = 1, .cloudPrefix = "cloud", .sky = "StormSky",
          .fiveGourdSky = "SkyGradientAfterMegatome"},
         {.scene = "upslopewoods2", .rain = true, .rainImpacts = {{{375, -385, 4}, {613, -389, 4}, {}}},

@@ -252,6 +252,58 @@ TEST_F(CutsceneFixture, ClearDropsEverythingWithoutAnyEvent) {
     EXPECT_NEAR(get("cover").getAlpha(), 0.5, 1e-9);
 }
 
+TEST_F(CutsceneFixture, AQueuedActionWaitsForEverythingPlayingAndAClearDropsTheQueue) {
+    add(action("blink", "box", {element("fade", 0, 0.2, T({{"alpha", 0.5}}))}));
+    struct Case {
+        const char* what;
+        bool clearAt3;    // clear() 0.3 s in
+        bool replaceAt3;  // setCurrent("blink") 0.3 s in
+        Events events;
+    };
+    const std::vector<Case> cases = {
+        // The queue waits for the longest side-by-side action, then plays one
+        // queued action at a time; onDead only after the last.
+        {"waits", false, false, {"end dim", "point half", "point late", "end slide", "end blink", "end dim", "dead"}},
+        {"clear", false, false, {}},
+        {"replace", false, true, {"end blink", "dead"}},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "clear") c.clearAt3 = true;
+        events.clear();
+        build();
+        CutsceneThread& t = cuts().createThread("main", "slide");
+        t.addCurrent("dim");
+        watch(t);
+        t.queueAction("blink");
+        t.queueAction("dim");
+        EXPECT_EQ(t.queued(), (std::vector<std::string>{"blink", "dim"}));
+        EXPECT_EQ(t.playing(), (std::vector<std::string>{"slide", "dim"}));
+        step(3);
+        if (c.clearAt3) t.clear();
+        if (c.replaceAt3) t.setCurrent("blink");
+        if (c.clearAt3 || c.replaceAt3) EXPECT_TRUE(t.queued().empty());
+        step(30);
+        EXPECT_EQ(events, c.events);
+        EXPECT_FALSE(t.isPlaying());
+    }
+}
+
+TEST_F(CutsceneFixture, AnActionQueuedOnAnIdleThreadPlaysAtOnceAndAnUnknownOneIsNamed) {
+    build();
+    CutsceneThread& t = cuts().createThread("main");
+    t.queueAction("dim");
+    EXPECT_EQ(t.playing(), std::vector<std::string>{"dim"});
+    EXPECT_TRUE(t.queued().empty());
+    try {
+        t.queueAction("nosuchaction");
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("nosuchaction"), std::string::npos);
+    }
+    EXPECT_TRUE(t.queued().empty());
+}
+
 TEST_F(CutsceneFixture, RewrittenParametersHoldForTheirPlayOnly) {
     add(action("jump", "box", {element("move", 0.2, 0.5, T({{"name", "Move"}, {"destination", vectorValue({1, 0, 0})}}))}));
     build();

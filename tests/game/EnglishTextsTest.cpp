@@ -135,6 +135,14 @@ std::vector<std::string> literalDialogIds() {
          "GCLUE_WATERFALLS", "GOURD_MOUNTAINLAKESHORE", "GCLUE_MOUNTAINLAKESHORE", "DEDARUVA_MORELOSTKEYTHOUGHTS"});
     // The ascent's crosses and the summit head's skull pole.
     add({"INFO_CROSSMOUNTAINLEFT", "INFO_CROSSMOUNTAINRIGHT", "INFO_RIDGESKULLPOLE", "INFO_CROSSRIDGE"});
+    // The secret glades: the foot of the mountain's gourd.
+    add({"GOURD_SECRET1_FOOTOFMOUNTAIN", "GCLUE_SECRET1_FOOTOFMOUNTAIN"});
+    // The huge tree's thoughts.
+    add({"DEDARUVA_HUGETREETHOUGHTS"});
+    // The ridge, the megatomb and the temples.
+    add({"SIGN_ANTECHAMBERLEFT", "INFO_MEGATOMBTRIFECTA", "INFO_GOGOLITHICMASS", "INFO_MEGATOMESTUCK",
+         "INFO_MOUNTAINGATETRIGON", "INFO_MOUNTAINGATE", "INFO_MOUNTAINGATETRIGONACTIVE",
+         "SIGN_ANTECHAMBERRIGHT"});
     return dialogs;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QuestScenario.h"
+#include "engine/Persistence.h"
 
 namespace questtest {
 namespace {
@@ -172,6 +173,7 @@ void chapterOneScenario(QuestScenario& s, int heartsAfterWolf) {
     {
         SCOPED_TRACE("a capture on the way");
         s.enter("mountainpass");
+        s.engine().persistence().common().set("enterNode", 53);  // in from the ridge's back
         s.enter("lowridgeline");
         EXPECT_EQ(s.starters(), (Calls{"startChasingGhoul(false, false)", "startPostMegatombMusic()"}));
         EXPECT_EQ(text(s, "ReturnMegatome", "musicScene"), "mountainpassback");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QuestScenario.h"
+#include "engine/Persistence.h"
 #include "SavedQuests.h"
 #include "game/quests/ReturnMegatome.h"
 #include "game/runtime/Statistics.h"
@@ -200,6 +201,7 @@ TEST(ReturnMegatomeTest, ACaptureOnTheWaySendsHerBackForTheMegatomeAndHimBackToT
         s.raise("startOncomingStorm", "onRain");
         s.frames(1);
         s.enter("upslopewoods4");
+        s.engine().persistence().common().set("enterNode", 53);  // in from the ridge's back
         s.enter("lowridgeline");
         EXPECT_TRUE(s.called("startChasingGhoul(false, false)"));
         // The ghoul chases without the kill callback: its own capture takes the

@@ -11,6 +11,7 @@
 #include "GourdQuestRig.h"
 #include "LakeKeySteps.h"
 #include "QuestScenario.h"
+#include "engine/Persistence.h"
 #include "game/characters/TravellerDedaruva.h"
 #include "game/hero/TravellerRezuze.h"
 #include "game/runtime/Callbacks.h"
@@ -84,6 +85,7 @@ void chapterOne(QuestScenario& s) {
 
     // Caught on the way: the ghoul takes ReturnMegatome, the megatomb gives it back, last again.
     s.enter("mountainpass");
+    s.engine().persistence().common().set("enterNode", 53);  // in from the ridge's back
     s.enter("lowridgeline");
     ASSERT_TRUE(s.runUntilScene("megatomb", 40));
     EXPECT_EQ(s.sceneLog("log", "new mission: ReturnMegatome").size(), 1u);

@@ -24,14 +24,6 @@ struct MountainSide : moonrig::MoonSceneRig {
         lyrecast::safeCall(water.onPassThroughEnd);
         frames(1);
     }
-    // How often the book holds the entry.
-    int entries(const char* book, const char* id) {
-        const zorv::Value list = lyrecast::getLogbook(*engine).get(book).get("entries");
-        int n = 0;
-        for (std::size_t i = 1; list.isTable() && i <= list.asTable().size(); ++i)
-            n += list.get(i) == zorv::Value(id) ? 1 : 0;
-        return n;
-    }
     Strings fallSounds() {
         Strings out;
         for (const auto& s : played("QOV/Lyrecast/LyrecastWaterfallSequence")) out.push_back(s.substr(s.size() - 1));

@@ -14,15 +14,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-struct MountainTop : moonrig::MoonSceneRig {
-    Strings musicSince() {
-        Strings out;
-        const auto& lines = engine->log().lines();
-        for (std::size_t i = mark_; i < lines.size(); ++i)
-            if (lines[i].channel == "music") out.push_back(lines[i].text);
-        return out;
-    }
-};
+struct MountainTop : moonrig::MoonSceneRig {};
 
 TEST_F(MountainTop, TheIntroBeginsTheThemeOfTheMoonAndThenGivesThePlayBack) {
     struct Case {

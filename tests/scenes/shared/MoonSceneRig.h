@@ -14,6 +14,7 @@
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/LyrecastMode.h"
 #include "game/runtime/QuestManager.h"
+#include "game/story/LogbookDatabase.h"
 
 namespace moonrig {
 
@@ -45,9 +46,25 @@ struct MoonSceneRig : scenerig::SceneRig {
     lyrecast::TravellerRezuze& hero() { return *manager->getRezuze(); }
     void arrive(int n) { lyrecast::safeCall(hero().onNode, n, hero().currentNode); }
     void sing(bool on = true) { lyrecast::LyrecastMode::of(rt())->setIsInLyrecastMode(on); }
-    // The sound events played since the mark, their paths only.
+    // How often the book holds the entry.
+    int entries(const char* book, const char* id) {
+        const zorv::Value list = lyrecast::getLogbook(*engine).get(book).get("entries");
+        int n = 0;
+        for (std::size_t i = 1; list.isTable() && i <= list.asTable().size(); ++i)
+            n += list.get(i) == zorv::Value(id) ? 1 : 0;
+        return n;
+    }
     std::size_t mark_ = 0;
     void mark() { mark_ = engine->log().lines().size(); }
+    // The music lines since the mark.
+    std::vector<std::string> musicSince() {
+        std::vector<std::string> out;
+        const auto& lines = engine->log().lines();
+        for (std::size_t i = mark_; i < lines.size(); ++i)
+            if (lines[i].channel == "music") out.push_back(lines[i].text);
+        return out;
+    }
+    // The sound events played since the mark, their paths only.
     std::vector<std::string> played(const std::string& prefix) {
         std::vector<std::string> out;
         const auto& lines = engine->log().lines();

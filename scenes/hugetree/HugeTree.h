@@ -1,0 +1,60 @@
+// The clearing round the huge tree ("hugetree") at the far end of the
+// lakeshore chain in the moon-phase world; its hollow leads into
+// "secret3_hollowtree".
+//
+// Start: the hero and her camera; the exits over 0, 34, 2 to "waterfalls"
+// (node 4) and over 18, 19, 21 to "summittemple7" (node 0), and the hollow
+// tree's entrance over 5, 6, 7 to "secret3_hollowtree" (node 0), registered
+// as "TreeEntrance", all three also as "Exits" (the trigon starters block
+// them); the quests; the adventure set-up; the fade-in.
+//
+// At every arrival of the hero: on a node of the scene data's
+// "nodes.waterNodes" her reflection "RezuzeReflection" splashes at alpha 0.5,
+// elsewhere it is hidden without splashes; node 11 adds
+// "DEDARUVA_HUGETREETHOUGHTS" to "DEDARUVA" (once: the logbook keeps one).
+//
+// Starters of its own:
+//   introStart        the boor's arrival: the hero hidden on node 0 without
+//                     control; crop bars "Camera"; no entrance walk; the boor
+//                     (registered as "Boor") on node 8 with exit node 5; the
+//                     thread "main" plays "Intro" with the camera in cinema
+//                     mode on "IntroFocus". 3.5 s later he runs 11, waits
+//                     1 s, runs to 5 and exits into the tree (onDone raised as
+//                     the run is given); 1 s after he reaches 5 the camera is
+//                     the player's again, the hero shows, walks to 34 and is
+//                     given control; the crop bars go off.
+//   interactStart     the hero's control and the camera's user mode.
+//   startInviterBoor  the boor beckoning toward the temple exit, stage 0 on
+//                     node 13 (gesturing "SW"); arrival at 1: stage 1, he
+//                     goes to 20 and beckons again; then at 19: stage 2,
+//                     onDone, he goes to 3 and fades out. Not registered.
+//   startGourdExodus  the five blue gourds gather at "exodus1" to "exodus5"
+//                     and fly off, the camera at "exodusCamera"
+//                     (game/songmagic/GourdExodus, 3 s in this scene).
+// The rain, haunting, dawn music, trigon drones and bright-moon dog rows come
+// from the shared families.
+// Scene content: data/scenes/hugetree.json.
+#pragma once
+
+namespace lyrecast {
+
+class GameRegistry;
+
+inline constexpr const char* kHugeTreeScene = "hugetree";
+
+namespace hugetree {
+inline constexpr int kThoughtNode = 11;
+inline constexpr const char* kThoughtBook = "DEDARUVA";
+inline constexpr const char* kThoughtEntry = "DEDARUVA_HUGETREETHOUGHTS";
+inline constexpr const char* kReflection = "RezuzeReflection";
+inline constexpr double kReflectionAlpha = 0.5;
+inline constexpr double kBoorRunDelay = 3.5, kBoorWait = 1, kEntranceDelay = 1;
+inline constexpr int kHeroStart = 0, kBoorStart = 8, kBoorPause = 11, kBoorExit = 5, kHeroEntrance = 34;
+inline constexpr int kInviterStart = 13, kInviterCall = 1, kInviterSecond = 20, kInviterSendOff = 19,
+                     kInviterExit = 3;
+inline constexpr double kInviterFade = 0.5;
+}  // namespace hugetree
+
+void registerHugeTree(GameRegistry& registry);
+
+}  // namespace lyrecast
