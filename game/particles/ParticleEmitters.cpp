@@ -281,7 +281,7 @@ void SpriteEmitter::start() {
 
 namespace {
 
-const EmitterTable& table() {
+const EmitterTable& emitterTable() {
     static const EmitterTable t = [] {
         EmitterTable m;
         m["Sprite"] = [](EmitterServices& s, const EmitterArgs& a) -> EmitterPtr {
@@ -308,7 +308,7 @@ ParticleEmitters::ParticleEmitters(EmitterServices services) : services_(std::mo
 ParticleEmitters::~ParticleEmitters() = default;
 
 EmitterPtr ParticleEmitters::make(const std::string& name, std::vector<EmitterArg> args) {
-    const auto& t = table();
+    const auto& t = emitterTable();
     auto it = t.find(name);
     if (it == t.end()) throw zorv::MissingRoutineError("ParticleEmitters_" + name);
     prune();
@@ -326,11 +326,11 @@ EmitterPtr ParticleEmitters::setup(const std::string& name, std::vector<EmitterA
 
 std::vector<std::string> ParticleEmitters::names() {
     std::vector<std::string> out;
-    for (const auto& [name, ctor] : table()) out.push_back(name);
+    for (const auto& [name, ctor] : emitterTable()) out.push_back(name);
     return out;
 }
 
-bool ParticleEmitters::known(const std::string& name) { return table().count(name) != 0; }
+bool ParticleEmitters::known(const std::string& name) { return emitterTable().count(name) != 0; }
 
 void ParticleEmitters::prune() {
     emitters_.erase(std::remove_if(emitters_.begin(), emitters_.end(),
