@@ -282,7 +282,9 @@ TEST_F(CutsceneFixture, AQueuedActionWaitsForEverythingPlayingAndAClearDropsTheQ
         step(3);
         if (c.clearAt3) t.clear();
         if (c.replaceAt3) t.setCurrent("blink");
-        if (c.clearAt3 || c.replaceAt3) EXPECT_TRUE(t.queued().empty());
+        if (c.clearAt3 || c.replaceAt3) {
+            EXPECT_TRUE(t.queued().empty());
+        }
         step(30);
         EXPECT_EQ(events, c.events);
         EXPECT_FALSE(t.isPlaying());
