@@ -115,11 +115,13 @@ TreeCB startFightingBoor(Runtime& rt, QuestManager& manager) {
                      sword->stop();
                      sword->buttonsDisabled = true;
                  }));
-    hookFunction(hero, &TravellerRezuze::onNode, zorv::Fn<void(int, int)>([r, b, audio](int node, int) {
+    hookFunction(hero, &TravellerRezuze::onNode, zorv::Fn<void(int, int)>([r, b, hero, audio](int node, int) {
                      if (node != kExitNode) return;
-                     // The entrance walk passes the exit node once; after a lost
-                     // duel there is no entrance walk to pass it.
-                     if (!b->entranceArrivalSkipped && !TransitionNode_autoEntranceDisabled(*r)) {
+                     // The entrance walk (no control yet) passes the exit node once;
+                     // after a lost duel, or a start on a node of her own, there is
+                     // no entrance walk to pass it.
+                     const bool entranceWalk = !hero->userControl && !TransitionNode_autoEntranceDisabled(*r);
+                     if (!b->entranceArrivalSkipped && entranceWalk) {
                          b->entranceArrivalSkipped = true;
                          return;
                      }

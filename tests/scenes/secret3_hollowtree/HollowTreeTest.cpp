@@ -10,6 +10,7 @@
 #include "engine/Cutscene.h"
 #include "engine/Entity.h"
 #include "engine/NodeGraph.h"
+#include "engine/Persistence.h"
 #include "engine/Scene.h"
 #include "game/hero/AdventureSword.h"
 #include "game/quests/StarterTable.h"
@@ -117,16 +118,19 @@ TEST_F(HollowTree, WhileHeDancesNodesNineAndThirteenAreClosed) {
 }
 
 // The first arrival at the way out is the entrance walk's, unless there was
-// none (back from a lost duel, she stands on the battle node).
+// none (back from a lost duel, she stands on the battle node; a start whose
+// saved entry is not this exit's, she stands where the room places her).
 TEST_F(HollowTree, TheMusicFadesAtTheWayOutButForTheEntranceWalksPassing) {
     struct Case {
         const char* name;
         std::vector<std::string> starters;
-        int startNode;
+        int enterNode;  // the saved entry
+        int startNode;  // -1: where the room places her, on no node yet
     };
     const std::vector<Case> cases = {
-        {"after the entrance walk, which passes node 1", {"startFightingBoor"}, 2},
-        {"after a lost duel, with no entrance walk", {"startRezuzeReadyForBattle", "startFightingBoor"}, 8},
+        {"after the entrance walk, which passes node 1", {"startFightingBoor"}, 0, 2},
+        {"after a lost duel, with no entrance walk", {"startRezuzeReadyForBattle", "startFightingBoor"}, 0, 8},
+        {"a start with another entry, no entrance walk", {"startFightingBoor"}, 5, -1},
     };
     const auto faded = [this] {
         for (const auto& line : musicSince())
@@ -136,9 +140,12 @@ TEST_F(HollowTree, TheMusicFadesAtTheWayOutButForTheEntranceWalksPassing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         mark();
+        engine->persistence().common().set("enterNode", c.enterNode);
         visitWith(c.starters);
         run(2);
-        EXPECT_EQ(hero().currentNode, c.startNode);
+        if (c.startNode >= 0) {
+            EXPECT_EQ(hero().currentNode, c.startNode);
+        }
         EXPECT_FALSE(faded()) << "the entrance walk's arrival keeps the music";
         arrive(1);
         EXPECT_TRUE(faded()) << "her way out fades it";
