@@ -26,6 +26,7 @@
 #include "game/songmagic/OrderedTapPuzzle.h"
 #include "game/story/LogbookDatabase.h"
 #include "scenes/shared/PinchPoint.h"
+#include "scenes/shared/PullHalf.h"
 #include "scenes/shared/TrigonFamily.h"
 #include "scenes/shared/WorldMovers.h"
 
@@ -95,100 +96,6 @@ void splitTreeLayout(Runtime& rt, QuestManager& m) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- Trunk
-
-Trunk::Trunk(Runtime& rt, zorv::WorldMover& mover, Spotlight* spotlight, LyrecastMode& mode, PinchPoint& pinch,
-             SpotlightInfo info)
-    : spotlightInfo(info), rt_(rt), mover_(mover), spotlight_(spotlight), mode_(mode), pinch_(pinch) {}
-
-Trunk::~Trunk() { stop(); }
-
-void Trunk::start() {
-    if (started_) return;
-    started_ = true;
-    mover_.onClickAt = lifeline_.bind<void(int)>([this](int) { tapped(); });
-    mover_.onClickUp = lifeline_.bind([this] { released(); });
-    mover_.onMultiTouch = lifeline_.bind<void(int)>([this](int finger) {
-        multiTouch = finger;
-        safeCall(onMultiTouch, finger);
-    });
-    mover_.onMultiTouchUp = lifeline_.bind<void(int)>([this](int finger) {
-        multiTouch.reset();
-        pinch_.stopPinch();
-        safeCall(onMultiTouchUp, finger);
-    });
-    mover_.onConstraintMin = lifeline_.bind([this] { safeCall(onMin); });
-    mover_.onConstraintMax = lifeline_.bind([this] { safeCall(onMax); });
-    mover_.onNotAtConstraint = lifeline_.bind([this] { safeCall(onStopConstraint); });
-    pinch_.onPinchLost = lifeline_.bind([this] { safeCall(onPinchLost); });
-    if (spotlight_) spotlight_->setFollow(mover_.name());
-}
-
-void Trunk::stop() {
-    if (!started_) return;
-    started_ = false;
-    mover_.onClickAt.clear();
-    mover_.onClickUp.clear();
-    mover_.onMultiTouch.clear();
-    mover_.onMultiTouchUp.clear();
-    mover_.onConstraintMin.clear();
-    mover_.onConstraintMax.clear();
-    mover_.onNotAtConstraint.clear();
-    pinch_.onPinchLost.clear();
-    released();
-    mover_.followEntity("");
-}
-
-void Trunk::setTreeGlow(zorv::Entity& glowEntity, Trunk* other) {
-    glow = &glowEntity;
-    otherTrunk = other;
-    const std::string name = mover_.name() + "Glow";
-    zorv::CutsceneManager& cutscenes = rt_.scene().cutscenes();
-    glowThread_ = cutscenes.thread(name);
-    if (!glowThread_) glowThread_ = &cutscenes.createThread(name);
-    glowThread_->setDefaultSubject(glowEntity.name());
-}
-
-void Trunk::canFollow(const std::string& leader) { mover_.followEntity(leader); }
-
-void Trunk::useConstraints(bool on) { mover_.useConstraints(on); }
-
-void Trunk::setFollowSpeed(double speed) { mover_.setFollowSpeed(speed); }
-
-void Trunk::setTreeGlowLevel(int level) {
-    if (level == glowState || !glowThread_) return;
-    glowState = level;
-    glowThread_->setCurrent(level == 1 ? "fadeInTreeGlow" : "fadeOutTreeGlow");
-}
-
-void Trunk::select(std::optional<int> finger) {
-    mover_.followEntity(pinch_.getEntity().name());
-    pinch_.startPinch(finger);
-    tapped();
-}
-
-void Trunk::deselect(bool doPinch) {
-    if (doPinch) pinch_.resetPinch();
-    released();
-}
-
-void Trunk::tapped() {
-    if (selected || !mode_.active()) return;
-    selected = true;
-    setTreeGlowLevel(1);
-    if (spotlight_)
-        spotlight_->show(PuzzlePiece::record(PuzzlePiece::of(mover_), spotlightInfo.offset, spotlightInfo.scale));
-    safeCall(onClick);
-}
-
-void Trunk::released() {
-    if (!selected) return;
-    selected = false;
-    setTreeGlowLevel(0);
-    if (spotlight_) spotlight_->hide(true);
-    safeCall(onClickUp);
-}
 
 // ---------------------------------------------------------------- the puzzle
 
@@ -277,19 +184,19 @@ void SplitWiring::rip() const {
     zorv::Scene& sc = scene();
     zorv::AudioDriver& audio = rt->engine().audio();
     // 1. The halves stop where they are.
-    for (Trunk* t : {s->left.get(), s->right.get()}) {
-        t->canFollow("");
+    for (PullHalf* t : {s->left.get(), s->right.get()}) {
+        t->followEntity("");
         t->useConstraints(false);
         t->mover().stopRubble();
     }
     audio.playEvent(kSplintersAuto);
     // 2. Each follows its leader from its own place, one to one from the next frame.
     const char* leaders[] = {"leftTreeMoverLeader", "rightTreeMoverLeader"};
-    Trunk* halves[] = {s->left.get(), s->right.get()};
+    PullHalf* halves[] = {s->left.get(), s->right.get()};
     for (int i = 0; i < 2; ++i) {
         sc.get(leaders[i]).setPosition(halves[i]->mover().getPosition());
         halves[i]->stop();
-        halves[i]->canFollow(leaders[i]);
+        halves[i]->followEntity(leaders[i]);
     }
     TreeSplit* ts = s;
     nextFrame(*m, zorv::Fn<void()>([ts] {
@@ -384,9 +291,9 @@ std::shared_ptr<StarterCallbacks> startGoldMasterPuzzle(Runtime& rt, QuestManage
     // 4. The pinch points.
     const zorv::Vector3 centre = scene.position("treeCenter");
     s->pinchLeft = std::make_unique<PinchPoint>(scene.getAs<zorv::PinchPoint>("leftPinchPoint"), centre, camera,
-                                                kTreePinch);
+                                                kTreeHalf.pinch);
     s->pinchRight = std::make_unique<PinchPoint>(scene.getAs<zorv::PinchPoint>("rightPinchPoint"), centre, camera,
-                                                 kTreePinch);
+                                                 kTreeHalf.pinch);
     s->pinchLeft->setOther(s->pinchRight.get());
     s->pinchRight->setOther(s->pinchLeft.get());
     for (PinchPoint* p : {s->pinchLeft.get(), s->pinchRight.get()}) {
@@ -400,20 +307,18 @@ std::shared_ptr<StarterCallbacks> startGoldMasterPuzzle(Runtime& rt, QuestManage
     auto& rightMover = scene.getAs<zorv::WorldMover>("rightTreeMover");
     leftMover.setRubbleSound(kSplinters);
     leftMover.setRubbleKeyOff("stop", 0.04, 0.05);
-    leftMover.setFollowSpeed(kFollowSpeed);
-    rightMover.setFollowSpeed(kFollowSpeed);
     // 6. The halves.
-    s->left = std::make_unique<Trunk>(rt, leftMover, s->base->getSpotlight(1), *mode, *s->pinchLeft,
-                                      Trunk::SpotlightInfo{{5, -4, -15}, 0.7});
-    s->right = std::make_unique<Trunk>(rt, rightMover, s->base->getSpotlight(2), *mode, *s->pinchRight,
-                                       Trunk::SpotlightInfo{{0, 0, -15}, 0.7});
+    s->left = std::make_unique<PullHalf>(rt, kTreeHalf, leftMover, *mode, *s->pinchLeft);
+    s->left->setSpotlight(s->base->getSpotlight(1), {{5, -4, -15}, 0.7});
+    s->right = std::make_unique<PullHalf>(rt, kTreeHalf, rightMover, *mode, *s->pinchRight);
+    s->right->setSpotlight(s->base->getSpotlight(2), {{0, 0, -15}, 0.7});
     const bool pc = !rt.engine().platform().isTouch();
     if (pc) {
-        s->left->canFollow("leftTreeMoverLeader");
-        s->right->canFollow("rightTreeMoverLeader");
+        s->left->followEntity("leftTreeMoverLeader");
+        s->right->followEntity("rightTreeMoverLeader");
     }
-    s->left->setTreeGlow(scene.get("hugetreeLeftillumination"), s->right.get());
-    s->right->setTreeGlow(scene.get("hugetreeRightillumination"), s->left.get());
+    s->left->setGlow(scene.get("hugetreeLeftillumination"), s->right.get());
+    s->right->setGlow(scene.get("hugetreeRightillumination"), s->left.get());
 
     // 7. The listeners.
     SplitWiring w{&rt, &m, s};
@@ -445,7 +350,7 @@ std::shared_ptr<StarterCallbacks> startGoldMasterPuzzle(Runtime& rt, QuestManage
                                                                         else if (action == "goldMasterAppears")
                                                                             w.descentOver();
                                                                     }));
-    for (Trunk* t : {s->left.get(), s->right.get()}) {
+    for (PullHalf* t : {s->left.get(), s->right.get()}) {
         t->onMultiTouch = zorv::Fn<void(int)>([w](int) { w.multiTouched(); });
         t->onMultiTouchUp = zorv::Fn<void(int)>([w](int) { w.springBack(); });
         t->onPinchLost = zorv::Fn<void()>([w] {
@@ -456,15 +361,15 @@ std::shared_ptr<StarterCallbacks> startGoldMasterPuzzle(Runtime& rt, QuestManage
     // any other arrival or a departure clears the half's flag.
     struct LimitRow {
         bool left;
-        zorv::Slot<void()> Trunk::*event;
+        zorv::Slot<void()> PullHalf::*event;
         bool atLimit;
     };
     const LimitRow limits[] = {
-        {true, &Trunk::onMin, true},   {true, &Trunk::onMax, false},  {true, &Trunk::onStopConstraint, false},
-        {false, &Trunk::onMax, true},  {false, &Trunk::onMin, false}, {false, &Trunk::onStopConstraint, false},
+        {true, &PullHalf::onMin, true},   {true, &PullHalf::onMax, false},  {true, &PullHalf::onStopConstraint, false},
+        {false, &PullHalf::onMax, true},  {false, &PullHalf::onMin, false}, {false, &PullHalf::onStopConstraint, false},
     };
     for (const LimitRow& row : limits) {
-        Trunk& half = row.left ? *s->left : *s->right;
+        PullHalf& half = row.left ? *s->left : *s->right;
         half.*row.event = zorv::Fn<void()>([w, row] { w.limit(row.left, row.atLimit); });
     }
     // Stage 4: the glows fade at the first arrival on the battle node; the sword there hands over.

@@ -37,6 +37,7 @@
 
 #include "engine/Callback.h"
 #include "engine/Math.h"
+#include "scenes/shared/PullHalf.h"
 
 namespace zorv {
 class CutsceneThread;
@@ -47,72 +48,11 @@ class WorldMover;
 namespace lyrecast {
 
 class GameRegistry;
-class LyrecastMode;
 class PinchPoint;
 class PuzzleBase;
 class Runtime;
-class Spotlight;
 class StarterCallbacks;
 class BattleNode;
-
-// One half of the tree: its mover, spotlight and pinch point.
-//   start()  the mover's tap, release, multi-finger and limit events reach
-//            the half's handlers, the pinch point's lost pinch its own slot;
-//            the spotlight follows the mover.
-//   stop()   those bindings cleared, the half released, following stopped.
-//   tap      (not selected, song mode on) selected, glow in, spotlight shown,
-//            onClick; release (selected) the reverse and onClickUp.
-//   multi-finger touch records its finger (onMultiTouch), its lift clears
-//            it and stops the pinch (onMultiTouchUp).
-//   select(finger) follows the pinch point, pinches with the finger, then
-//            taps; deselect(doPinch) resets the pinch first when asked.
-class Trunk {
-public:
-    struct SpotlightInfo {
-        zorv::Vector3 offset;
-        double scale = 1;
-    };
-    Trunk(Runtime& rt, zorv::WorldMover& mover, Spotlight* spotlight, LyrecastMode& mode, PinchPoint& pinch,
-          SpotlightInfo info);
-    ~Trunk();
-    Trunk(const Trunk&) = delete;
-    Trunk& operator=(const Trunk&) = delete;
-
-    void start();
-    void stop();
-    void setTreeGlow(zorv::Entity& glowEntity, Trunk* other);
-    void canFollow(const std::string& leader);
-    void useConstraints(bool on);
-    void setFollowSpeed(double speed);
-    void setTreeGlowLevel(int level);
-    void select(std::optional<int> finger);
-    void deselect(bool doPinch);
-    zorv::WorldMover& mover() const { return mover_; }
-    PinchPoint& pinch() const { return pinch_; }
-
-    bool selected = false;
-    std::optional<int> multiTouch;
-    zorv::Entity* glow = nullptr;
-    Trunk* otherTrunk = nullptr;
-    int glowState = 0;
-    SpotlightInfo spotlightInfo;
-
-    zorv::Slot<void()> onClick, onClickUp, onMin, onMax, onStopConstraint, onPinchLost;
-    zorv::Slot<void(int)> onMultiTouch, onMultiTouchUp;
-
-private:
-    void tapped();
-    void released();
-
-    Runtime& rt_;
-    zorv::WorldMover& mover_;
-    Spotlight* spotlight_;
-    LyrecastMode& mode_;
-    PinchPoint& pinch_;
-    zorv::CutsceneThread* glowThread_ = nullptr;
-    bool started_ = false;
-    zorv::Lifeline lifeline_;  // declared last, so its routines end first
-};
 
 // The puzzle of one load (a scene object).
 struct TreeSplit {
@@ -121,7 +61,7 @@ struct TreeSplit {
     bool glowsFaded = false;
     std::shared_ptr<PuzzleBase> base;
     std::unique_ptr<PinchPoint> pinchLeft, pinchRight;
-    std::unique_ptr<Trunk> left, right;
+    std::unique_ptr<PullHalf> left, right;  // the halves, kTreeHalf
     std::shared_ptr<StarterCallbacks> callbacks;
     std::shared_ptr<BattleNode> marker;
     zorv::CutsceneThread* thread = nullptr;
@@ -133,7 +73,6 @@ const TreeSplit* treeSplitOf(Runtime& rt);
 
 namespace bluemiracle {
 inline constexpr double kHintDelay = 10, kHintShown = 8, kEyesDelay = 3;
-inline constexpr double kFollowSpeed = 4;
 inline constexpr double kRipShake = 10, kRipShakeSeconds = 5;
 inline constexpr int kBattleNode = 35, kClosedNode = 36;
 inline constexpr const char* kSplinters = "QOV/miracles/treeSplinters";

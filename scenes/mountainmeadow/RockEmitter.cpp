@@ -7,11 +7,11 @@
 #include "game/particles/ShapedRaySpawners.h"
 #include "game/runtime/Runtime.h"
 #include "game/runtime/Timer.h"
-#include "scenes/mountainmeadow/Cliff.h"
+#include "scenes/shared/PullHalf.h"
 
 namespace lyrecast {
 
-RockEmitter::RockEmitter(Runtime& rt, Cliff& cliff, const std::string& direction, zorv::Entity& anchor,
+RockEmitter::RockEmitter(Runtime& rt, PullHalf& cliff, const std::string& direction, zorv::Entity& anchor,
                          const zorv::Vector3& offset)
     : rt_(rt),
       cliff_(cliff),

@@ -18,7 +18,7 @@ class Entity;
 
 namespace lyrecast {
 
-class Cliff;
+class PullHalf;
 class Emitter;
 class Runtime;
 
@@ -26,7 +26,7 @@ class RockEmitter {
 public:
     static constexpr double kPeriod = 0.4;
 
-    RockEmitter(Runtime& rt, Cliff& cliff, const std::string& direction, zorv::Entity& anchor,
+    RockEmitter(Runtime& rt, PullHalf& cliff, const std::string& direction, zorv::Entity& anchor,
                 const zorv::Vector3& offset);
     ~RockEmitter();
     RockEmitter(const RockEmitter&) = delete;
@@ -39,7 +39,7 @@ public:
 
 private:
     Runtime& rt_;
-    Cliff& cliff_;
+    PullHalf& cliff_;
     zorv::Vector3 ray_;
     zorv::Entity& anchor_;
     zorv::Vector3 offset_;

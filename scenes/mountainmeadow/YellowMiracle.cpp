@@ -213,8 +213,8 @@ struct PuzzleWiring {
         rt->timer().setTimeout(zorv::Fn<void()>([w] { w.wake(); }), kWakeDelay);
     }
     void wake() const {
-        y->left->setStateWithName(Cliff::kFree);
-        y->right->setStateWithName(Cliff::kFree);
+        y->left->setStateWithName(PullHalf::kFree);
+        y->right->setStateWithName(PullHalf::kFree);
         for (auto& rock : y->rocks) rock->start();
         TravelCamera* c = m->getCamera();
         if (c) c->stopUserZoom();
@@ -226,10 +226,10 @@ struct PuzzleWiring {
             c->setShakeRange(0);
         }
     }
-    void eyePressed(Cliff& cliff) const {
+    void eyePressed(PullHalf& cliff) const {
         if (!bothFree()) return;
         cliff.select(std::nullopt, false);
-        Cliff* other = &cliff == y->left.get() ? y->right.get() : y->left.get();
+        PullHalf* other = &cliff == y->left.get() ? y->right.get() : y->left.get();
         Runtime* r = rt;
         rt->timer().clearTimer(y->hint);
         y->hint = zorv::Fn<void()>([r, other] {
@@ -237,7 +237,7 @@ struct PuzzleWiring {
         });
         rt->timer().setTimeout(y->hint, kMiracleHintDelay);
     }
-    void eyeReleased(Cliff& cliff) const {
+    void eyeReleased(PullHalf& cliff) const {
         rt->timer().clearTimer(y->hint);
         cliff.deselect(false);
     }
@@ -364,8 +364,10 @@ std::shared_ptr<StarterCallbacks> startGoldMasterPuzzle(Runtime& rt, QuestManage
     nextFrame(m, zorv::Fn<void()>([r] { r->scene().get("sun1").setColour(kSunColour); }));
     // 3. The pinch points and the movers.
     const zorv::Vector3 centre = scene.position("cliffCenter");
-    ym->pinchLeft = std::make_unique<PinchPoint>(scene.getAs<zorv::PinchPoint>("leftPinchPoint"), centre, camera);
-    ym->pinchRight = std::make_unique<PinchPoint>(scene.getAs<zorv::PinchPoint>("rightPinchPoint"), centre, camera);
+    ym->pinchLeft = std::make_unique<PinchPoint>(scene.getAs<zorv::PinchPoint>("leftPinchPoint"), centre, camera,
+                                                 kCliffHalf.pinch);
+    ym->pinchRight = std::make_unique<PinchPoint>(scene.getAs<zorv::PinchPoint>("rightPinchPoint"), centre, camera,
+                                                  kCliffHalf.pinch);
     ym->pinchLeft->setOther(ym->pinchRight.get());
     ym->pinchRight->setOther(ym->pinchLeft.get());
     for (PinchPoint* p : {ym->pinchLeft.get(), ym->pinchRight.get()}) {
@@ -374,16 +376,16 @@ std::shared_ptr<StarterCallbacks> startGoldMasterPuzzle(Runtime& rt, QuestManage
     }
     setupMovers(rt, true);
     // 4. The cliffs and their rocks.
-    ym->left = std::make_unique<Cliff>(rt, mover(rt, 0), scene.get("mountainmeadowLeftEye"), scene.get("eyeglowL"),
-                                       *ym->pinchLeft);
+    ym->left = std::make_unique<PullHalf>(rt, kCliffHalf, mover(rt, 0), scene.get("mountainmeadowLeftEye"),
+                                          scene.get("eyeglowL"), *ym->pinchLeft);
     ym->left->shouldRumble = true;
     ym->left->setSpotlight(ym->puzzle->getSpotlight(2), {{-54, 26, -5}, 0.8});
-    ym->right = std::make_unique<Cliff>(rt, mover(rt, 1), scene.get("mountainmeadowRightEye"), scene.get("eyeglowR"),
-                                        *ym->pinchRight);
+    ym->right = std::make_unique<PullHalf>(rt, kCliffHalf, mover(rt, 1), scene.get("mountainmeadowRightEye"),
+                                           scene.get("eyeglowR"), *ym->pinchRight);
     ym->right->setSpotlight(ym->puzzle->getSpotlight(3), {{54, 26, -5}, 0.8});
-    for (Cliff* c : {ym->left.get(), ym->right.get()}) {
+    for (PullHalf* c : {ym->left.get(), ym->right.get()}) {
         c->start();
-        c->setStateWithName(Cliff::kInactive);
+        c->setStateWithName(PullHalf::kInactive);
     }
     for (const RockRow& row : kRocks)
         ym->rocks.push_back(std::make_unique<RockEmitter>(rt, row.left ? *ym->left : *ym->right,
@@ -396,7 +398,7 @@ std::shared_ptr<StarterCallbacks> startGoldMasterPuzzle(Runtime& rt, QuestManage
     hookFunction(mode.get(), &LyrecastMode::onModeStop, zorv::Fn<void()>([w] { w.songStopped(); }));
     ym->sun->onSnapState = zorv::Fn<void()>([w] { w.hero().canStopLyrecastMode = false; });
     ym->sun->onLocked = zorv::Fn<void()>([w] { w.locked(); });
-    for (Cliff* c : {ym->left.get(), ym->right.get()}) {
+    for (PullHalf* c : {ym->left.get(), ym->right.get()}) {
         c->onClick = zorv::Fn<void()>([w, c] { w.eyePressed(*c); });
         c->onClickUp = zorv::Fn<void()>([w, c] { w.eyeReleased(*c); });
         c->onMultiTouch = zorv::Fn<void(int)>([w](int) { w.multiTouched(); });

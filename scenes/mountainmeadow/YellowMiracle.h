@@ -37,10 +37,10 @@
 #include <vector>
 
 #include "engine/Callback.h"
-#include "scenes/mountainmeadow/Cliff.h"
-#include "scenes/shared/PinchPoint.h"
 #include "scenes/mountainmeadow/RockEmitter.h"
 #include "scenes/mountainmeadow/Sun.h"
+#include "scenes/shared/PinchPoint.h"
+#include "scenes/shared/PullHalf.h"
 
 namespace zorv {
 class CutsceneThread;
@@ -67,7 +67,7 @@ struct YellowMiracle {
     std::shared_ptr<PuzzleBase> puzzle;
     std::unique_ptr<Sun> sun;
     std::unique_ptr<PinchPoint> pinchLeft, pinchRight;
-    std::unique_ptr<Cliff> left, right;
+    std::unique_ptr<PullHalf> left, right;
     std::vector<std::unique_ptr<RockEmitter>> rocks;
     std::shared_ptr<StarterCallbacks> callbacks;
     std::shared_ptr<BattleNode> battle;
