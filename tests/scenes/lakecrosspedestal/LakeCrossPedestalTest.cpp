@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -124,6 +125,37 @@ TEST_F(MoonMiracleRig, ADragEndsWhenItsFingerLiftsAnywhereAndTheMoonStaysWhereIt
         EXPECT_EQ(moon().worldPosition().y, after.y) << "the moon stays where it was";
         EXPECT_EQ(moon().worldPosition().x, start.x);
         EXPECT_EQ(static_cast<int>(m.stage), static_cast<int>(MoonStage::Drag));
+    }
+}
+
+// The glow's report crosses the moon into the lake only from above it and
+// only before the lock; the crossing played out, the moon can be dragged on.
+TEST_F(MoonMiracleRig, TheMoonCrossesFromAboveItsGlowOnlyBeforeTheLock) {
+    struct Case {
+        MoonStage at;
+        bool fromAbove;
+        MoonStage after;
+    };
+    const std::vector<Case> cases = {
+        {MoonStage::Drag, true, MoonStage::Crossing},  {MoonStage::Drag, false, MoonStage::Drag},
+        {MoonStage::Lock, true, MoonStage::Lock},      {MoonStage::Hold, true, MoonStage::Hold},
+        {MoonStage::Revealed, true, MoonStage::Revealed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "stage " << static_cast<int>(c.at) << (c.fromAbove ? ", above" : ", below"));
+        loadPuzzle();
+        sing(true);
+        lyrecast::MoonMiracle& m = miracle();
+        m.stage = c.at;
+        const zorv::Vector3 glow = m.glow->getPosition();
+        moon().setPosition({moon().getPosition().x, glow.y + (c.fromAbove ? 40 : -40), moon().getPosition().z});
+        lyrecast::safeCall(m.glow->onMoonClose);
+        EXPECT_EQ(static_cast<int>(m.stage), static_cast<int>(c.after));
+        if (c.after != MoonStage::Crossing) continue;
+        EXPECT_EQ(m.moon->getStateName(), std::optional<std::string>("Cross"));
+        run(15);
+        EXPECT_EQ(static_cast<int>(m.stage), static_cast<int>(MoonStage::Crossed)) << "the crossing played out";
+        EXPECT_EQ(m.moon->getStateName(), std::optional<std::string>("Draggable"));
     }
 }
 
