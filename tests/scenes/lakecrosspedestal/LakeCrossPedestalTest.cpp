@@ -13,7 +13,9 @@
 #include "engine/Entity.h"
 #include "engine/Gadgets.h"
 #include "engine/Input.h"
+#include "engine/NodeGraph.h"
 #include "engine/Persistence.h"
+#include "game/hero/TransitionNode.h"
 #include "engine/Scene.h"
 #include "game/quests/GourdKit.h"
 #include "game/quests/StarterTable.h"
@@ -156,6 +158,33 @@ TEST_F(MoonMiracleRig, TheMoonCrossesFromAboveItsGlowOnlyBeforeTheLock) {
         run(15);
         EXPECT_EQ(static_cast<int>(m.stage), static_cast<int>(MoonStage::Crossed)) << "the crossing played out";
         EXPECT_EQ(m.moon->getStateName(), std::optional<std::string>("Draggable"));
+    }
+}
+
+// The lower exits rewrite the saved entry node before they swap the sets: an
+// entry through a top corner comes in by the bottom one below it; the island's
+// entry and any other stay.
+TEST_F(MoonMiracleRig, TheLowerExitsMoveTheSavedEntryToTheCornerBelow) {
+    struct Case {
+        zorv::Value saved, after;
+    };
+    const std::vector<Case> cases = {{zorv::Value(0), zorv::Value(40)},  {zorv::Value(37), zorv::Value(27)},
+                                     {zorv::Value(8), zorv::Value(8)},   {zorv::Value(40), zorv::Value(40)},
+                                     {zorv::Value(27), zorv::Value(27)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved.toString());
+        load("lakecrosspedestal", lyrecast::kBrightMoon, {"startPreGoldMasterPuzzle"});
+        zorv::Value common = engine->persistence().common();
+        common.set("enterNode", c.saved);
+        lyrecast::setExits(rt(), *manager, false);
+        EXPECT_EQ(common.get("enterNode"), c.after);
+        zorv::NodeGraph& map = scene().splineMap();
+        EXPECT_EQ(map.lockGroup(1), 2);
+        EXPECT_EQ(map.lockGroup(37), 2);
+        EXPECT_EQ(map.lockGroup(10), 0);
+        EXPECT_EQ(map.lockGroup(38), 0);
+        EXPECT_TRUE(manager->get<lyrecast::TransitionNode>("BLExit")->active());
+        EXPECT_FALSE(manager->get<lyrecast::TransitionNode>("TLExit")->active());
     }
 }
 
