@@ -1,0 +1,71 @@
+// The shore exits of the lake's two banks as the game plays them: where the
+// exit leads is read when the hero leaves, by the moon and the pink gourd
+// share at that moment, not by what held when the scene loaded.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Persistence.h"
+#include "game/hero/TransitionNode.h"
+#include "game/quests/GourdKit.h"
+#include "game/runtime/Statistics.h"
+#include "scenes/shared/MoonSceneRig.h"
+#include "scenes/shared/ShoreExit.h"
+
+namespace {
+
+const std::vector<std::string> kPinkScenes = {"mountainlakeshore", "secret2_stoneshelter", "hugetree",
+                                              "lakeshorebunnystraightaway", "lakeshorelake"};
+
+struct ShoreExits : moonrig::MoonSceneRig {};
+
+TEST_F(ShoreExits, TheDestinationIsReadAtTheMomentOfLeaving) {
+    struct Case {
+        const char* bank;
+        int moonAtLoad, gourdsAtLoad;
+        int moonAtLeaving, gourdsAtLeaving;
+        const char* to;
+        int entry;
+    };
+    const std::vector<Case> cases = {
+        {"lakeshorelake", 4, 5, 4, 5, "lakecrosspedestal", 0},
+        {"lakeshorelake", 4, 5, 2, 5, "brisklywalking", 32},    // the moon changed after the load
+        {"lakeshorelake", 2, 4, 4, 5, "lakecrosspedestal", 0},  // the last gourd found after the load
+        {"lakeshorelake", 4, 4, 4, 4, "brisklywalking", 32},    // a gourd short
+        {"lakeshorelake", 0, 5, 0, 5, "brisklywalking", 32},    // every gourd, the dark moon
+        {"brisklywalking", 4, 5, 4, 5, "lakecrosspedestal", 37},
+        {"brisklywalking", 2, 4, 4, 5, "lakecrosspedestal", 37},
+        {"brisklywalking", 4, 5, 6, 5, "lakeshorelake", 14},
+        {"brisklywalking", 4, 0, 4, 0, "lakeshorelake", 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.bank << ": moon " << c.moonAtLoad << " -> " << c.moonAtLeaving
+                                          << ", gourds " << c.gourdsAtLoad << " -> " << c.gourdsAtLeaving);
+        relaunch();
+        zorv::Value list = zorv::Value::table();
+        for (const char* q : {"Base", "MoonVisit"}) list.asTable().push(zorv::Value(q));
+        engine->persistence().common().set(lyrecast::kQuestListKey, list);
+        auto stats = [this] { return lyrecast::getStats(rt()); };
+        visit = [&c, this](lyrecast::QuestManager& m) {
+            auto st = lyrecast::getStats(m.runtime());
+            for (int i = 0; i < c.gourdsAtLoad; ++i) st->addGourd(kPinkScenes[i], "pink");
+            m.runtime().callStarter<void>("startShoreExit", m);
+        };
+        engine->setMoonSegment(c.moonAtLoad);
+        engine->loadScene(c.bank);
+        run(0.5);
+        visit = nullptr;  // the next scene runs on its own
+        engine->setMoonSegment(c.moonAtLeaving);
+        for (int i = c.gourdsAtLoad; i < c.gourdsAtLeaving; ++i) stats()->addGourd(kPinkScenes[i], "pink");
+        auto* exit = manager->get<lyrecast::TransitionNode>(lyrecast::kShoreNodeKey);
+        exit->doExit();
+        EXPECT_EQ(exit->nextScene(), c.to);
+        EXPECT_EQ(exit->nextSceneNode(), c.entry);
+        run(5);
+        EXPECT_EQ(logTexts("scene", std::string("switch ") + c.bank + " -> ").size(), 1u);
+        EXPECT_EQ(logTexts("scene", std::string("switch ") + c.bank + " -> " + c.to).size(), 1u);
+    }
+}
+
+}  // namespace
