@@ -1,14 +1,19 @@
 // The shore exits of the lake's two banks as the game plays them: where the
 // exit leads is read when the hero leaves, by the moon and the pink gourd
-// share at that moment, not by what held when the scene loaded.
+// share at that moment, not by what held when the scene loaded; the words on
+// the departing bank come once per load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/Cutscene.h"
 #include "engine/Persistence.h"
+#include "engine/Scene.h"
 #include "game/hero/TransitionNode.h"
 #include "game/quests/GourdKit.h"
+#include "game/quests/StarterTable.h"
 #include "game/runtime/Statistics.h"
 #include "scenes/shared/MoonSceneRig.h"
 #include "scenes/shared/ShoreExit.h"
@@ -65,6 +70,43 @@ TEST_F(ShoreExits, TheDestinationIsReadAtTheMomentOfLeaving) {
         run(5);
         EXPECT_EQ(logTexts("scene", std::string("switch ") + c.bank + " -> ").size(), 1u);
         EXPECT_EQ(logTexts("scene", std::string("switch ") + c.bank + " -> " + c.to).size(), 1u);
+    }
+}
+
+// The words on the departing bank: shown at the first arrival at node 10
+// only, once per load; at the exit node 4 the walk on the water sets off on
+// the moons between, its cue begun once.
+TEST_F(ShoreExits, TheWordsShowOncePerLoadAndTheWalkOnTheWaterBeginsItsCue) {
+    struct Step {
+        int node;
+        const char* plays;  // the words' action started by the arrival, or none
+    };
+    const std::vector<std::vector<Step>> walks = {
+        {{10, "showWords"}, {10, nullptr}, {3, nullptr}, {10, nullptr}},
+        {{11, nullptr}, {10, "showWords"}, {10, nullptr}},
+    };
+    for (const auto& walk : walks) {
+        visit = [](lyrecast::QuestManager& m) {
+            m.runtime().callStarter<std::shared_ptr<lyrecast::StarterCallbacks>>("startBelieve", m);
+        };
+        engine->setMoonSegment(2);
+        engine->loadScene("lakeshorelake");
+        run(0.5);
+        visit = nullptr;
+        mark();
+        for (std::size_t i = 0; i < walk.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "arrival " << i << " at " << walk[i].node);
+            arrive(walk[i].node);
+            const zorv::CutsceneThread* words = scene().cutscenes().thread("words");
+            ASSERT_NE(words, nullptr);
+            const std::vector<std::string> playing = words->playing();
+            EXPECT_EQ(playing, walk[i].plays ? std::vector<std::string>{walk[i].plays} : std::vector<std::string>{});
+            run(10);
+        }
+        arrive(4);
+        const std::vector<std::string> music = musicSince();
+        if (&walk == &walks.front())  // by the walk node 3, as the player comes
+            EXPECT_EQ(std::count(music.begin(), music.end(), "begin pinkDawnLake"), 1) << "the walk on the water";
     }
 }
 
