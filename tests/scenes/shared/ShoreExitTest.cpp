@@ -105,8 +105,9 @@ TEST_F(ShoreExits, TheWordsShowOncePerLoadAndTheWalkOnTheWaterBeginsItsCue) {
         }
         arrive(4);
         const std::vector<std::string> music = musicSince();
-        if (&walk == &walks.front())  // by the walk node 3, as the player comes
+        if (&walk == &walks.front()) {  // by the walk node 3, as the player comes
             EXPECT_EQ(std::count(music.begin(), music.end(), "begin pinkDawnLake"), 1) << "the walk on the water";
+        }
     }
 }
 
