@@ -1,9 +1,13 @@
 #include "game/quests/PinkGourds.h"
 
+#include <string>
+
+#include "engine/Log.h"
 #include "engine/Persistence.h"
 #include "game/quests/GourdKit.h"
 #include "game/quests/QuestKit.h"
 #include "game/runtime/QuestManager.h"
+#include "game/runtime/Runtime.h"
 
 namespace lyrecast {
 
@@ -21,6 +25,20 @@ bool goldPedestalLit(QuestManager& m) {
 
 void onBattleToOne(StarterCallbacks& callbacks, const zorv::Value& data) {
     callbacks.set("onBattle", [data](const CallbackArgs&) { data.set("triangleState", 1); });
+}
+
+// A saved triangleState that is no state of the trigon (0 to 4) reads as 0,
+// the puzzle again; the gourds and a trigon already counted stay as they
+// are. The mend is saved, so it is logged once.
+void mendPinkTriangleState(QuestManager& m, const zorv::Value& data) {
+    const zorv::Value saved = data.get("triangleState");
+    if (saved.isNumber()) {
+        const double v = saved.asNumber();
+        if (v >= 0 && v <= 4 && v == static_cast<int>(v)) return;
+    }
+    m.runtime().log().write("quest", std::string(kPinkGourdsQuest) + ": triangleState " + saved.toString() +
+                                         " is no state of the pink trigon; reading 0");
+    data.set("triangleState", 0);
 }
 
 // The island cave, at collection: the trigon, the battle's outcome, or the
@@ -115,6 +133,7 @@ void briskWalk(SetupSlots& slots, QuestManager& m, const zorv::Value& data) {
 void Quest_PinkGourds(const std::string& scene, SetupSlots& slots, QuestManager& manager) {
     const zorv::Value data = manager.getData(kPinkGourdsQuest);
     giveDefaults(data, {{"believeStage", 0}, {"triangleState", 0}, {"gourdExodusState", 0}, {"triangleLostCount", 0}});
+    mendPinkTriangleState(manager, data);
     zorv::Value common = manager.runtime().engine().persistence().common();
     if (intField(data, "triangleState") == 3)
         common.set(kBrightDogStageKey, 0);

@@ -16,7 +16,9 @@
 //                         chairs of PostGoldGourds set it back to 0)
 //   triangleState      0  the pink trigon: 0 before the battle, 1 in battle,
 //                         2 lost (the hero lies beaten in the island cave),
-//                         3 won (the victory plays), 4 after the recovery
+//                         3 won (the victory plays), 4 after the recovery;
+//                         a saved value that is none of these reads as 0,
+//                         logged once ("PinkGourds: triangleState ...")
 //   gourdExodusState   0  1 once the pink exodus has flown
 //   triangleLostCount  0  pink battles lost so far
 // Also the common key brightDogStage (the bright-moon dog's progress along the

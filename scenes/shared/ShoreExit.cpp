@@ -72,7 +72,9 @@ std::shared_ptr<StarterCallbacks> startBelieveDeparture(Runtime& rt, QuestManage
     zorv::Scene& scene = rt.scene();
     zorv::CutsceneThread* words = &scene.cutscenes().createThread("words");
     std::shared_ptr<CropBars> bars = loadCropBars(rt);
-    auto callbacks = std::make_shared<StarterCallbacks>("startBelieve", std::vector<CallbackSpec>{{"onBelieve", {}}});
+    // Kept by the scene: the exit raises onBelieve whether or not the caller holds them.
+    auto callbacks = rt.keep(
+        std::make_shared<StarterCallbacks>("startBelieve", std::vector<CallbackSpec>{{"onBelieve", {}}}));
     const ShoreRow* row = &shoreRow(rt.engine().sceneName());
     Runtime* r = &rt;
     StarterCallbacks* cb = callbacks.get();

@@ -316,6 +316,42 @@ TEST(MoonGourdsScenario, OnlyTheReturnAtStateTwoReadsTheHeartsAndAStateOfNoTrigo
     }
 }
 
+// A saved pink triangleState that is no state of the trigon reads as the
+// puzzle, logged once; the gourds, the losses and a counted trigon are kept.
+TEST(MoonGourdsScenario, APinkStateOfNoTrigonReadsAsThePuzzleLoggedOnce) {
+    struct Case {
+        zorv::Value state;
+        bool mended;
+    };
+    const std::vector<Case> cases = {{zorv::Value(5), true},    {zorv::Value(-1), true}, {zorv::Value(1.5), true},
+                                     {zorv::Value("won"), true}, {zorv::Value(0), false}, {zorv::Value(4), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state.toString());
+        QuestScenario s;
+        startMoonGame(s);
+        s.enter("estate");
+        addGourds(s, kPinkGourdScenes, "pink");
+        s.stats()->addTriangle("hugetree", "blue");
+        zorv::Value pink = zorv::Value::table();
+        pink.set("triangleState", c.state);
+        pink.set("triangleLostCount", 2);
+        s.common().get(lyrecast::kQuestDataKey).set(kPink, pink);
+        s.setHearts(3);
+        s.setMoon(kBright);
+        s.enter("islandcave");
+        EXPECT_EQ(s.called("startGoldMasterPuzzle()"), c.mended || c.state == zorv::Value(0));
+        if (c.mended) {
+            EXPECT_EQ(field(s, kPink, "triangleState"), 0);
+        }
+        EXPECT_EQ(field(s, kPink, "triangleLostCount"), 2);
+        EXPECT_DOUBLE_EQ(s.stats()->getGourdPercentage("pink"), 1) << "the gourds are kept";
+        EXPECT_TRUE(s.stats()->isTriangleCompleted("hugetree"));
+        EXPECT_EQ(s.sceneLog("quest", "PinkGourds: triangleState").size(), c.mended ? 1u : 0u);
+        s.enter("islandcave");
+        EXPECT_TRUE(s.sceneLog("quest", "PinkGourds: triangleState").empty()) << "the mend is logged once";
+    }
+}
+
 TEST(MoonGourdsScenario, TheDarkMoonSongPlaysUnderTheDarkMoonButNotWhileABattlesResultIsPending) {
     struct Case {
         int moon;

@@ -1,0 +1,114 @@
+// The shore exits of the lake's two banks as the game plays them: where the
+// exit leads is read when the hero leaves, by the moon and the pink gourd
+// share at that moment, not by what held when the scene loaded; the words on
+// the departing bank come once per load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/Cutscene.h"
+#include "engine/Persistence.h"
+#include "engine/Scene.h"
+#include "game/hero/TransitionNode.h"
+#include "game/quests/GourdKit.h"
+#include "game/quests/StarterTable.h"
+#include "game/runtime/Statistics.h"
+#include "scenes/shared/MoonSceneRig.h"
+#include "scenes/shared/ShoreExit.h"
+
+namespace {
+
+const std::vector<std::string> kPinkScenes = {"mountainlakeshore", "secret2_stoneshelter", "hugetree",
+                                              "lakeshorebunnystraightaway", "lakeshorelake"};
+
+struct ShoreExits : moonrig::MoonSceneRig {};
+
+TEST_F(ShoreExits, TheDestinationIsReadAtTheMomentOfLeaving) {
+    struct Case {
+        const char* bank;
+        int moonAtLoad, gourdsAtLoad;
+        int moonAtLeaving, gourdsAtLeaving;
+        const char* to;
+        int entry;
+    };
+    const std::vector<Case> cases = {
+        {"lakeshorelake", 4, 5, 4, 5, "lakecrosspedestal", 0},
+        {"lakeshorelake", 4, 5, 2, 5, "brisklywalking", 32},    // the moon changed after the load
+        {"lakeshorelake", 2, 4, 4, 5, "lakecrosspedestal", 0},  // the last gourd found after the load
+        {"lakeshorelake", 4, 4, 4, 4, "brisklywalking", 32},    // a gourd short
+        {"lakeshorelake", 0, 5, 0, 5, "brisklywalking", 32},    // every gourd, the dark moon
+        {"brisklywalking", 4, 5, 4, 5, "lakecrosspedestal", 37},
+        {"brisklywalking", 2, 4, 4, 5, "lakecrosspedestal", 37},
+        {"brisklywalking", 4, 5, 6, 5, "lakeshorelake", 14},
+        {"brisklywalking", 4, 0, 4, 0, "lakeshorelake", 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.bank << ": moon " << c.moonAtLoad << " -> " << c.moonAtLeaving
+                                          << ", gourds " << c.gourdsAtLoad << " -> " << c.gourdsAtLeaving);
+        relaunch();
+        zorv::Value list = zorv::Value::table();
+        for (const char* q : {"Base", "MoonVisit"}) list.asTable().push(zorv::Value(q));
+        engine->persistence().common().set(lyrecast::kQuestListKey, list);
+        auto stats = [this] { return lyrecast::getStats(rt()); };
+        visit = [&c, this](lyrecast::QuestManager& m) {
+            auto st = lyrecast::getStats(m.runtime());
+            for (int i = 0; i < c.gourdsAtLoad; ++i) st->addGourd(kPinkScenes[i], "pink");
+            m.runtime().callStarter<void>("startShoreExit", m);
+        };
+        engine->setMoonSegment(c.moonAtLoad);
+        engine->loadScene(c.bank);
+        run(0.5);
+        visit = nullptr;  // the next scene runs on its own
+        engine->setMoonSegment(c.moonAtLeaving);
+        for (int i = c.gourdsAtLoad; i < c.gourdsAtLeaving; ++i) stats()->addGourd(kPinkScenes[i], "pink");
+        auto* exit = manager->get<lyrecast::TransitionNode>(lyrecast::kShoreNodeKey);
+        exit->doExit();
+        EXPECT_EQ(exit->nextScene(), c.to);
+        EXPECT_EQ(exit->nextSceneNode(), c.entry);
+        run(5);
+        EXPECT_EQ(logTexts("scene", std::string("switch ") + c.bank + " -> ").size(), 1u);
+        EXPECT_EQ(logTexts("scene", std::string("switch ") + c.bank + " -> " + c.to).size(), 1u);
+    }
+}
+
+// The words on the departing bank: shown at the first arrival at node 10
+// only, once per load; at the exit node 4 the walk on the water sets off on
+// the moons between, its cue begun once.
+TEST_F(ShoreExits, TheWordsShowOncePerLoadAndTheWalkOnTheWaterBeginsItsCue) {
+    struct Step {
+        int node;
+        const char* plays;  // the words' action started by the arrival, or none
+    };
+    const std::vector<std::vector<Step>> walks = {
+        {{10, "showWords"}, {10, nullptr}, {3, nullptr}, {10, nullptr}},
+        {{11, nullptr}, {10, "showWords"}, {10, nullptr}},
+    };
+    for (const auto& walk : walks) {
+        visit = [](lyrecast::QuestManager& m) {
+            m.runtime().callStarter<std::shared_ptr<lyrecast::StarterCallbacks>>("startBelieve", m);
+        };
+        engine->setMoonSegment(2);
+        engine->loadScene("lakeshorelake");
+        run(0.5);
+        visit = nullptr;
+        mark();
+        for (std::size_t i = 0; i < walk.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "arrival " << i << " at " << walk[i].node);
+            arrive(walk[i].node);
+            const zorv::CutsceneThread* words = scene().cutscenes().thread("words");
+            ASSERT_NE(words, nullptr);
+            const std::vector<std::string> playing = words->playing();
+            EXPECT_EQ(playing, walk[i].plays ? std::vector<std::string>{walk[i].plays} : std::vector<std::string>{});
+            run(10);
+        }
+        arrive(4);
+        const std::vector<std::string> music = musicSince();
+        if (&walk == &walks.front()) {  // by the walk node 3, as the player comes
+            EXPECT_EQ(std::count(music.begin(), music.end(), "begin pinkDawnLake"), 1) << "the walk on the water";
+        }
+    }
+}
+
+}  // namespace
