@@ -141,7 +141,9 @@ TEST_F(Antechamber, UnderTheGhoulsChapterTheHeroWarpsInWakesOrHasTheGhoulTwoSeco
         EXPECT_EQ(hero().currentNode == 30, c.warp || c.lies);
         EXPECT_EQ(scene().get("archetype").worldPosition(), scene().position("archetype")) << "the narrator's figure";
         run(1);
-        if (c.ghoulAt1s) EXPECT_EQ(ghoulState(), c.ghoulAt1s);
+        if (c.ghoulAt1s) {
+            EXPECT_EQ(ghoulState(), c.ghoulAt1s);
+        }
         EXPECT_EQ(savedRezuzeState(), c.savedAfter);
         run(1.5);
         const State s = ghoulState();
