@@ -199,11 +199,11 @@ void Arena::start() {
     hookFunction(input.get(), &Combat_UserInput::onStopAttack, stopAttack_);
     hookFunction(input.get(), &Combat_UserInput::onStartDefend, startDefend_);
     hookFunction(input.get(), &Combat_UserInput::onStopDefend, stopDefend_);
-    Rezuze->onAttack = zorv::Fn<void(Combat_Combatant&, const std::string&)>(
+    Rezuze->onAttack = lifeline_.bind<void(Combat_Combatant&, const std::string&)>(
         [this](Combat_Combatant&, const std::string& direction) {
             if (const auto s = state) s->onRezuzeAttack(direction);
         });
-    Opponent->onAttack = zorv::Fn<void(Combat_Combatant&, const std::string&)>(
+    Opponent->onAttack = lifeline_.bind<void(Combat_Combatant&, const std::string&)>(
         [this](Combat_Combatant&, const std::string& direction) { attack(direction); });
     telegraph_ = lifeline_.bind([this] { DefendIcon->dodge(); });
     hookFunction(Opponent.get(), &TriangleCombatant::onTelegraph, telegraph_);
@@ -212,7 +212,7 @@ void Arena::start() {
         if (const auto s = state) s->onProbeStopped();
     });
     hookFunction(probe.get(), &ProbeCombatant::onMoveStopped, probeStopped_);
-    probeRange_ = zorv::Fn<void(const std::string&, const zorv::Vector3&)>(
+    probeRange_ = lifeline_.bind<void(const std::string&, const zorv::Vector3&)>(
         [this](const std::string& range, const zorv::Vector3&) {
             const auto s = state;
             if (!s) return;
@@ -223,13 +223,13 @@ void Arena::start() {
         });
     hookFunction(&probe->getEntity(), &zorv::Entity::onInRange, probeRange_);
     // 4. the reactions to the fighters' and the probe's states
-    heroListener_ = zorv::Fn<void(Combat_Combatant&, const CombatStatePtr&)>(
+    heroListener_ = lifeline_.bind<void(Combat_Combatant&, const CombatStatePtr&)>(
         [this](Combat_Combatant&, const CombatStatePtr& s) { onRezuzeState(s); });
-    triangleListener_ = zorv::Fn<void(Combat_Combatant&, const CombatStatePtr&)>(
+    triangleListener_ = lifeline_.bind<void(Combat_Combatant&, const CombatStatePtr&)>(
         [this](Combat_Combatant&, const CombatStatePtr& s) { onTriangleState(s); });
     hookFunction(Rezuze.get(), &Combat_Combatant::setState, heroListener_);
     hookFunction(static_cast<Combat_Combatant*>(Opponent.get()), &Combat_Combatant::setState, triangleListener_);
-    probeListener_ = zorv::Fn<void(Combat_Combatant&, const CombatStatePtr&)>(
+    probeListener_ = lifeline_.bind<void(Combat_Combatant&, const CombatStatePtr&)>(
         [this](Combat_Combatant&, const CombatStatePtr& s) { onProbeState(s); });
     hookFunction(static_cast<Combat_Combatant*>(probe.get()), &Combat_Combatant::setState, probeListener_);
     // 5. the music events, the camera, the song

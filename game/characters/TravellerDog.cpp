@@ -57,7 +57,7 @@ public:
         setup.talkNodes = {dog.currentNode};
         starter_ = dog.runtime_.loadObject<DialogStarter>(DialogStarter::kPackage, std::move(setup));
         starter_->lineSettings = DialogStarter::LineSettings{0.5, lineOffset, std::nullopt, std::nullopt};
-        pet_ = zorv::Fn<bool()>([this] {
+        pet_ = lifeline_.bind<bool()>([this] {
             // She arrives before her walker reports her stopped, and the stop
             // clears her animation thread: a pet begun then would be wiped
             // (and its thoughts never told), so it waits for the next pass.
@@ -67,7 +67,7 @@ public:
                 pet();
             return false;  // the dog tells no story itself
         });
-        petLater_ = zorv::Fn<void()>([this] { pet(); });
+        petLater_ = lifeline_.bind<void()>([this] { pet(); });
     }
     ~Petting() {
         end();
@@ -107,6 +107,8 @@ private:
     std::shared_ptr<DialogStarter> starter_;
     zorv::Fn<bool()> pet_;
     zorv::Fn<void()> petLater_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // ------------------------------------------------------------------- states
@@ -363,8 +365,8 @@ public:
     using Turn = zorv::Fn<std::string()>;  // the direction of the next bark
 
     BarkBurst(TravellerDog& dog, Turn turn) : dog_(dog), turn_(std::move(turn)) {
-        begin_ = zorv::Fn<void()>([this] { begin(); });
-        next_ = zorv::Fn<void()>([this] { bark(); });
+        begin_ = lifeline_.bind<void()>([this] { begin(); });
+        next_ = lifeline_.bind<void()>([this] { bark(); });
     }
     ~BarkBurst() { cancel(); }
     BarkBurst(const BarkBurst&) = delete;
@@ -396,6 +398,8 @@ private:
     bool active_ = false;
     int left_ = 0;
     zorv::Fn<void()> begin_, next_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 }  // namespace

@@ -29,10 +29,10 @@ TravellerOldBones::TravellerOldBones(Runtime& runtime, TravellerRezuze& hero, In
     director_->snapToFirstNode();
     arrival_ = lifeline_.bind<void(int, int)>([this](int node, int from) { arrived(node, from); });
     direction_ = lifeline_.bind<void(const std::string&)>([this](const std::string& d) { updateTravelAnimation(d); });
-    inRange_ = zorv::Fn<void(const std::string&, const zorv::Vector3&)>(
+    inRange_ = lifeline_.bind<void(const std::string&, const zorv::Vector3&)>(
         [this](const std::string& range, const zorv::Vector3& d) { director_->onInRange(range, d); });
     click_ = lifeline_.bind([this] { safeCall(onClick); });
-    outOfRange_ = zorv::Fn<void(const std::string&, const zorv::Vector3&)>(
+    outOfRange_ = lifeline_.bind<void(const std::string&, const zorv::Vector3&)>(
         [this](const std::string& range, const zorv::Vector3& d) { director_->onOutOfRange(range, d); });
     hero_.setFollowedTraveller(kEntity, this);
 }

@@ -28,9 +28,9 @@ MeleeArena::~MeleeArena() {
 }
 
 void MeleeArena::hookCombatants() {
-    heroListener_ = zorv::Fn<void(Combat_Combatant&, const CombatStatePtr&)>(
+    heroListener_ = lifeline_.bind<void(Combat_Combatant&, const CombatStatePtr&)>(
         [this](Combat_Combatant& c, const CombatStatePtr& s) { onRezuzeState(c, s); });
-    opponentListener_ = zorv::Fn<void(Combat_Combatant&, const CombatStatePtr&)>(
+    opponentListener_ = lifeline_.bind<void(Combat_Combatant&, const CombatStatePtr&)>(
         [this](Combat_Combatant& c, const CombatStatePtr& s) { onOpponentState(c, s); });
     hookFunction(Rezuze.get(), &Combat_Combatant::setState, heroListener_);
     hookFunction(Opponent.get(), &Combat_Combatant::setState, opponentListener_);
@@ -135,7 +135,7 @@ void MeleeArena::wire(const std::shared_ptr<MeleeStage>& stage) {
     Rezuze->onChargeAttack = zorv::Fn<void()>([stage] { stage->onRezuzeChargeAttack(); });
     Rezuze->onAttack = zorv::Fn<void(Combat_Combatant&, const std::string&)>(
         [stage](Combat_Combatant& hero, const std::string& direction) { stage->onRezuzeAttack(hero, direction); });
-    Opponent->onAttack = zorv::Fn<void(Combat_Combatant&, const std::string&)>(
+    Opponent->onAttack = lifeline_.bind<void(Combat_Combatant&, const std::string&)>(
         [this, stage](Combat_Combatant& opponent, const std::string& direction) {
             onOpponentStrike(opponent, direction);
             stage->onOpponentAttack(opponent, direction);

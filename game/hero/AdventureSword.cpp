@@ -50,9 +50,9 @@ AdventureSword::AdventureSword(Runtime& rt, TravellerRezuze& hero, TravelCamera*
     rt_.loadPackage(kPageTransitionsPackage);
     const double w = rt_.engine().platform().widthAdjust();
     icon_.setFollow(icon_.getFollow(), zorv::Vector3{265 - w, 400, -40});
-    tilt_ = zorv::Fn<void(double)>([this](double a) { tilted(a); });
-    press_ = zorv::Fn<void()>([this] { iconPress(); });
-    release_ = zorv::Fn<void()>([this] { iconRelease(); });
+    tilt_ = lifeline_.bind<void(double)>([this](double a) { tilted(a); });
+    press_ = lifeline_.bind<void()>([this] { iconPress(); });
+    release_ = lifeline_.bind<void()>([this] { iconRelease(); });
 }
 
 // The hero goes with the scene too: she is not reached from here.
@@ -125,11 +125,11 @@ void AdventureSword::open() {
     overrides.set("focusPos", focus);
     thread.setCurrent(kOpen, overrides);
     zorv::Slot<void()>& ready = thread.point("onSwordReady");
-    ready = zorv::Fn<void()>([this] {
+    ready = lifeline_.bind<void()>([this] {
         thread.point("onSwordReady").clear();
         swipeUp();
     });
-    onDeadOnce(thread, zorv::Fn<void()>([this] {
+    onDeadOnce(thread, lifeline_.bind<void()>([this] {
         buttonsDisabled = false;
         safeCall(onRezuzeReady);
     }));
@@ -150,7 +150,7 @@ void AdventureSword::close() {
         }
     }
     PageTransition(rt_, kGroup, "", "SwipeDown", &thread);
-    onDeadOnce(thread, zorv::Fn<void()>([this] {
+    onDeadOnce(thread, lifeline_.bind<void()>([this] {
         if (camera) {
             camera->startUserZoom();
             camera->startUserMode();
@@ -160,7 +160,7 @@ void AdventureSword::close() {
         if (camZoom > 3) camZoom = 2;
         if (camera) camera->setZoom(TravelCamera::zoomLevelOf(camZoom));
         thread.setCurrent(kRotateCameraOut, subjectOverride(activeCameraName(rt_)));
-        onDeadOnce(thread, zorv::Fn<void()>([this] {
+        onDeadOnce(thread, lifeline_.bind<void()>([this] {
             if (ownerWasActive) owner.start();
             safeCall(callback, false);
         }));
@@ -193,7 +193,7 @@ void AdventureSword::iconPress() {
     clicked = true;
     thread.setCurrent(kSwordUp);
     swingPending_ = false;
-    onDeadOnce(thread, zorv::Fn<void()>([this] {
+    onDeadOnce(thread, lifeline_.bind<void()>([this] {
         safeCall(onSwordCharge);
         if (!active) return;
         if (swingPending_) {
@@ -225,7 +225,7 @@ void AdventureSword::swing() {
     const zorv::Vector3 screen = input.worldToScreen(owner.getPosition() + zorv::Vector3{0, 16, 0});
     if (zorv::Entity* mark = rt_.scene().find("TouchShadow_Touch")) mark->setAlpha(0);
     input.press(0, screen);
-    fakeRelease_ = zorv::Fn<void()>([this] {
+    fakeRelease_ = lifeline_.bind<void()>([this] {
         zorv::InputDriver& in = rt_.engine().input();
         if (in.isTouching(0)) in.release(0);
     });

@@ -115,6 +115,8 @@ private:
     bool swingPending_ = false;
     zorv::Fn<void(double)> tilt_;
     zorv::Fn<void()> press_, release_, fakeRelease_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // Makes and starts the scene's sword (package "AdventureSword").

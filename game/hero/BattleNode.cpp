@@ -46,7 +46,7 @@ void RotateIcon::fadeIn() {
     looping_ = true;
     thread_.setCurrent("RotateIcon_loop");
     zorv::CutsceneThread* t = &thread_;
-    thread_.onDead = zorv::Fn<void()>([this, t] {
+    thread_.onDead = lifeline_.bind<void()>([this, t] {
         if (looping_) t->setCurrent("RotateIcon_loop");
     });
 }
@@ -74,8 +74,8 @@ BattleNode::BattleNode(Runtime& rt, TravellerRezuze& hero, int node, TravelCamer
         throw zorv::GameError("battle marker of scene '" + rt_.scene().name() + "': node " + std::to_string(node_) +
                               " is not in the scene's node graph");
     rotate_.start();
-    nodeListener_ = zorv::Fn<void(int, int)>([this](int n, int from) { onNode(n, from); });
-    swordListener_ = zorv::Fn<void(bool)>([this](bool opened) { onSword(opened); });
+    nodeListener_ = lifeline_.bind<void(int, int)>([this](int n, int from) { onNode(n, from); });
+    swordListener_ = lifeline_.bind<void(bool)>([this](bool opened) { onSword(opened); });
 }
 
 BattleNode::~BattleNode() = default;
@@ -101,7 +101,7 @@ void BattleNode::start() {
     if (!enemyName_.empty() && !wrapped_) {
         wrapped_ = true;
         const zorv::Fn<void(TravellerRezuze_Line*)> previous = hero_.doAutowalkToCursor.get();
-        hero_.doAutowalkToCursor.replace(zorv::Fn<void(TravellerRezuze_Line*)>([this, previous](TravellerRezuze_Line* line) {
+        hero_.doAutowalkToCursor.replace(lifeline_.bind<void(TravellerRezuze_Line*)>([this, previous](TravellerRezuze_Line* line) {
             zorv::Entity* const enemy = this->enemy();
             if (!enemyNearTouch(enemy)) {
                 if (previous) previous(line);
@@ -140,7 +140,7 @@ void BattleNode::slideInFight() {
     rt_.engine().audio().playEvent("QOV/UI/fight");
     rotate_.fadeIn();
     thread_.setCurrent("_Battle_SlideInFight");
-    onDeadOnce(thread_, zorv::Fn<void()>([this] {
+    onDeadOnce(thread_, lifeline_.bind<void()>([this] {
         rt_.scene().get(kFightText).doPulse(0.95, 1.05, 1.0);
         if (camera_) camera_->setZoom(3);
     }));

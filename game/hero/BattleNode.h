@@ -58,6 +58,8 @@ private:
     zorv::Entity& icon_;
     zorv::CutsceneThread& thread_;
     bool looping_ = false;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 class BattleNode {
@@ -106,6 +108,8 @@ private:
     AdventureSword* sword_ = nullptr;
     zorv::Fn<void(int, int)> nodeListener_;
     zorv::Fn<void(bool)> swordListener_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 std::shared_ptr<BattleNode> setupBattleNode(Runtime& rt, TravellerRezuze& hero, int node, TravelCamera* camera,

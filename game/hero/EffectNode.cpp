@@ -17,7 +17,7 @@ EffectNode::EffectNode(Runtime& runtime, TravellerRezuze& hero, int node, std::s
         throw zorv::GameError("EffectNode '" + name_ + "': scene '" + runtime.scene().name() + "' has no node " +
                               std::to_string(node));
     position_ = runtime.scene().splineMap().getPosition(node) + offset;
-    listener_ = zorv::Fn<void(int, int)>([this](int n, int from) { arrived(n, from); });
+    listener_ = lifeline_.bind<void(int, int)>([this](int n, int from) { arrived(n, from); });
 }
 
 EffectNode::~EffectNode() {

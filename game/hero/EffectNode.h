@@ -42,6 +42,8 @@ private:
     std::shared_ptr<Emitter> emitter_;
     zorv::Fn<void(int, int)> listener_;
     bool hooked_ = false;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // Registers "EffectNode" (TravellerRezuze*, int node, std::string emitter, zorv::Vector3 offset).

@@ -38,10 +38,10 @@ TravellerRezuze_Line::TravellerRezuze_Line(Runtime& runtime) : runtime_(runtime)
         cutscenes.action(action);  // GameError naming a missing action now rather than at the first walk
     lineThread_ = &cutscenes.createThread(kLineThread);
     pointThread_ = &cutscenes.createThread(kPointThread);
-    lineFadeOutTimer_ = TimerRoutine([this] { lineFadeOut(); });
-    lineFadedInHandler_ = zorv::Fn<void()>([this] { lineFadedIn(); });
-    nearPoint_ = decltype(nearPoint_)([this](const std::string&, const zorv::Vector3&) { fadePointOut(); });
-    nearDot_ = decltype(nearDot_)([this](const std::string&, const zorv::Vector3&) { fadeDotOut(); });
+    lineFadeOutTimer_ = lifeline_.bind([this] { lineFadeOut(); });
+    lineFadedInHandler_ = lifeline_.bind<void()>([this] { lineFadedIn(); });
+    nearPoint_ = lifeline_.bind<void(const std::string&, const zorv::Vector3&)>([this](const std::string&, const zorv::Vector3&) { fadePointOut(); });
+    nearDot_ = lifeline_.bind<void(const std::string&, const zorv::Vector3&)>([this](const std::string&, const zorv::Vector3&) { fadeDotOut(); });
 }
 
 TravellerRezuze_Line::~TravellerRezuze_Line() { runtime_.timer().clearTimer(lineFadeOutTimer_); }

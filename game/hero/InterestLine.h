@@ -137,6 +137,8 @@ private:
     TimerRoutine lineFadeOutTimer_;
     zorv::Fn<void()> lineFadedInHandler_;
     zorv::Fn<void(const std::string&, const zorv::Vector3&)> nearPoint_, nearDot_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // Registers the package "TravellerRezuze_Line" (constructor without arguments).

@@ -20,10 +20,10 @@ LyrecastBubble::LyrecastBubble(Runtime& runtime, zorv::Entity& halo, zorv::Walke
     runtime_.loadPackage(kPackage);
     thread_ = &runtime_.scene().cutscenes().createThread(kThread);
     thread_->setDefaultSubject(halo_.name());
-    flipTimer_ = zorv::Fn<void()>([this] {
+    flipTimer_ = lifeline_.bind<void()>([this] {
         if (!popped) sound = runtime_.engine().audio().playEvent(kFlipSound);
     });
-    restTimer_ = zorv::Fn<void()>([this] {
+    restTimer_ = lifeline_.bind<void()>([this] {
         if (!popped) rest();
     });
 }
@@ -51,7 +51,7 @@ void LyrecastBubble::startShrink() {
     t->point("stopGathering") = zorv::Fn<void()>([gather] {
         if (auto g = gather.lock()) g->stop();
     });
-    t->onDead = zorv::Fn<void()>([this, t] {
+    t->onDead = lifeline_.bind<void()>([this, t] {
         t->onDead.clear();
         safeCall(onStartLyrecast);
         startVisuals();

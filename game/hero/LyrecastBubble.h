@@ -98,6 +98,8 @@ private:
     std::shared_ptr<Emitter> gather_;
     double pulseAge_ = 0;
     zorv::Fn<void()> flipTimer_, restTimer_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 }  // namespace lyrecast

@@ -63,15 +63,15 @@ PickupableItem::PickupableItem(Runtime& runtime, zorv::Entity& entity, Traveller
                               ", which scene '" + runtime.scene().name() + "' does not have");
 
     runtime.loadPackage(kPackage);
-    nodeListener_ = zorv::Fn<void(int, int)>([this](int n, int) { arrived(n); });
-    deleteListener_ = zorv::Fn<void()>([this] {
+    nodeListener_ = lifeline_.bind<void(int, int)>([this](int n, int) { arrived(n); });
+    deleteListener_ = lifeline_.bind<void()>([this] {
         stop();
         gone_ = true;  // the engine drops the entity: nothing touches it from here on
     });
-    pickupLater_ = zorv::Fn<void()>([this] {
+    pickupLater_ = lifeline_.bind<void()>([this] {
         if (active_ && hero_.currentNode == node_ && hero_.currentSpeed == 0) doPickup();
     });
-    unhookLater_ = zorv::Fn<void()>([this] {
+    unhookLater_ = lifeline_.bind<void()>([this] {
         if (!gone_) unhookFunction(&entity_, &zorv::Entity::onDelete, deleteListener_);
         unhookFunction(&hero_, &TravellerRezuze::onNode, nodeListener_);
     });
@@ -81,7 +81,7 @@ PickupableItem::PickupableItem(Runtime& runtime, zorv::Entity& entity, Traveller
     auto previous = std::make_shared<zorv::Fn<void(int, TravellerRezuze_Line*)>>();
     std::weak_ptr<bool> alive = alive_;
     *previous = replaceFunction(hero_.doAutowalkToNode,
-                                zorv::Fn<void(int, TravellerRezuze_Line*)>([this, alive, previous](int target, TravellerRezuze_Line* line) {
+                                lifeline_.bind<void(int, TravellerRezuze_Line*)>([this, alive, previous](int target, TravellerRezuze_Line* line) {
                                     if (!alive.expired() && active_ && isMine(target) && hero_.currentSpeed == 0) {
                                         walkRequest(target, line);
                                         return;
@@ -162,7 +162,7 @@ void PickupableItem::doPickup() {
     if (item_ == kMushroomItem && inventory_.hasItem(kMushroomItem) >= kMushroomLimit) {
         hero_.cancelTravelAnimation();
         thread.setCurrent("TU_dontPickup" + facing_);
-        thread.onDead = zorv::Fn<void()>([this] {
+        thread.onDead = lifeline_.bind<void()>([this] {
             hero_.getThread().onDead.clear();
             giveBack();
             inventory_.addItem(kMushroomItem, 0);
@@ -171,11 +171,11 @@ void PickupableItem::doPickup() {
     }
     hero_.cancelTravelAnimation();
     thread.setCurrent("TU_pickMushroom" + facing_);
-    thread.point("onPickup") = zorv::Fn<void()>([this] {
+    thread.point("onPickup") = lifeline_.bind<void()>([this] {
         hero_.getThread().point("onPickup").clear();
         takeItem();
     });
-    thread.onDead = zorv::Fn<void()>([this] {
+    thread.onDead = lifeline_.bind<void()>([this] {
         hero_.getThread().onDead.clear();
         hero_.getThread().point("onPickup").clear();
         giveBack();

@@ -116,6 +116,8 @@ private:
     zorv::Fn<void()> pickupLater_;
     // Alive while the object lives: the wrapper left on the hero checks it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // Registers "PickupableItem" (Entity*, TravellerRezuze*, std::string facing,

@@ -56,8 +56,8 @@ PickupableMushroom::PickupableMushroom(Runtime& runtime, zorv::Entity& entity, T
       logbook_(logbook),
       item_(std::make_shared<PickupableItem>(runtime, entity, hero, std::move(facing), node, inventory,
                                              std::move(nearNodes))) {
-    animationTimer_ = zorv::Fn<void()>([this] { entity_.setAnimation("mushroom1" + facing_); });
-    pickedListener_ = zorv::Fn<void()>([this] { picked(); });
+    animationTimer_ = lifeline_.bind<void()>([this] { entity_.setAnimation("mushroom1" + facing_); });
+    pickedListener_ = lifeline_.bind<void()>([this] { picked(); });
 }
 
 PickupableMushroom::~PickupableMushroom() { runtime_.timer().clearTimer(animationTimer_); }

@@ -66,6 +66,8 @@ private:
     std::shared_ptr<PickupableItem> item_;
     zorv::Fn<void()> animationTimer_;
     zorv::Fn<void()> pickedListener_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // The scenes whose mushroom was picked in this launch (made empty when missing).

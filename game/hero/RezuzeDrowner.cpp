@@ -21,7 +21,7 @@ RezuzeDrowner::RezuzeDrowner(Runtime& runtime, TravellerRezuze& hero, QuestManag
     runtime_.loadPackage(kPackage);
     thread_ = &runtime_.scene().cutscenes().createThread(kThread);
     thread_->setDefaultSubject(hero_.getName());
-    fadeTimer_ = zorv::Fn<void()>([this] { toCabin(); });
+    fadeTimer_ = lifeline_.bind<void()>([this] { toCabin(); });
 }
 
 RezuzeDrowner::~RezuzeDrowner() {

@@ -58,6 +58,8 @@ private:
     zorv::CutsceneThread* thread_;
     bool drowning_ = false;
     zorv::Fn<void()> fadeTimer_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // Registers the package "RezuzeDrowner"; its constructor takes

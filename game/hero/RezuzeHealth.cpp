@@ -36,9 +36,9 @@ RezuzeHealth::RezuzeHealth(Runtime& runtime) : runtime_(runtime) {
     if (!scene.find(starName(1))) runtime_.loadPackage(kPackage);
     for (int i = 1; i <= kStars; ++i) scene.get(starName(i));  // GameError naming a missing star
     thread_ = &scene.cutscenes().createThread(kThread);
-    safeRoomTimer_ = TimerRoutine([this] { safeRoomHeal(); });
-    blinkTimer_ = TimerRoutine([this] { blinkTick(); });
-    slideOutTimer_ = TimerRoutine([this] { slideOut(); });
+    safeRoomTimer_ = lifeline_.bind([this] { safeRoomHeal(); });
+    blinkTimer_ = lifeline_.bind([this] { blinkTick(); });
+    slideOutTimer_ = lifeline_.bind([this] { slideOut(); });
 }
 
 RezuzeHealth::~RezuzeHealth() {

@@ -144,6 +144,8 @@ private:
     TimerRoutine safeRoomTimer_;
     TimerRoutine blinkTimer_;
     TimerRoutine slideOutTimer_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // Registers the package "RezuzeHealth" (constructor without arguments).

@@ -40,13 +40,13 @@ const SimpleTouchableSprite* simpleTouchableSprite(const std::string& animation)
 SimpleTouchable::SimpleTouchable(Runtime& runtime, zorv::Entity& plant) : runtime_(runtime), plant_(plant) {
     runtime.loadPackage(kPackage);
     record_ = simpleTouchableSprite(plant.getAnimation());
-    pressHandler_ = zorv::Fn<void()>([this] { press(); });
-    releaseHandler_ = zorv::Fn<void()>([this] { release(); });
-    deleteHandler_ = zorv::Fn<void()>([this] {
+    pressHandler_ = lifeline_.bind<void()>([this] { press(); });
+    releaseHandler_ = lifeline_.bind<void()>([this] { release(); });
+    deleteHandler_ = lifeline_.bind<void()>([this] {
         stop();
         gone_ = true;  // the engine drops the entity: nothing touches it from here on
     });
-    unhookLater_ = zorv::Fn<void()>([this] {
+    unhookLater_ = lifeline_.bind<void()>([this] {
         if (!gone_) unhookFunction(&plant_, &zorv::Entity::onDelete, deleteHandler_);
     });
 }
@@ -110,7 +110,7 @@ void SimpleTouchable::release() {
     overrides.set("animation", anim);
     zorv::CutsceneThread& t = thread();
     t.setCurrent(kUntouchedAction, overrides);
-    t.onDead = zorv::Fn<void()>([this] {
+    t.onDead = lifeline_.bind<void()>([this] {
         thread_->onDead.clear();
         if (gone_) return;
         plant_.setAnimation(record_->sprite, record_->animations[0]);

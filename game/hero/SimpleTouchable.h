@@ -68,6 +68,8 @@ private:
     zorv::Fn<void()> pressHandler_, releaseHandler_, deleteHandler_, unhookLater_;
     bool hooked_ = false;
     bool gone_ = false;  // its entity was deleted (onDelete ran)
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // Registers "SimpleTouchable" (Entity*).

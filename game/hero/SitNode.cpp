@@ -37,7 +37,7 @@ SitNode_IdleController::SitNode_IdleController(Runtime& runtime, TravellerRezuze
       facing_(std::move(facing)),
       healInterval_(healInterval),
       canSleep_(canSleep) {
-    healTimer_ = zorv::Fn<void()>([this] { healTick(); });
+    healTimer_ = lifeline_.bind<void()>([this] { healTick(); });
 }
 
 // stop() clears the heal timer; a controller is only let go after its stop
@@ -103,9 +103,9 @@ void SitNode_IdleController::doAction() {
 
 void SitNode_IdleController::playSitDown() {
     sitDownPending_ = false;
-    play("SitNode_sitDown" + facing_, zorv::Fn<void()>([this] {
+    play("SitNode_sitDown" + facing_, lifeline_.bind<void()>([this] {
              if (canSleep_) {
-                 play("SitNode_goToSleep" + facing_, zorv::Fn<void()>([this] {
+                 play("SitNode_goToSleep" + facing_, lifeline_.bind<void()>([this] {
                           sleeping = true;
                           safeCall(hero_.onSleep);
                       }));
@@ -127,7 +127,7 @@ void SitNode_IdleController::requestInterrupt(const zorv::Fn<void()>& callback) 
         if (sleeping) {
             sleeping = false;
             safeCall(hero_.onWake);
-            play("SitNode_wake" + facing_, zorv::Fn<void()>([this] { standUp(); }));
+            play("SitNode_wake" + facing_, lifeline_.bind<void()>([this] { standUp(); }));
         } else {
             standUp();
         }
@@ -140,7 +140,7 @@ void SitNode_IdleController::requestInterrupt(const zorv::Fn<void()>& callback) 
 }
 
 void SitNode_IdleController::standUp() {
-    play("SitNode_sitUp" + facing_, zorv::Fn<void()>([this] {
+    play("SitNode_sitUp" + facing_, lifeline_.bind<void()>([this] {
              sitState = kStanding;
              hero_.sitting = false;
              const zorv::Fn<void()> callback = std::exchange(callback_, {});
@@ -184,8 +184,8 @@ SitNode::SitNode(Runtime& runtime, TravellerRezuze& hero, const std::string& dir
                               std::to_string(healInterval));
     (void)runtime_.scene().splineMap().getPosition(node);  // an unknown node fails here, naming it
     runtime_.loadPackage(kPackage);
-    arrivalListener_ = zorv::Fn<void(int, int)>([this](int n, int) { arrived(n); });
-    departureListener_ = zorv::Fn<void(int)>([this](int) { departed(); });
+    arrivalListener_ = lifeline_.bind<void(int, int)>([this](int n, int) { arrived(n); });
+    departureListener_ = lifeline_.bind<void(int)>([this](int) { departed(); });
 }
 
 // The hero may be gone already at the scene's end; nothing of hers is touched.

@@ -88,6 +88,8 @@ private:
     zorv::Fn<void()> onDeadHandler_;  // the end handler this controller set last
     bool swordStopped_ = false;
     bool sitDownPending_ = false;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 class SitNode : public std::enable_shared_from_this<SitNode> {
@@ -146,6 +148,8 @@ private:
     std::shared_ptr<SitNode_IdleController> controller_;
     zorv::Fn<void(int, int)> arrivalListener_;
     zorv::Fn<void(int)> departureListener_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // Registers the package "SitNode"; its constructor takes

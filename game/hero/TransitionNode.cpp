@@ -60,8 +60,8 @@ TransitionNode::TransitionNode(Runtime& rt, TravellerRezuze& hero, int enterNode
             throw zorv::GameError("exit of scene '" + rt_.scene().name() + "': node " + std::to_string(node) +
                                   " is not in the scene's node graph");
     rt_.loadPackage(kTransitionNodePackage);
-    doExit = zorv::Fn<void()>([this] { defaultExit(); });
-    nodeListener_ = zorv::Fn<void(int, int)>([this](int node, int from) { onNode(node, from); });
+    doExit = lifeline_.bind<void()>([this] { defaultExit(); });
+    nodeListener_ = lifeline_.bind<void(int, int)>([this](int node, int from) { onNode(node, from); });
 }
 
 TransitionNode::~TransitionNode() = default;
@@ -90,7 +90,7 @@ void TransitionNode::start(bool entrance) {
         wrapped_ = true;
         const zorv::Fn<void(int, TravellerRezuze_Line*)> previous = hero_.doAutowalkToNode.get();
         hero_.doAutowalkToNode.replace(
-            zorv::Fn<void(int, TravellerRezuze_Line*)>([this, previous](int node, TravellerRezuze_Line* line) {
+            lifeline_.bind<void(int, TravellerRezuze_Line*)>([this, previous](int node, TravellerRezuze_Line* line) {
                 if (active_ && (node == enterNode_ || node == exitNode_)) {
                     hero_.nextNodeSpeedScale = kExitWalkScale;
                     rt_.engine().audio().playEvent(kSelectExitSound);
@@ -133,7 +133,7 @@ void TransitionNode::defaultExit() {
     zorv::CutsceneThread& thread = rt_.scene().cutscenes().createThread(kExitFadeThread);
     Fades_quickToBlack(rt_, thread);
     zorv::CutsceneThread* t = &thread;
-    t->onOpaque = zorv::Fn<void()>([this, t] {
+    t->onOpaque = lifeline_.bind<void()>([this, t] {
         t->onOpaque.clear();
         if (!nextScene_.empty())
             rt_.engine().switchScene(nextScene_);
@@ -175,8 +175,8 @@ DoorTransitionNode::DoorTransitionNode(Runtime& rt, TravellerRezuze& hero, int e
     : TransitionNode(rt, hero, enterNode, walkNode, exitNode, std::move(nextScene), nextSceneNode),
       door_(door),
       unlocked_(unlocked) {
-    doExit = zorv::Fn<void()>([this] { doorExit(); });
-    doorListener_ = zorv::Fn<void(int, int)>([this](int node, int) {
+    doExit = lifeline_.bind<void()>([this] { doorExit(); });
+    doorListener_ = lifeline_.bind<void(int, int)>([this](int node, int) {
         if (node == enterNode_) doorRoutine();
     });
 }
@@ -212,7 +212,7 @@ void DoorTransitionNode::enter() {
     zorv::Value overrides = zorv::Value::table();
     overrides.set("subject", door_.name());
     thread.addCurrent(kDoorEnters, overrides);
-    onDeadOnceThenPrevious(thread, zorv::Fn<void()>([this] {
+    onDeadOnceThenPrevious(thread, lifeline_.bind<void()>([this] {
         if (!nextScene_.empty())
             fadeToScene(rt_, nextScene_, "Black");
         else
@@ -224,18 +224,18 @@ void DoorTransitionNode::locked() {
     hero_.stop();
     zorv::CutsceneThread& thread = hero_.getThread();
     thread.setCurrent(kRezuzeLocked);
-    onDeadOnceThenPrevious(thread, zorv::Fn<void()>([this] {
+    onDeadOnceThenPrevious(thread, lifeline_.bind<void()>([this] {
         exitActive_ = false;
         hero_.start();
         hero_.stopUserInteraction();
         hero_.moveToNode(walkNode_);
         if (walkBackListener_) return;  // a walk back is already waited for
-        walkBackListener_ = zorv::Fn<void(int, int)>([this](int node, int) {
+        walkBackListener_ = lifeline_.bind<void(int, int)>([this](int node, int) {
             if (node != walkNode_) return;
             exitActive_ = true;
             hero_.startUserInteraction();
             const zorv::Fn<void(int, int)> self = walkBackListener_;
-            rt_.timer().setTimeout(zorv::Fn<void()>([this, self] {
+            rt_.timer().setTimeout(lifeline_.bind<void()>([this, self] {
                                        unhookFunction(&hero_, &TravellerRezuze::onNode, self);
                                        if (walkBackListener_ == self) walkBackListener_ = nullptr;
                                    }),

@@ -125,6 +125,8 @@ private:
     std::shared_ptr<Emitter> marker_;
     bool wrapped_ = false;
     zorv::Fn<void(int, int)> nodeListener_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 class DoorTransitionNode : public TransitionNode {
@@ -155,6 +157,8 @@ private:
     zorv::Fn<void(int, int)> doorListener_;
     bool doorListenerHooked_ = false;
     zorv::Fn<void(int, int)> walkBackListener_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // Makes and starts an exit (package "TransitionNode").

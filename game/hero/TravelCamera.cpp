@@ -69,12 +69,12 @@ TravelCamera::TravelCamera(Runtime& rt, zorv::Camera& entity, TravellerRezuze* h
     }
     zoomLevel_ = zoomLevelOf(entity_.getZoomX());
 
-    startUserCamera_ = zorv::Fn<void()>([this] { entity_.stopRubberband(); });
-    userMovedCamera_ = zorv::Fn<void()>([this] { userMoved(); });
-    userZoom_ = zorv::Fn<void(double)>([this](double a) { pinch(a); });
-    stopUserCamera_ = zorv::Fn<void()>([this] { pinchEnded(); });
-    press_ = zorv::Fn<void()>([this] { inputPress(); });
-    release_ = zorv::Fn<void()>([this] { inputRelease(); });
+    startUserCamera_ = lifeline_.bind<void()>([this] { entity_.stopRubberband(); });
+    userMovedCamera_ = lifeline_.bind<void()>([this] { userMoved(); });
+    userZoom_ = lifeline_.bind<void(double)>([this](double a) { pinch(a); });
+    stopUserCamera_ = lifeline_.bind<void()>([this] { pinchEnded(); });
+    press_ = lifeline_.bind<void()>([this] { inputPress(); });
+    release_ = lifeline_.bind<void()>([this] { inputRelease(); });
 }
 
 // The hero and the camera go together with their scene; neither reaches the
@@ -243,7 +243,7 @@ void TravelCamera::setZoom(int level) {
     safeCall(onZoom, level);
     saveLevel(level);
     removePinch();
-    onThreadEndOnce(zorv::Fn<void()>([this, level] {
+    onThreadEndOnce(lifeline_.bind<void()>([this, level] {
         if (zoomActive) installPinch();
         safeCall(onZoomDone, level);
     }));
@@ -305,7 +305,7 @@ void TravelCamera::startUserMode() {
     entity_.stopRubberband();
     thread_->setCurrent(kStopLyrecastZoomAction, zoomOverrides);
     thread_->addCurrent(kStopLyrecastMoveAction, moveOverrides);
-    onThreadEndOnce(zorv::Fn<void()>([this] {
+    onThreadEndOnce(lifeline_.bind<void()>([this] {
         reinitZoom();
         if (mode_ != Mode::Song) return;
         mode_ = Mode::User;
@@ -407,10 +407,10 @@ void TravelCamera::recenterOnFollowee() {
 
 PauseCamera TravelCamera::pauseCamera() {
     PauseCamera p;
-    p.stop = zorv::Fn<void()>([this] { stop(); });
-    p.start = zorv::Fn<void()>([this] { start(); });
-    p.startLyrecastMode = zorv::Fn<void()>([this] { startLyrecastMode(); });
-    p.getEntity = zorv::Fn<zorv::Camera*()>([this] { return &entity_; });
+    p.stop = lifeline_.bind<void()>([this] { stop(); });
+    p.start = lifeline_.bind<void()>([this] { start(); });
+    p.startLyrecastMode = lifeline_.bind<void()>([this] { startLyrecastMode(); });
+    p.getEntity = lifeline_.bind<zorv::Camera*()>([this] { return &entity_; });
     return p;
 }
 

@@ -181,6 +181,8 @@ private:
     double lastContribution_ = 0;
     zorv::Fn<void()> startUserCamera_, userMovedCamera_, stopUserCamera_, press_, release_;
     zorv::Fn<void(double)> userZoom_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // Gives the scene's quest manager what it needs of the camera: the pause

@@ -29,7 +29,7 @@ TravellerBase::TravellerBase(Runtime& runtime, std::string animationSheet, zorv:
     runtime_.loadPackage(kPackage);
     if (entity_ && !walker_) walker_ = dynamic_cast<zorv::Walker*>(entity_);
     // A copy: the update forgets the last direction before it reads its argument again.
-    loopHook_ = zorv::Fn<void()>([this] {
+    loopHook_ = lifeline_.bind<void()>([this] {
         const std::string direction = lastDirection_;
         updateTravelAnimation(direction, true);
     });

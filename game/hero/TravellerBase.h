@@ -108,6 +108,8 @@ private:
     std::string standingType_ = "travelStanding";
     std::string walkingType_ = "travelling";
     zorv::Fn<void()> loopHook_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 }  // namespace lyrecast

@@ -86,7 +86,7 @@ TravellerDirector::TravellerDirector(Runtime& runtime, DirectedCharacter charact
                     static_cast<bool>(character_.getEntity) && static_cast<bool>(character_.setCurrentNode),
                 "TravellerDirector: the character needs moveToNode, snapToNode, getEntity and setCurrentNode");
     runtime.loadPackage(kPackage);
-    pollRoutine_ = zorv::Fn<void()>([this] { poll(); });
+    pollRoutine_ = lifeline_.bind<void()>([this] { poll(); });
 }
 
 TravellerDirector::~TravellerDirector() {
@@ -255,7 +255,7 @@ bool TravellerDirector::run(DirectorItem& item) {
         if (!t && item.makeThread) t = item.makeThread();
         zorv::check(t != nullptr, "cutscene without a thread");
         cutscene_ = t;
-        cutsceneDone_ = zorv::Fn<void()>([this] {
+        cutsceneDone_ = lifeline_.bind<void()>([this] {
             if (!cutscene_) return;
             cutscene_->onDead.clear();
             cutscene_ = nullptr;
@@ -346,7 +346,7 @@ void TravellerDirector::onOutOfRange(const std::string& range, const zorv::Vecto
 TourGuide::TourGuide(Runtime& /*runtime*/, TourGuideCharacter& guide, TravellerRezuze& hero,
                      std::vector<std::pair<int, int>> pairs)
     : guide_(guide), hero_(hero), pairs_(pairs.begin(), pairs.end()) {
-    listener_ = zorv::Fn<void(int, int)>([this](int node, int) { heroArrived(node); });
+    listener_ = lifeline_.bind<void(int, int)>([this](int node, int) { heroArrived(node); });
 }
 
 TourGuide::~TourGuide() { stop(); }

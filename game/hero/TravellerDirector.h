@@ -163,6 +163,8 @@ private:
     bool running_ = false;   // inside doNextStep: an item finishing at once re-enters the loop
     bool again_ = false;
     bool halted_ = false;    // stopped inside doNextStep: the list is not walked on
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // The guide as the tour drives it.
@@ -197,6 +199,8 @@ private:
     std::deque<std::pair<int, int>> pairs_;
     zorv::Fn<void(int, int)> listener_;
     bool hooked_ = false;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // Registers "TravellerDirector" (DirectedCharacter, Fn<Entity*()>, InstructionList,

@@ -97,26 +97,26 @@ TravellerRezuze::TravellerRezuze(Runtime& runtime, TravellerRezuzeOptions option
     entity_->setColour(options_.colour);
     healthyColour_ = options_.colour;
 
-    doAutowalkToCursor = zorv::Fn<void(Line*)>([this](Line* line) { autowalkToCursor(line); });
-    doAutowalkToNode = zorv::Fn<void(int, Line*)>([this](int node, Line* line) { autowalkToNode(node, line); });
-    doCancelPathing = zorv::Fn<void(bool)>([this](bool fadeLine) { cancelPathing(fadeLine); });
+    doAutowalkToCursor = lifeline_.bind<void(Line*)>([this](Line* line) { autowalkToCursor(line); });
+    doAutowalkToNode = lifeline_.bind<void(int, Line*)>([this](int node, Line* line) { autowalkToNode(node, line); });
+    doCancelPathing = lifeline_.bind<void(bool)>([this](bool fadeLine) { cancelPathing(fadeLine); });
 
-    arrivalHandler_ = zorv::Fn<void(int, int)>([this](int node, int from) { handleArrival(node, from); });
-    nextNodeHandler_ = zorv::Fn<void(int)>([this](int node) { handleNextNode(node); });
-    directionHandler_ = zorv::Fn<void(const std::string&)>([this](const std::string& d) { handleDirection(d); });
-    speedHandler_ = zorv::Fn<void(double)>([this](double s) { handleSpeed(s); });
-    slowToStopHandler_ = zorv::Fn<void()>([this] { handleSlowToStop(); });
-    pressAnywhereHandler_ = zorv::Fn<void()>([this] { pressAnywhere(); });
-    releaseAnywhereHandler_ = zorv::Fn<void()>([this] { releaseAnywhere(); });
-    pressOnHerHandler_ = zorv::Fn<void()>([this] { pressOnHer(); });
-    releaseOnHerHandler_ = zorv::Fn<void()>([this] { releaseOnHer(); });
-    firstMoveTimer_ = zorv::Fn<void()>([this] { firstMoveStep(); });
-    holdWalkTimer_ = zorv::Fn<void()>([this] { holdWalkStep(); });
-    followTimer_ = zorv::Fn<void()>([this] { followStep(); });
-    openButtonTimer_ = zorv::Fn<void()>([this] {
+    arrivalHandler_ = lifeline_.bind<void(int, int)>([this](int node, int from) { handleArrival(node, from); });
+    nextNodeHandler_ = lifeline_.bind<void(int)>([this](int node) { handleNextNode(node); });
+    directionHandler_ = lifeline_.bind<void(const std::string&)>([this](const std::string& d) { handleDirection(d); });
+    speedHandler_ = lifeline_.bind<void(double)>([this](double s) { handleSpeed(s); });
+    slowToStopHandler_ = lifeline_.bind<void()>([this] { handleSlowToStop(); });
+    pressAnywhereHandler_ = lifeline_.bind<void()>([this] { pressAnywhere(); });
+    releaseAnywhereHandler_ = lifeline_.bind<void()>([this] { releaseAnywhere(); });
+    pressOnHerHandler_ = lifeline_.bind<void()>([this] { pressOnHer(); });
+    releaseOnHerHandler_ = lifeline_.bind<void()>([this] { releaseOnHer(); });
+    firstMoveTimer_ = lifeline_.bind<void()>([this] { firstMoveStep(); });
+    holdWalkTimer_ = lifeline_.bind<void()>([this] { holdWalkStep(); });
+    followTimer_ = lifeline_.bind<void()>([this] { followStep(); });
+    openButtonTimer_ = lifeline_.bind<void()>([this] {
         if (inventory && !inventory->inventoryActive() && userControl) inventory->showOpen();
     });
-    sickFitTimer_ = zorv::Fn<void()>([this] { onWoozyOrVomit(std::nullopt); });
+    sickFitTimer_ = lifeline_.bind<void()>([this] { onWoozyOrVomit(std::nullopt); });
 
     stop();
 }
@@ -207,7 +207,7 @@ void TravellerRezuze::snapToNode(int node, bool snapCamera) {
 
 void TravellerRezuze::moveToNode(int node) {
     if (node == -1 || node == currentNode) return;
-    const zorv::Fn<void()> step([this, node] {
+    const zorv::Fn<void()> step = lifeline_.bind([this, node] {
         doCancelPathing(true);
         entity_->moveToNode(node);
         destinationNode = node;
@@ -309,9 +309,9 @@ void TravellerRezuze::startUserInteraction() {
     entity_->enableSendPosition();
     hookOnce(entity_->onClick, pressOnHerHandler_);
     hookOnce(entity_->onClickUp, releaseOnHerHandler_);
-    entity_->onInRange = zorv::Fn<void(const std::string&, const zorv::Vector3&)>(
+    entity_->onInRange = lifeline_.bind<void(const std::string&, const zorv::Vector3&)>(
         [this](const std::string& r, const zorv::Vector3& d) { handleInRange(r, d); });
-    entity_->onOutOfRange = zorv::Fn<void(const std::string&, const zorv::Vector3&)>(
+    entity_->onOutOfRange = lifeline_.bind<void(const std::string&, const zorv::Vector3&)>(
         [this](const std::string& r, const zorv::Vector3& d) { handleOutOfRange(r, d); });
     if (health->maxHealth == 1)
         runtime_.timer().setTimeout(sickFitTimer_, runtime_.random().randFloat(kSickFitMin, kSickFitMax));
@@ -366,7 +366,7 @@ void TravellerRezuze::holdWalkStep() {
     followingEntity = nullptr;
     if (cameraLetsHerMove() && target != -1 && target != currentNode &&
         (!ignoreUnreachable || isNodeReachable(target))) {
-        throughIdle(zorv::Fn<void()>([this, target] {
+        throughIdle(lifeline_.bind<void()>([this, target] {
             if (!userControl || onlyInterruptIdle) return;
             cancelLine();
             autoWalking = false;
@@ -438,7 +438,7 @@ void TravellerRezuze::followStep() {
     }
     const int target = followingEntity->currentNode();
     if (!cameraLetsHerMove() || target == -1 || target == currentNode) return;
-    throughIdle(zorv::Fn<void()>([this, target] {
+    throughIdle(lifeline_.bind<void()>([this, target] {
         if (!userControl || onlyInterruptIdle) return;
         if (camera_) camera_->startTravelMode(false);
         doCancelPathing(true);
@@ -469,7 +469,7 @@ void TravellerRezuze::autowalkToNode(int node, Line* line) {
         lineTargetPath(node);
         playSound(kSelectPathSound);
     }
-    throughIdle(zorv::Fn<void()>([this, node] {
+    throughIdle(lifeline_.bind<void()>([this, node] {
         if (!userControl || onlyInterruptIdle) return;
         double scale = 1;
         if (nextNodeSpeedScale) {

@@ -359,6 +359,8 @@ private:
     zorv::Fn<void()> pressOnHerHandler_, releaseOnHerHandler_;
     zorv::Fn<void()> firstMoveTimer_, holdWalkTimer_, followTimer_, openButtonTimer_, sickFitTimer_;
     bool arrivalHooked_ = false;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // Registers the package "TravellerRezuze"; its constructor takes the options:

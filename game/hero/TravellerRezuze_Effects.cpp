@@ -47,19 +47,19 @@ TravellerRezuze_Effects::TravellerRezuze_Effects(Runtime& runtime, TravellerRezu
     zorv::Entity* body = &hero_.getEntity();
     flowerTrail_ = emitters.make("SpriteTrail", {body, 0.3});
     mushroomDots_ = emitters.make("MushroomDots");
-    flowerTimer_ = zorv::Fn<void()>([this] { stopFlower(); });
-    mushroomTimer_ = zorv::Fn<void()>([this] { stopMushroom(); });
-    loopTimer_ = zorv::Fn<void()>([this] { startLoop(); });
-    dripTimer_ = zorv::Fn<void()>([this] { dripBlood(); });
-    stopDrip_ = zorv::Fn<void()>([this] { runtime_.timer().clearTimer(dripTimer_); });
-    fitSpeed_ = zorv::Fn<void(double)>([this](double speed) { fitSpeed(speed); });
-    unhookFitSpeed_ = zorv::Fn<void()>([this] { unhookFunction(&hero_, &TravellerRezuze::onSpeed, fitSpeed_); });
-    actionEnd_ = zorv::Fn<void(const std::string&)>([this](const std::string& a) { actionEnded(a); });
-    healthListener_ = zorv::Fn<void(int)>([this](int h) { onHealthChanged(h); });
+    flowerTimer_ = lifeline_.bind<void()>([this] { stopFlower(); });
+    mushroomTimer_ = lifeline_.bind<void()>([this] { stopMushroom(); });
+    loopTimer_ = lifeline_.bind<void()>([this] { startLoop(); });
+    dripTimer_ = lifeline_.bind<void()>([this] { dripBlood(); });
+    stopDrip_ = lifeline_.bind<void()>([this] { runtime_.timer().clearTimer(dripTimer_); });
+    fitSpeed_ = lifeline_.bind<void(double)>([this](double speed) { fitSpeed(speed); });
+    unhookFitSpeed_ = lifeline_.bind<void()>([this] { unhookFunction(&hero_, &TravellerRezuze::onSpeed, fitSpeed_); });
+    actionEnd_ = lifeline_.bind<void(const std::string&)>([this](const std::string& a) { actionEnded(a); });
+    healthListener_ = lifeline_.bind<void(int)>([this](int h) { onHealthChanged(h); });
 
-    onHealthChanged = zorv::Fn<void(int)>([this](int h) { applyHealthLook(h); });
-    dripBlood = zorv::Fn<void()>([this] { drip(); });
-    fitRoutine_ = zorv::Fn<void(std::optional<std::string>)>([this](std::optional<std::string> kind) { sickFit(kind); });
+    onHealthChanged = lifeline_.bind<void(int)>([this](int h) { applyHealthLook(h); });
+    dripBlood = lifeline_.bind<void()>([this] { drip(); });
+    fitRoutine_ = lifeline_.bind<void(std::optional<std::string>)>([this](std::optional<std::string> kind) { sickFit(kind); });
     hero_.onWoozyOrVomit = fitRoutine_;
     hero_.stopBloodDrip = stopDrip_;
 
@@ -152,7 +152,7 @@ zorv::CutsceneThread& TravellerRezuze_Effects::leapThread() {
     // offset; the command is this object's own on the shared thread.
     if (!thread.hasCommand(kHeightCommand)) {
         const std::string heroName = hero_.getName();
-        thread.registerCommand(kHeightCommand, zorv::CutsceneThread::Command([this, heroName](const zorv::Value& args) {
+        thread.registerCommand(kHeightCommand, lifeline_.bind<void(const zorv::Value&)>([this, heroName](const zorv::Value& args) {
                                    ghost().setFollow(heroName, zorv::vectorFromValue(args.get("offset"), "offset"));
                                }));
     }
@@ -181,7 +181,7 @@ void TravellerRezuze_Effects::doFloat(double height) {
     // The ghost carries her look while she is in the air.
     hero_.getEntity().setAlpha(0);
     zorv::CutsceneThread& thread = leapThread();
-    thread.onDead = zorv::Fn<void()>([this] {
+    thread.onDead = lifeline_.bind<void()>([this] {
         zorv::CutsceneThread& t = leapThread();
         t.onDead = {};
         t.setCurrent("TU_floatGhost");
@@ -225,7 +225,7 @@ void TravellerRezuze_Effects::stopFloat() {
     g.setAnimation(kSheet, "mf_state_falling" + d);
     g.setAnimationLoop(false);
     zorv::CutsceneThread& thread = leapThread();
-    thread.onDead = zorv::Fn<void()>([this] {
+    thread.onDead = lifeline_.bind<void()>([this] {
         leapThread().onDead = {};
         ghost().setAlpha(0);
         hero_.getEntity().setAlpha(1);
@@ -282,7 +282,7 @@ void TravellerRezuze_Effects::actionEnded(const std::string& action) {
         if (thought_ && stories_) {
             const std::string dialog = *thought_;
             thought_.reset();
-            stories_->startThought(dialog, zorv::Fn<void()>([this] { safeCall(hero_.onDogThoughtsStoryDone); }));
+            stories_->startThought(dialog, lifeline_.bind<void()>([this] { safeCall(hero_.onDogThoughtsStoryDone); }));
             safeCall(hero_.onDogThoughtsStoryStart);
         }
     }

@@ -189,6 +189,8 @@ private:
     zorv::Fn<void(double)> fitSpeed_;
     zorv::Fn<void(std::optional<std::string>)> fitRoutine_;
     zorv::Fn<void(const std::string&)> actionEnd_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 }  // namespace lyrecast

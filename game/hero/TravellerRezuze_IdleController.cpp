@@ -47,6 +47,8 @@ public:
 
 protected:
     TravellerRezuze_IdleController& c;
+    // Last: every routine a state hands out does nothing once it is gone.
+    zorv::Lifeline lifeline_;
 };
 
 namespace {
@@ -61,18 +63,18 @@ std::shared_ptr<State> makePoked(Controller& c);
 class Normal : public State {
 public:
     explicit Normal(Controller& c) : State(c) {
-        first_ = TimerRoutine([this] { firstIdle(); });
-        second_ = TimerRoutine([this] { secondIdle(); });
-        third_ = TimerRoutine([this] { thirdIdle(); });
-        fourth_ = TimerRoutine([this] { this->c.playIdle("armscross2loop"); });
-        fifth_ = TimerRoutine([this] {
-            this->c.playIdle("armscross3", zorv::Fn<void()>([this] { crossed_ = false; }));
+        first_ = lifeline_.bind([this] { firstIdle(); });
+        second_ = lifeline_.bind([this] { secondIdle(); });
+        third_ = lifeline_.bind([this] { thirdIdle(); });
+        fourth_ = lifeline_.bind([this] { this->c.playIdle("armscross2loop"); });
+        fifth_ = lifeline_.bind([this] {
+            this->c.playIdle("armscross3", lifeline_.bind<void()>([this] { crossed_ = false; }));
         });
     }
     const char* name() const override { return "Normal"; }
 
     void start() override {
-        c.turnTowardsViewer(zorv::Fn<void()>([this] {
+        c.turnTowardsViewer(lifeline_.bind<void()>([this] {
             Timer& t = c.runtime().timer();
             zorv::Random& rng = c.runtime().random();
             t.setTimeout(first_, math::random(rng, 3, 7));
@@ -104,7 +106,7 @@ private:
     void interrupt(const zorv::Fn<void()>& callback) {
         clearTimers();
         if (crossed_) {
-            const bool plays = c.playIdle("armscross3", zorv::Fn<void()>([this, callback] {
+            const bool plays = c.playIdle("armscross3", lifeline_.bind<void()>([this, callback] {
                 crossed_ = false;
                 callback();
             }));
@@ -144,7 +146,7 @@ private:
 class Look : public State {
 public:
     Look(Controller& c, std::string direction) : State(c), direction_(std::move(direction)) {
-        loop_ = zorv::Fn<void()>([this] { play("2loop", loop_); });
+        loop_ = lifeline_.bind<void()>([this] { play("2loop", loop_); });
     }
     const char* name() const override { return "Look"; }
 
@@ -157,7 +159,7 @@ public:
     void stopLook() override {
         pending_.reset();
         Controller* ctl = &c;
-        interrupt(zorv::Fn<void()>([this, ctl] {
+        interrupt(lifeline_.bind<void()>([this, ctl] {
             const std::optional<std::string> next = pending_;
             if (next)
                 ctl->setState(makeLook(*ctl, *next));
@@ -192,13 +194,13 @@ private:
 class Poked : public State {
 public:
     explicit Poked(Controller& c) : State(c) {
-        loop_ = zorv::Fn<void()>([this] { this->c.playIdle("poke2loop", loop_); });
-        poke3Done_ = zorv::Fn<void()>([this] { safeCall(exit_); });
+        loop_ = lifeline_.bind<void()>([this] { this->c.playIdle("poke2loop", loop_); });
+        poke3Done_ = lifeline_.bind<void()>([this] { safeCall(exit_); });
     }
     const char* name() const override { return "Poked"; }
 
     void start() override {
-        c.turnTowardsViewer(zorv::Fn<void()>([this] {
+        c.turnTowardsViewer(lifeline_.bind<void()>([this] {
             c.playIdle("poke1", loop_);
             looping_ = true;
         }));
@@ -250,7 +252,7 @@ TravellerRezuze_IdleController::TravellerRezuze_IdleController(Runtime& runtime,
     zorv::CutsceneManager& cutscenes = runtime_.scene().cutscenes();
     if (!cutscenes.hasAction(kIdleAction)) runtime_.loadPackage(TravellerRezuze::kPackage);
     zorv::actionElement(cutscenes.action(kIdleAction), kIdleElement);  // GameError naming what is missing
-    turnTimer_ = TimerRoutine([this] { turnStep(); });
+    turnTimer_ = lifeline_.bind([this] { turnStep(); });
 }
 
 TravellerRezuze_IdleController::~TravellerRezuze_IdleController() {

@@ -129,6 +129,8 @@ private:
     std::vector<std::shared_ptr<State>> retired_;
     TimerRoutine turnTimer_;
     zorv::Fn<void()> afterTurn_;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // Registers the package "TravellerRezuze_IdleController": its constructor

@@ -55,23 +55,23 @@ TravellerRezuze_Lyrecast::TravellerRezuze_Lyrecast(Runtime& runtime, TravellerRe
       listener_(&runtime.scene().get(TravellerRezuzeOptions{}.listenerName)) {
     runtime_.loadPackage(kPackage);
     leap_ = &hero_.leapThread();
-    leap_->registerCommand(kMusicCommand, zorv::CutsceneThread::Command([this](const zorv::Value& args) {
+    leap_->registerCommand(kMusicCommand, lifeline_.bind<void(const zorv::Value&)>([this](const zorv::Value& args) {
                                runtime_.engine().audio().setMusicVolume(args.get("volume").numberOr(1));
                            }));
-    heroPress_ = zorv::Fn<void()>([this] { pressOnHer(); });
-    heroRelease_ = zorv::Fn<void()>([this] { releaseOnHer(); });
-    songPressOnHer_ = zorv::Fn<void()>([this] { songPressOnHer(); });
+    heroPress_ = lifeline_.bind<void()>([this] { pressOnHer(); });
+    heroRelease_ = lifeline_.bind<void()>([this] { releaseOnHer(); });
+    songPressOnHer_ = lifeline_.bind<void()>([this] { songPressOnHer(); });
     songReleaseOnHer_ = zorv::Fn<void()>([] {});
-    songPressAnywhere_ = zorv::Fn<void()>([this] { songPressAnywhere(); });
-    advanced_ = zorv::Fn<void()>([this] {
+    songPressAnywhere_ = lifeline_.bind<void()>([this] { songPressAnywhere(); });
+    advanced_ = lifeline_.bind<void()>([this] {
         if (hero_.lyrecastMode().active()) bubble().correct();
     });
-    resetted_ = zorv::Fn<void()>([this] {
+    resetted_ = lifeline_.bind<void()>([this] {
         if (hero_.lyrecastMode().active()) bubble().incorrect();
     });
-    rabbit_ = zorv::Fn<void(int)>([this](int count) { rabbitKilled(count); });
-    hintTimer_ = zorv::Fn<void()>([this] { showHint(); });
-    rabbitStory_ = zorv::Fn<void()>([this] {
+    rabbit_ = lifeline_.bind<void(int)>([this](int count) { rabbitKilled(count); });
+    hintTimer_ = lifeline_.bind<void()>([this] { showHint(); });
+    rabbitStory_ = lifeline_.bind<void()>([this] {
         if (stories) stories->startStory("RABBITS_" + std::to_string(rabbitCount_) + "MURDERS");
     });
     hook(hero_.onClick, heroPress_);
@@ -105,7 +105,7 @@ void TravellerRezuze_Lyrecast::pressOnHer() {
     if (hero_.inLyrecastMode || !canActivateLyrecast()) return;
     LyrecastBubble& b = bubble();
     b.startShrink();
-    b.onStartLyrecast = zorv::Fn<void()>([this] {
+    b.onStartLyrecast = lifeline_.bind<void()>([this] {
         bubble_->onStartLyrecast.clear();
         startSongMode();
     });
@@ -228,7 +228,7 @@ void TravellerRezuze_Lyrecast::stopLyrecastMode(bool restoreCamera, bool restore
     }
     zorv::CutsceneThread* anim = &hero_.getThread();
     anim->setCurrent(westward(hero_) ? "TU_stopLyrecastNW" : "TU_stopLyrecastNE");
-    anim->onDead = zorv::Fn<void()>([this, anim, restoreControl] {
+    anim->onDead = lifeline_.bind<void()>([this, anim, restoreControl] {
         anim->onDead.clear();
         removeSongHandlers();
         hero_.start();

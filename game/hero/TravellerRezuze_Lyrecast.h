@@ -135,6 +135,8 @@ private:
     zorv::Fn<void()> hintTimer_;
     zorv::Fn<void()> rabbitStory_;
     int rabbitCount_ = 0;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 }  // namespace lyrecast

@@ -46,7 +46,7 @@ void Unconscious_Idle::doAction() {
     safeCall(onGetUp);
     zorv::CutsceneThread* t = thread_;
     t->setCurrent(kWakeAction);
-    t->onDead = zorv::Fn<void()>([this, t] {
+    t->onDead = lifeline_.bind<void()>([this, t] {
         t->onDead.clear();
         up();
     });

@@ -56,6 +56,8 @@ private:
 
     TravellerRezuze& hero_;
     zorv::CutsceneThread* thread_ = nullptr;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 class UnconsciousController {

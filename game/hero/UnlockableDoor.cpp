@@ -36,11 +36,11 @@ UnlockableDoor::UnlockableDoor(Runtime& runtime, zorv::Entity& door, TravellerRe
                                   "' has no node " + std::to_string(n));
     runtime.loadPackage(kPackage);
     thread_ = &runtime.scene().cutscenes().createThread(kThread, door.name());
-    wrapper_ = zorv::Fn<void(TravellerRezuze_Line*)>([this](TravellerRezuze_Line* line) { walkRequest(line); });
-    nodeListener_ = zorv::Fn<void(int, int)>([this](int node, int) {
+    wrapper_ = lifeline_.bind<void(TravellerRezuze_Line*)>([this](TravellerRezuze_Line* line) { walkRequest(line); });
+    nodeListener_ = lifeline_.bind<void(int, int)>([this](int node, int) {
         if (node == doorNode_ && hero_.autoWalking) tryDoor();
     });
-    actionListener_ = zorv::Fn<void()>([this] {
+    actionListener_ = lifeline_.bind<void()>([this] {
         if (hero_.currentNode == doorNode_) tryDoor();
     });
 }
@@ -93,7 +93,7 @@ void UnlockableDoor::tryDoor() {
     } else {
         thread_->setCurrent("UnlockableDoor_tryDoor");
     }
-    thread_->onDead = zorv::Fn<void()>([this] {
+    thread_->onDead = lifeline_.bind<void()>([this] {
         thread_->onDead.clear();
         tried();
     });
@@ -111,7 +111,7 @@ void UnlockableDoor::tried() {
     inventory_.removeItem(kKeyItem);
     ProgressAchievements::of(runtime_)->unlock(kAchievementPrefix + runtime_.scene().name());
     thread_->setCurrent("UnlockableDoor_unlockDoor2");
-    thread_->onDead = zorv::Fn<void()>([this] {
+    thread_->onDead = lifeline_.bind<void()>([this] {
         thread_->onDead.clear();
         thread_->setCurrent("UnlockableDoor_unlockDoor3");
         thread_->addCurrent("UnlockableDoor_openDoor");

@@ -82,6 +82,8 @@ private:
     zorv::Fn<void()> actionListener_;
     bool started_ = false;
     bool trying_ = false;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 // Registers "UnlockableDoor" (Entity*, TravellerRezuze*, int door node,

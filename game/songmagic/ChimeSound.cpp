@@ -17,10 +17,10 @@ namespace lyrecast {
 ChimeSound::ChimeSound(Runtime& runtime, TravellerRezuze& hero, const zorv::Vector3& where, HeightInfo heights,
                        double level)
     : position(where), heightInfo(heights), volume(level), runtime_(runtime), hero_(hero) {
-    heavy_ = WindManager::Listener([this](bool falling) { heavyWind(falling); });
-    mirrored_ = WindManager::Listener([this](bool falling) { heavyWind(!falling); });
+    heavy_ = lifeline_.bind<void(bool)>([this](bool falling) { heavyWind(falling); });
+    mirrored_ = lifeline_.bind<void(bool)>([this](bool falling) { heavyWind(!falling); });
     itemUsed_ = lifeline_.bind<void(const std::string&)>([this](const std::string& item) { useItem(item); });
-    makeRezuzeFloat = zorv::Fn<void()>(
+    makeRezuzeFloat = lifeline_.bind<void()>(
         [this] { TravellerRezuze_Effects::of(runtime_, hero_)->doFloat(heightInfo.maxHeight); });
     makeRezuzeStopFloating = lifeline_.bind([this] { TravellerRezuze_Effects::of(runtime_, hero_)->stopFloat(); });
 }

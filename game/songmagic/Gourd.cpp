@@ -142,9 +142,9 @@ Gourd::Gourd(Runtime& runtime, zorv::GourdGadget& entity, TravelCamera* camera, 
                                          })});
     hint = std::make_unique<Gourd_Hint>(runtime, *hintSpot, scene.get(kSpotReaction), *this);
 
-    inRange_ = zorv::Fn<void(const std::string&, const zorv::Vector3&)>(
+    inRange_ = lifeline_.bind<void(const std::string&, const zorv::Vector3&)>(
         [this](const std::string& r, const zorv::Vector3& d) { safeCall(onInRange, r, d); });
-    outOfRange_ = zorv::Fn<void(const std::string&, const zorv::Vector3&)>(
+    outOfRange_ = lifeline_.bind<void(const std::string&, const zorv::Vector3&)>(
         [this](const std::string& r, const zorv::Vector3& d) { safeCall(onOutOfRange, r, d); });
     tap_ = lifeline_.bind([this] { tapped(); });
     appearPoint_ = lifeline_.bind([this] {

@@ -107,11 +107,11 @@ LogBook::LogBook(Runtime& rt) : rt_(rt) {
     succeeded_ = lifeline_.bind([this] {
         answered(true, "success! " + (selectedPage_ ? selectedPage_->text : std::string()));
     });
-    failed_ = zorv::Fn<void(const std::string&, const std::string&)>(
+    failed_ = lifeline_.bind<void(const std::string&, const std::string&)>(
         [this](const std::string& network, const std::string& message) {
             answered(false, "request failed! " + network + " " + message);
         });
-    connectionFailed_ = zorv::Fn<void(const std::string&, const std::string&)>(
+    connectionFailed_ = lifeline_.bind<void(const std::string&, const std::string&)>(
         [this](const std::string& network, const std::string& message) {
             answered(false, "connection failed! " + network + " " + message);
         });

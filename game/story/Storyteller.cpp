@@ -138,11 +138,11 @@ Storyteller::Storyteller(Runtime& rt, std::string dialogId, TravelCamera* camera
         if (sharePending_) showShareResult(false);
     });
     shareSucceeded_ = lifeline_.bind([this] { shareAnswered(true, "success!"); });
-    shareFailed_ = zorv::Fn<void(const std::string&, const std::string&)>(
+    shareFailed_ = lifeline_.bind<void(const std::string&, const std::string&)>(
         [this](const std::string& network, const std::string& message) {
             shareAnswered(false, "request failed! " + network + " " + message);
         });
-    shareConnectionFailed_ = zorv::Fn<void(const std::string&, const std::string&)>(
+    shareConnectionFailed_ = lifeline_.bind<void(const std::string&, const std::string&)>(
         [this](const std::string& network, const std::string& message) {
             shareAnswered(false, "connection failed! " + network + " " + message);
         });

@@ -80,7 +80,7 @@ TwitterLoginAccounts::TwitterLoginAccounts(Runtime& rt, const PanelLayout& layou
     onSucceeded_ = lifeline_.bind([this] { succeeded(); });
     // The accounts requests have no connection slot of their own: a
     // connection failure counts as a failure too.
-    onFailed_ = zorv::Fn<void(const std::string&, const std::string&)>(
+    onFailed_ = lifeline_.bind<void(const std::string&, const std::string&)>(
         [this](const std::string&, const std::string&) { failed(); });
     timeLimit_ = lifeline_.bind([this] {
         if (isOpen && stage == 0) cancel();
@@ -228,11 +228,11 @@ TwitterLoginXAuth::TwitterLoginXAuth(Runtime& rt, const PanelLayout& layout, boo
     field("userTextField").hide();
     field("passTextField").hide();
     onSucceeded_ = lifeline_.bind([this] { succeeded(); });
-    onFailed_ = zorv::Fn<void(const std::string&, const std::string&)>(
+    onFailed_ = lifeline_.bind<void(const std::string&, const std::string&)>(
         [this](const std::string&, const std::string& message) {
             failed("twitter login failed! " + message, "TWITTER_WRONG_LOGIN");
         });
-    onConnectionFailed_ = zorv::Fn<void(const std::string&, const std::string&)>(
+    onConnectionFailed_ = lifeline_.bind<void(const std::string&, const std::string&)>(
         [this](const std::string&, const std::string& code) {
             failed("twitter connection failed! " + code, code == "-1012" ? "TWITTER_WRONG_LOGIN" : "TWITTER_CONNECT_FAIL");
         });

@@ -90,25 +90,25 @@ public:
         body.setAlpha(1);
         head_.start();
         trifecta_.start();
-        hookFunction(&hero_, &TravellerRezuze::onNode, zorv::Fn<void(int, int)>([this](int node, int) { arrived(node); }));
+        hookFunction(&hero_, &TravellerRezuze::onNode, lifeline_.bind<void(int, int)>([this](int node, int) { arrived(node); }));
         previousWalk_ = replaceFunction(hero_.doAutowalkToNode,
-                                        zorv::Fn<void(int, TravellerRezuze::Line*)>(
+                                        lifeline_.bind<void(int, TravellerRezuze::Line*)>(
                                             [this](int node, TravellerRezuze::Line* line) { walk(node, line); }));
-        sword_.swordCallback = zorv::Fn<bool()>([this] {
+        sword_.swordCallback = lifeline_.bind<bool()>([this] {
             swung();
             return true;
         });
-        hookFunction(&sword_, &AdventureSword::callback, zorv::Fn<void(bool)>([this](bool opened) {
+        hookFunction(&sword_, &AdventureSword::callback, lifeline_.bind<void(bool)>([this](bool opened) {
                          if (!opened) closed();
                      }));
         Timer& timer = rt_.timer();
         if (!autoGrab) {
-            timer.setTimeout(TimerRoutine([this] {
+            timer.setTimeout(lifeline_.bind([this] {
                                  camera_.setPosition(rt_.scene().splineMap().getPosition(kGhoulSeat));
                                  camera_.startCameraMoveMode();
                              }),
                              0);
-            timer.setTimeout(TimerRoutine([this] {
+            timer.setTimeout(lifeline_.bind([this] {
                                  sceneEmitters(rt_).setup("LyrecastRipple", {rt_.scene().position("megatome")});
                              }),
                              kRippleDelay);
@@ -138,6 +138,8 @@ private:
     int state_ = 0;
     bool pickingUp_ = false;
     bool ghoulMoving_ = false;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 
     void takeControl() {
         hero_.stopUserInteraction();
@@ -170,7 +172,7 @@ private:
     void arrived(int node) {
         if (state_ == 0 && node == kBookNode && hero_.autoWalking) {
             hero_.stop();
-            playThen(hero_.getThread(), "tryGetMegatome", zorv::Fn<void()>([this] {
+            playThen(hero_.getThread(), "tryGetMegatome", lifeline_.bind<void()>([this] {
                          hero_.start();
                          if (!stuck_) {
                              DialogStarterSetup story;
@@ -199,7 +201,7 @@ private:
         pickingUp_ = true;
         takeControl();
         trifecta_.stop();
-        rt_.timer().setTimeout(TimerRoutine([this] { pickUp(); }), kCloseToPickUp);
+        rt_.timer().setTimeout(lifeline_.bind([this] { pickUp(); }), kCloseToPickUp);
     }
 
     void pickUp() {
@@ -212,7 +214,7 @@ private:
         }
         if (callbacks_->slot(kGotMegatome)) callbacks_->raise(kGotMegatome);
         zorv::Scene& scene = rt_.scene();
-        playThen(hero_.getThread(), "pickUpMegatome", zorv::Fn<void()>([this, &scene] {
+        playThen(hero_.getThread(), "pickUpMegatome", lifeline_.bind<void()>([this, &scene] {
                      zorv::AudioDriver& audio = rt_.engine().audio();
                      audio.setAmbiance(audio.playEvent("QOV/env/envTemple"));
                      scene.get("squaresealon").setAnimation("squaresealturnsoff");
@@ -224,7 +226,7 @@ private:
         allowCameraControl(rt_, darken, manager_.cameraCommands);
         darken.setCurrent("darkenRoom");
         scene.cutscenes().destroyThread(darken);
-        rt_.timer().setTimeout(TimerRoutine([this] {
+        rt_.timer().setTimeout(lifeline_.bind([this] {
                                    ParticleEmitters& emitters = sceneEmitters(rt_);
                                    const zorv::Vector3 still{0, 0, 0};
                                    emitters.setup("MegatombMagic", {zorv::Vector3{470, -340, 26}, zorv::Vector3{70, 0, 0}});
@@ -251,7 +253,7 @@ private:
         head_.stop();
         zorv::CutsceneThread& awaken = scene.cutscenes().createThread("ghoulAwaken");
         allowCropBars(rt_, awaken);
-        awaken.point("startMovingGhoul") = zorv::Fn<void()>([this, &scene] {
+        awaken.point("startMovingGhoul") = lifeline_.bind<void()>([this, &scene] {
             if (ghoulMoving_) return;
             ghoulMoving_ = true;
             ghoul_->useGhoulCamera = false;
@@ -263,7 +265,7 @@ private:
             ghoul_->start();
             ghoul_->setStateWithName("ChaseState");
         });
-        playThen(awaken, "standGhoul", zorv::Fn<void()>([this] {
+        playThen(awaken, "standGhoul", lifeline_.bind<void()>([this] {
                      hero_.startUserInteraction();
                      camera_.startUserMode();
                      camera_.setZoom(1);

@@ -32,7 +32,7 @@ Sun::Sun(Runtime& rt, zorv::FingerFollower& sun, zorv::Entity& glow, zorv::Entit
         sun_.stopDestination();
         sun_.startFollow();
     });
-    inRange_ = zorv::Fn<void(const std::string&, const zorv::Vector3&)>(
+    inRange_ = lifeline_.bind<void(const std::string&, const zorv::Vector3&)>(
         [this](const std::string& range, const zorv::Vector3&) {
             if (state_ == State::Free && range == kPoleRange) enter(State::Snap);
         });

@@ -183,12 +183,12 @@ public:
         icon_->start();
         cropBars_ = loadCropBars(rt);
         rt.engine().audio().setMusicParam("songState", 9);
-        iconIn_ = zorv::Fn<void()>([this] { icon_->fadeIn(); });
-        hintOut_ = zorv::Fn<void()>([this] { fadeHintOut(); });
-        swordBack_ = zorv::Fn<void()>([this] { redrawSword(); });
-        hookFunction(&hero_, &TravellerRezuze::onNode, zorv::Fn<void(int, int)>([this](int n, int from) { heroAt(n, from); }));
-        hookFunction(&sword_, &AdventureSword::onSwordCharge, zorv::Fn<void()>([this] { charged(); }));
-        hookFunction(&sword_, &AdventureSword::callback, zorv::Fn<void(bool)>([this](bool opened) { swordMoved(opened); }));
+        iconIn_ = lifeline_.bind<void()>([this] { icon_->fadeIn(); });
+        hintOut_ = lifeline_.bind<void()>([this] { fadeHintOut(); });
+        swordBack_ = lifeline_.bind<void()>([this] { redrawSword(); });
+        hookFunction(&hero_, &TravellerRezuze::onNode, lifeline_.bind<void(int, int)>([this](int n, int from) { heroAt(n, from); }));
+        hookFunction(&sword_, &AdventureSword::onSwordCharge, lifeline_.bind<void()>([this] { charged(); }));
+        hookFunction(&sword_, &AdventureSword::callback, lifeline_.bind<void(bool)>([this](bool opened) { swordMoved(opened); }));
     }
 
     int stage() const { return stage_; }
@@ -248,12 +248,12 @@ private:
         woodcutter_ = manager_.get<TravellerDedaruva>("Dedaruva", true);
         dog_ = manager_.get<TravellerDog>("Duvozidi", true);
         if (woodcutter_) {
-            hookFunction(woodcutter_, &TravellerDedaruva::onStand, zorv::Fn<void()>([this] { stood(); }));
+            hookFunction(woodcutter_, &TravellerDedaruva::onStand, lifeline_.bind<void()>([this] { stood(); }));
             hookFunction(woodcutter_, &TravellerDedaruva::onNode,
-                         zorv::Fn<void(int, int)>([this](int n, int) { woodcutterAt(n); }));
+                         lifeline_.bind<void(int, int)>([this](int n, int) { woodcutterAt(n); }));
             woodcutter_->stand();
         }
-        thread.onDead = zorv::Fn<void()>([this, &scene] {
+        thread.onDead = lifeline_.bind<void()>([this, &scene] {
             if (camera_) camera_->reinitZoom();
             scene.splineMap().setLockGroup(kTongueLock, 0);
             scene.cutscenes().destroyThread("extendTongue");
@@ -288,7 +288,7 @@ private:
         story.defaultDirection = "W";
         story_ = rt_.loadObject<DialogStarter>(DialogStarter::kPackage, story);
         story_->onStoryDoneDelay = kStoryDoneDelay;
-        hookFunction(story_.get(), &DialogStarter::onStoryDone, zorv::Fn<void()>([this] { afterStory(); }));
+        hookFunction(story_.get(), &DialogStarter::onStoryDone, lifeline_.bind<void()>([this] { afterStory(); }));
         story_->start();
     }
     void afterStory() {
@@ -317,6 +317,8 @@ private:
     zorv::Fn<void()> iconIn_, hintOut_, swordBack_;
     int stage_ = 0;
     bool redrawn_ = false;
+    // Last: every routine handed out does nothing once this object is gone.
+    zorv::Lifeline lifeline_;
 };
 
 std::shared_ptr<StarterCallbacks> startExtendableTongue(Runtime& rt, QuestManager& manager) {

@@ -115,7 +115,7 @@ void RezuzeCanDefend(BattleStage1& stage, Arena& arena) {
 BattleStage1::BattleStage1(Arena& arena) : FamilyStage(arena) {
     RezuzeCanAttack(*this, arena);
     RezuzeCanDefend(*this, arena);
-    wound_ = TimerRoutine([this] { wolfGetHurt(); });
+    wound_ = lifeline_.bind([this] { wolfGetHurt(); });
     Runtime* r = &arena.runtime();
     leapSound_ = TimerRoutine([r] { r->engine().audio().playEvent("QOV/RezuzeCombat/dodgebuttonAppears"); });
 }

@@ -10,6 +10,7 @@
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Entity.h"
+#include "engine/Gadgets.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/NodeGraph.h"
@@ -128,6 +129,36 @@ TEST_F(SceneFlow, TheSwordDrawnOnTheBattleMarkerHandsOverToTheStarter) {
     ASSERT_TRUE(runUntilScene("fixtureexita", 4));
     EXPECT_EQ(common().get("transitionColour").asString(), "White");
     EXPECT_EQ(hero().currentNode(), 6);
+}
+
+// The hero, her camera and her sword hand their routines to the entities of
+// the scene, which may hold them after the scene has gone: then they do nothing.
+TEST_F(SceneFlow, TheHerosCameraAndSwordRoutinesHeldPastTheSceneDoNothing) {
+    using Range = zorv::Fn<void(const std::string&, const zorv::Vector3&)>;
+    common().set("enterNode", 11);
+    engine->loadScene("fixtureexitb");
+    engine->runFor(4);
+    ASSERT_EQ(hero().currentNode(), 13);
+    const Range inRange = hero().onInRange.routine();
+    const Range outOfRange = hero().onOutOfRange.routine();
+    const zorv::Fn<void()> press = scene().get("TravelCamera_Input").onClick.routine();
+    const zorv::Fn<void()> release = scene().get("TravelCamera_Input").onClickUp.routine();
+    const zorv::Fn<void(double)> zoom = scene().camera()->onUserZoom.routine();
+    const zorv::Fn<void(double)> tilt = scene().getAs<zorv::GravityGroup>("_AdvSword_Group").onRotationFollow.routine();
+    ASSERT_TRUE(inRange && outOfRange && press && release && zoom && tilt);
+
+    engine->loadScene("fixtureexita");
+    engine->frame();
+    const std::size_t before = engine->log().lines().size();
+    inRange("near", zorv::Vector3{});
+    outOfRange("near", zorv::Vector3{50, 0, 0});
+    press();
+    release();
+    zoom(0.5);
+    tilt(270);
+    EXPECT_EQ(engine->log().lines().size(), before);
+    engine->runFor(1);
+    EXPECT_EQ(engine->sceneName(), "fixtureexita");
 }
 
 }  // namespace

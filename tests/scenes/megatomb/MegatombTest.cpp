@@ -33,7 +33,9 @@ struct Megatomb : scenerig::SceneRig {
 
     void SetUp() override {
         SceneRig::SetUp();
-        registry.addQuest("Heist", lyrecast::Quest([this](const std::string&, SetupSlots& s, QuestManager& m) {
+        // The heist is set up in the megatomb only (a case may leave for another scene).
+        registry.addQuest("Heist", lyrecast::Quest([this](const std::string& scene, SetupSlots& s, QuestManager& m) {
+                              if (scene != lyrecast::kMegatombSceneName) return;
                               manager = &m;
                               s["megatome"] = zorv::Fn<void()>([this, &m] {
                                   if (autoGrab) m.runtime().callStarter<void>("startGrabMegatomeRezuze", m);
@@ -133,6 +135,26 @@ TEST_F(Megatomb, BackAfterACaptureSheStandsOnNineWithTheBookAndTheRoomDarkens) {
     EXPECT_EQ(scene().cutscenes().thread("darkenRoom"), nullptr);
     run(5);
     EXPECT_GT(scene().get("roomDark").getAlpha(), 0);
+}
+
+// The heist hands its routines to the hero, her sword and the scene's
+// threads, which may hold them after the scene has gone: then they do nothing.
+TEST_F(Megatomb, TheHeistsRoutinesHeldPastTheSceneDoNothing) {
+    autoGrab = true;
+    load();
+    run(4);
+    arrive(31);
+    zorv::CutsceneThread* awaken = scene().cutscenes().thread("ghoulAwaken");
+    ASSERT_NE(awaken, nullptr);
+    const zorv::Fn<void()> moveGhoul = awaken->point("startMovingGhoul").routine();
+    const zorv::Fn<bool()> swing = sword().swordCallback.routine();
+    ASSERT_TRUE(moveGhoul && swing);
+    engine->loadScene("fixtureexita");
+    frames(2);
+    const std::size_t before = engine->log().lines().size();
+    moveGhoul();
+    EXPECT_FALSE(swing());
+    EXPECT_EQ(engine->log().lines().size(), before);
 }
 
 }  // namespace
