@@ -235,6 +235,14 @@ private:
         std::string key;
     };
 
+    // The entry path through the outermost `count` open containers.
+    std::vector<std::string> pathParts(std::size_t count) const {
+        std::vector<std::string> parts;
+        for (std::size_t i = 0; i < count; ++i)
+            parts.push_back(frames_[i].array ? "[" + std::to_string(frames_[i].index) + "]" : frames_[i].key);
+        return parts;
+    }
+
     // Places a value where the parser is; returns where it now lives.
     json* place(json v) {
         if (frames_.empty()) {
@@ -249,10 +257,8 @@ private:
         }
         // A key given twice would silently drop the first value: refused.
         if (f.container->contains(f.key)) {
-            std::vector<std::string> parts;
-            for (std::size_t i = 0; i + 1 < frames_.size(); ++i)
-                parts.push_back(frames_[i].array ? "[" + std::to_string(frames_[i].index) + "]" : frames_[i].key);
-            throw DataError("'" + source_ + "': the key \"" + f.key + "\" is given twice at " + pathText(parts));
+            throw DataError("'" + source_ + "': the key \"" + f.key + "\" is given twice at " +
+                            pathText(pathParts(frames_.size() - 1)));
         }
         json& slot = (*f.container)[f.key];
         slot = std::move(v);
@@ -265,9 +271,7 @@ private:
     bool open(json empty, bool array) {
         if (static_cast<int>(frames_.size()) + 1 > kMaxJsonDepth) {
             if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
-            std::vector<std::string> parts;
-            for (const Frame& f : frames_) parts.push_back(f.array ? "[" + std::to_string(f.index) + "]" : f.key);
-            throw DataError("'" + source_ + "': " + tooDeep(parts));
+            throw DataError("'" + source_ + "': " + tooDeep(pathParts(frames_.size())));
         }
         json* at = place(std::move(empty));
         frames_.push_back(Frame{at, array, 0, {}});
