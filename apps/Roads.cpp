@@ -94,7 +94,7 @@ std::string readFile(const nlohmann::json& row, const std::string& key, const Wh
     return path;
 }
 
-Road readRoad(const nlohmann::json& row, const Where& at, const std::string& dataDir) {
+Road readRoad(const nlohmann::json& row, const Where& at, const std::string& dataDir, SaveFile saves) {
     Road r;
     for (const auto& [key, value] : row.items()) {
         (void)value;
@@ -112,7 +112,13 @@ Road readRoad(const nlohmann::json& row, const Where& at, const std::string& dat
         at.fail("seconds", "missing or not a number above 0");
     r.seconds = row["seconds"].get<double>();
     r.input = readFile(row, "input", at, dataDir);
-    r.save = readFile(row, "save", at, dataDir);
+    if (saves == SaveFile::CheckedOnReading) {
+        r.save = readFile(row, "save", at, dataDir);
+    } else {
+        r.save = readString(row, "save", at, false);
+        if (!r.save.empty() && !isDataRelative(r.save))
+            at.fail("save", "'" + r.save + "' is not a path inside the data folder");
+    }
     r.config = readFile(row, "config", at, dataDir);
     if (row.contains("fps")) {
         if (!row["fps"].is_number_integer() || row["fps"].get<long long>() < 1 || row["fps"].get<long long>() > 1000)
@@ -285,7 +291,8 @@ std::vector<std::string> Road::runnerOptions(const std::string& dataDir, const s
     return o;
 }
 
-std::vector<Road> parseRoads(const nlohmann::json& table, const std::string& dataDir, const std::string& source) {
+std::vector<Road> parseRoads(const nlohmann::json& table, const std::string& dataDir, const std::string& source,
+                             SaveFile saves) {
     if (!table.is_array()) throw RoadError(source + ": not a list of roads");
     std::vector<Road> roads;
     std::set<std::string> names;
@@ -295,7 +302,7 @@ std::vector<Road> parseRoads(const nlohmann::json& table, const std::string& dat
         if (row.is_object() && row.contains("name") && row["name"].is_string()) label = "'" + row["name"].get<std::string>() + "'";
         const Where at{source, label};
         if (!row.is_object()) at.fail("name", "a road is an object");
-        Road r = readRoad(row, at, dataDir);
+        Road r = readRoad(row, at, dataDir, saves);
         if (!isRoadName(r.name)) at.fail("name", "not a short lower-case name (letters and digits)");
         if (!names.insert(r.name).second) at.fail("name", "a second road of that name");
         roads.push_back(std::move(r));
@@ -303,7 +310,7 @@ std::vector<Road> parseRoads(const nlohmann::json& table, const std::string& dat
     return roads;
 }
 
-std::vector<Road> loadRoads(const std::string& tablePath, const std::string& dataDir) {
+std::vector<Road> loadRoads(const std::string& tablePath, const std::string& dataDir, SaveFile saves) {
     std::ifstream in(tablePath);
     if (!in) throw RoadError("cannot read the road table " + tablePath);
     nlohmann::json table;
@@ -312,7 +319,7 @@ std::vector<Road> loadRoads(const std::string& tablePath, const std::string& dat
     } catch (const nlohmann::json::parse_error& e) {
         throw RoadError(tablePath + ": not JSON (" + e.what() + ")");
     }
-    return parseRoads(table, dataDir, tablePath);
+    return parseRoads(table, dataDir, tablePath, saves);
 }
 
 const Road* findRoad(const std::vector<Road>& roads, const std::string& name) {
@@ -391,6 +398,55 @@ RoadRun playRoad(const Road& road, const std::string& runner, const std::string&
     run.save = text.empty() ? nlohmann::json::object() : nlohmann::json::parse(text, nullptr, false);
     if (run.save.is_discarded()) run.save = nlohmann::json::object();
     return run;
+}
+
+std::string startingSaveFault(const Road& leg, const std::string& dataDir) {
+    const fs::path path = fs::path(dataDir) / leg.save;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return "missing";
+    const nlohmann::json save = nlohmann::json::parse(readWhole(path), nullptr, false);
+    if (save.is_discarded()) return "not JSON";
+    if (!save.is_object() || !save.contains("version") || save["version"] != 1)
+        return "not a save of the game (no \"version\" 1)";
+    return "";
+}
+
+nlohmann::json carriedState(const nlohmann::json& save) {
+    return {{"quests", fieldAt(save, "common.Quest_quests")},
+            {"trigons", fieldAt(save, "common.statdata.triangles")},
+            {"saveScene", fieldAt(save, "engine.saveScene")},
+            {"theScene", fieldAt(save, "engine.theScene")}};
+}
+
+int playChain(const std::vector<Road>& legs, const std::string& runner, const std::string& dataDir,
+              const std::string& savePath, const std::vector<std::string>& extra, std::ostream& log,
+              std::ostream& report) {
+    for (std::size_t i = 0; i < legs.size(); ++i) {
+        const Road& leg = legs[i];
+        if (!leg.save.empty()) {
+            const std::string fault = startingSaveFault(leg, dataDir);
+            if (!fault.empty()) {
+                report << "leg " << leg.name << ": its starting save " << dataDir << "/" << leg.save << " is " << fault
+                       << "; the main road stops before it\n";
+                return 2;
+            }
+            std::error_code ec;
+            if (i == 0 && !fs::exists(savePath, ec)) fs::copy_file(fs::path(dataDir) / leg.save, savePath);
+        }
+        const RoadRun run = playRoad(leg, runner, dataDir, savePath, extra, &log);
+        log.flush();
+        if (run.exitCode == 2 && leg.exitCode != 2) {
+            report << "leg " << leg.name << ": the runner refused the run (exit code 2)\n";
+            return 2;
+        }
+        const Verdict verdict = checkRoad(leg, run.log, run.save, run.exitCode);
+        std::string line = verdict.summary(leg.name);
+        line.replace(0, 4, "leg");  // "road NAME: ..." -> "leg NAME: ..."
+        report << line << '\n';
+        if (!verdict.holds()) return 1;
+    }
+    report << "main road: " << legs.size() << " of " << legs.size() << " legs hold\n";
+    return 0;
 }
 
 }  // namespace roads

@@ -94,12 +94,19 @@ struct Road {
     std::vector<std::string> runnerOptions(const std::string& dataDir, const std::string& savePath) const;
 };
 
+// When a road's prepared save must be present: on reading the table (the
+// road table), or only when the road is about to be played (the main road,
+// whose earlier legs still play when a later leg's save is missing).
+enum class SaveFile { CheckedOnReading, CheckedWhenPlayed };
+
 // Reads and checks the table: the fields of every row, unique names, every
 // scene in dataDir/scenes/, every input, save and configuration file present
 // under dataDir. RoadError names the road and the field.
-std::vector<Road> loadRoads(const std::string& tablePath, const std::string& dataDir);
+std::vector<Road> loadRoads(const std::string& tablePath, const std::string& dataDir,
+                            SaveFile saves = SaveFile::CheckedOnReading);
 // The same over a parsed table (`source` names it in errors).
-std::vector<Road> parseRoads(const nlohmann::json& table, const std::string& dataDir, const std::string& source);
+std::vector<Road> parseRoads(const nlohmann::json& table, const std::string& dataDir, const std::string& source,
+                             SaveFile saves = SaveFile::CheckedOnReading);
 
 // The road of that name, or nullptr.
 const Road* findRoad(const std::vector<Road>& roads, const std::string& name);
@@ -133,5 +140,30 @@ struct RoadRun {
 RoadRun playRoad(const Road& road, const std::string& runner, const std::string& dataDir,
                  const std::string& savePath = "", const std::vector<std::string>& extra = {},
                  std::ostream* echo = nullptr);
+
+// ---- the main road (data/mainroad.json)
+//
+// The whole game in legs, each a road from "quickstart" played in order on
+// one save file; each leg's prepared save is the state the leg before it
+// ends in, so that a leg also plays alone.
+
+// What is wrong with a leg's prepared save: empty when it is a save file of
+// the game (a JSON object of "version" 1), otherwise "missing" or what it is.
+std::string startingSaveFault(const Road& leg, const std::string& dataDir);
+
+// What one leg hands the next, as a save holds it: the quest list, the
+// trigons collected and the scene the game resumes in.
+nlohmann::json carriedState(const nlohmann::json& save);
+
+// Plays the legs in order on the save file `savePath` (a missing file is a
+// new game; the first leg's prepared save, when it has one, is copied there
+// first), each leg's log written to `log` as it comes and its verdict line to
+// `report`. Before each leg its prepared save is checked: a missing or broken
+// one stops the road there with exit code 2, naming the file. Returns 0 when
+// every leg holds, 1 at the first leg whose checks fail, 2 for a leg the
+// runner refused as bad input (a save it cannot use, named by the runner).
+int playChain(const std::vector<Road>& legs, const std::string& runner, const std::string& dataDir,
+              const std::string& savePath, const std::vector<std::string>& extra, std::ostream& log,
+              std::ostream& report);
 
 }  // namespace roads
