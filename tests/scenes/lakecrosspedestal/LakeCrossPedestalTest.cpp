@@ -356,4 +356,30 @@ TEST_F(MoonMiracleRig, TheLowerBoundClosesTheCornersOnceBeforeOrAfterTheReveal) 
         EXPECT_FALSE(m.waterfall->armed());
     }
 }
+// Song mode left while the moon can be dragged or held sends it home to its
+// ghost at 50 units a second, keeping its depth.
+TEST_F(MoonMiracleRig, SongModeLeftSendsTheMoonHomeAtFiftyUnitsASecond) {
+    struct Case {
+        MoonStage at;
+        double fromY;
+    };
+    for (const Case& c : {Case{MoonStage::Drag, 150}, Case{MoonStage::Hold, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.at));
+        if (c.at == MoonStage::Hold) {
+            reachHold();
+        } else {
+            loadPuzzle();
+            sing(true);
+        }
+        moonAt(c.fromY);
+        const double depth = moon().getPosition().z;
+        const zorv::Vector3 home = scene().position("GhostMoon");
+        sing(false);
+        ASSERT_TRUE(moon().isMovingToDestination());
+        run(1);
+        EXPECT_NEAR(moon().getPosition().y, c.fromY + 50, 2) << "50 units in a second";
+        for (int i = 0; i < 30 * 10 && moon().isMovingToDestination(); ++i) engine->frame();
+        EXPECT_EQ(moon().getPosition(), (zorv::Vector3{home.x, home.y, depth}));
+    }
+}
 }  // namespace
