@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Audio.h"
 #include "engine/Cutscene.h"
 #include "engine/NodeGraph.h"
 #include "engine/Persistence.h"
@@ -171,6 +172,51 @@ TEST_F(ShoreExits, TheWordsShowAtTheKeysNodeAndGoAtTheExitNodeAsSheWalks) {
         EXPECT_EQ(std::count(music.begin(), music.end(), "begin pinkDawnLake"), c.departed ? 1 : 0);
         run(9);
         EXPECT_EQ(logTexts("scene", "switch lakeshorelake -> ").size(), c.departed ? 1u : 0u);
+    }
+}
+// The walk on the water begins the believe cue on every moon but the dark
+// and the bright one, and on those two only while no music plays; 8 s after
+// it sets off, the scene fades to white into the destination of that moment.
+TEST_F(ShoreExits, TheBelieveCueBeginsByTheMoonAndTheMusicPlaying) {
+    struct Case {
+        int moon;
+        bool musicPlaying;
+        bool cue;
+    };
+    std::vector<Case> cases;
+    for (int moon = 0; moon < 8; ++moon)
+        for (bool music : {false, true}) cases.push_back({moon, music, !music || (moon != 0 && moon != 4)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "moon " << c.moon << (c.musicPlaying ? ", music playing" : ", silence"));
+        relaunch();
+        zorv::Value list = zorv::Value::table();
+        for (const char* q : {"Base", "MoonVisit"}) list.asTable().push(zorv::Value(q));
+        engine->persistence().common().set(lyrecast::kQuestListKey, list);
+        int believed = 0;
+        visit = [&believed](lyrecast::QuestManager& m) {
+            auto cb = m.runtime().callStarter<std::shared_ptr<lyrecast::StarterCallbacks>>("startBelieve", m);
+            cb->set("onBelieve", lyrecast::CallbackRoutine([&believed](const lyrecast::CallbackArgs&) { ++believed; }));
+        };
+        engine->setMoonSegment(c.moon);
+        engine->loadScene("lakeshorelake");
+        run(2);
+        visit = nullptr;
+        zorv::AudioDriver& audio = engine->audio();
+        audio.stopMusic();
+        if (c.musicPlaying) audio.beginMusicCue("pinkDawn2Lakeshore");
+        ASSERT_EQ(audio.isMusicPlaying(), c.musicPlaying);
+        mark();
+        manager->get<lyrecast::TransitionNode>(lyrecast::kShoreNodeKey)->doExit();
+        const std::vector<std::string> music = musicSince();
+        EXPECT_EQ(std::count(music.begin(), music.end(), "begin pinkDawnLake"), c.cue ? 1 : 0);
+        EXPECT_EQ(believed, 1);
+        EXPECT_FALSE(hero().userControl);
+        run(7.5);
+        EXPECT_TRUE(logTexts("scene", "switch lakeshorelake").empty()) << "still on the water";
+        run(3);
+        EXPECT_EQ(logTexts("scene", "switch lakeshorelake -> brisklywalking").size(), 1u);
+        EXPECT_EQ(engine->persistence().common().get("enterNode"), zorv::Value(32));
+        EXPECT_EQ(engine->persistence().common().get("transitionColour"), zorv::Value("White"));
     }
 }
 }  // namespace
