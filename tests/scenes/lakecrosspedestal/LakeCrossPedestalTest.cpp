@@ -382,4 +382,60 @@ TEST_F(MoonMiracleRig, SongModeLeftSendsTheMoonHomeAtFiftyUnitsASecond) {
         EXPECT_EQ(moon().getPosition(), (zorv::Vector3{home.x, home.y, depth}));
     }
 }
+// At the hold on a touch screen one finger on the moon alone selects it (its
+// sound) without making it follow and lights nothing; the reflection held
+// with a second finger then lights the beam and the moon follows the first.
+TEST_F(MoonMiracleRig, OneFingerOnTheMoonAloneOnlySelectsIt) {
+    launchOn("iPad");
+    lyrecast::MoonMiracle& m = reachHold();
+    moonAt(100);
+    mark();
+    zorv::Entity& moonEntity = scene().get("Moon");
+    lyrecast::safeCall(moonEntity.onClick);  // finger 0 down on the moon, as a touch screen reports it
+    report("Moon", true, 0);
+    EXPECT_TRUE(m.moon->dragging) << "selected";
+    EXPECT_EQ(played(lyrecast::kMoonSelectedSound).size(), 1u);
+    EXPECT_FALSE(moon().isFollowingFinger()) << "without a follow";
+    EXPECT_TRUE(m.line->hiding) << "and nothing lit";
+    EXPECT_FALSE(m.waterfall->armed());
+    EXPECT_EQ(m.mover->leader(), "");
+    report("MoonReflection", true, 1);
+    EXPECT_FALSE(m.line->hiding);
+    EXPECT_TRUE(moon().isFollowingFinger());
+    EXPECT_EQ(moon().followedFinger(), 0);
+    EXPECT_EQ(m.mover->leader(), "Moon") << "below the horizon";
+}
+
+// Back at the pedestal after the pink trigon is won, the lower corners take
+// the hero in: an entrance by a top corner counts as the corner below it, the
+// island's entrance stays the island's.
+TEST_F(MoonMiracleRig, AfterTheTrigonSheComesInByTheLowerCornerOrTheIsland) {
+    struct Case {
+        int savedEntry;
+        int enter, walk;  // where she is put and walks to, getting control
+    };
+    for (const Case& c : {Case{0, 40, 38}, Case{37, 27, 19}, Case{8, 8, 6}}) {
+        SCOPED_TRACE(c.savedEntry);
+        engine->persistence().common().set("enterNode", c.savedEntry);
+        std::vector<int> arrivals;
+        visit = [&](lyrecast::QuestManager& m) {
+            m.runtime().callStarter<void>("startPostGoldMaster", m);
+            lyrecast::hookFunction(m.getRezuze(), &lyrecast::TravellerRezuze::onNode,
+                                   zorv::Fn<void(int, int)>([&arrivals](int node, int) { arrivals.push_back(node); }));
+        };
+        engine->setMoonSegment(lyrecast::kBrightMoon);
+        engine->loadScene("lakecrosspedestal");
+        visit = nullptr;
+        for (int i = 0; i < 30 * 8 && !hero().userControl; ++i) engine->frame();
+        ASSERT_TRUE(hero().userControl) << "the entrance walk ended";
+        EXPECT_EQ(hero().currentNode, c.walk);
+        ASSERT_FALSE(arrivals.empty());
+        EXPECT_EQ(arrivals.back(), c.walk);
+        EXPECT_EQ(engine->persistence().common().get("enterNode"), zorv::Value(c.enter));
+        EXPECT_FALSE(manager->get<lyrecast::TransitionNode>("TLExit")->active());
+        EXPECT_FALSE(manager->get<lyrecast::TransitionNode>("TRExit")->active());
+        EXPECT_TRUE(manager->get<lyrecast::TransitionNode>("BLExit")->active());
+        EXPECT_TRUE(manager->get<lyrecast::TransitionNode>("BRExit")->active());
+    }
+}
 }  // namespace
