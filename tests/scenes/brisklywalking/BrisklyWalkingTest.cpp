@@ -1,17 +1,24 @@
 // The brisk walk as the game plays it: whatever zoom the last scene left, it
 // opens at zoom level 1 and saves that level, and its crop bars, placed at
-// once in view, slide out of it at every load.
+// once in view, slide out of it at every load; the pink trigon's recovery
+// here records what a victory cut off before its absorb left undone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/Cutscene.h"
 #include "engine/Engine.h"
 #include "engine/Persistence.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
 #include "game/hero/TravelCamera.h"
+#include "game/hero/RezuzeHealth.h"
+#include "game/quests/GourdKit.h"
+#include "game/runtime/ProgressAchievements.h"
 #include "game/runtime/QuestManager.h"
+#include "game/runtime/Statistics.h"
 #include "scenes/shared/MoonSceneRig.h"
 
 namespace {
@@ -65,4 +72,35 @@ TEST_F(BrisklyWalking, ItOpensAtZoomOneAndItsCropBarsSlideAwayAtEveryLoad) {
     }
 }
 
+// A pink victory cut off before its absorb (the quest already past it): the
+// recovery records the trigon, its progress id, its achievement and, as the
+// third trigon, the concert, each once however often it plays.
+TEST_F(BrisklyWalking, TheRecoveryRecordsWhatAVictoryCutOffLeftUndoneOnce) {
+    load("brisklywalking", lyrecast::kBrightMoon, {});
+    lyrecast::Statistics& stats = *lyrecast::getStats(rt());
+    stats.addTriangle("mountainmeadow", "gold");
+    stats.addTriangle("hugetree", "blue");
+    mark();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        load("brisklywalking", lyrecast::kBrightMoon, {"startGoldMasterRecover"});
+        EXPECT_TRUE(lyrecast::getStats(rt())->isTriangleCompleted("islandcave"));
+        EXPECT_TRUE(lyrecast::ProgressAchievements::of(rt())->isUnlocked("GOT_PINK_TRIGON"));
+        EXPECT_TRUE(manager->hasQuest("Concert"));
+        EXPECT_EQ(entries("REZUZE", "MIRACLE2_BRIGHTMOONTRIGONCOLLECTED"), 1);
+        EXPECT_EQ(entries("ARCHETYPE", "ARCHETYPE_BRIGHTMOONTRIGONCOLLECTED"), 1);
+        const zorv::CutsceneThread* t = scene().cutscenes().thread("GoldMasterRecover");
+        ASSERT_NE(t, nullptr);
+        const auto p = t->playing();
+        EXPECT_NE(std::find(p.begin(), p.end(), "flashColours"), p.end()) << "all three: the colours first";
+        EXPECT_EQ(hero().currentNode, 28);
+        EXPECT_EQ(hero().health->getHealth(), 0);
+    }
+    const auto& lines = engine->log().lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const auto& l) {
+                                return l.channel == "achievement" && l.text == "unlocked ACHIEVEMENT_PINK_TRIGON";
+                            }),
+              1);
+}
 }  // namespace
