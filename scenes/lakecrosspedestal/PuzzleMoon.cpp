@@ -133,7 +133,7 @@ zorv::Vector3 PuzzleMoon::getPosition() const { return entity_.getPosition(); }
 
 void PuzzleMoon::goTo(const zorv::Vector3& destination) {
     entity_.setSpeed(kTravelSpeed);
-    entity_.goToDestination(destination);
+    entity_.goToDestination(destination, kTravelSpeed);
 }
 
 void PuzzleMoon::stopShake() { entity_.stopShake(); }

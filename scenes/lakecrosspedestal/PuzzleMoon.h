@@ -57,7 +57,7 @@ public:
     void setConfines(const zorv::Vector3& corner1, const zorv::Vector3& corner2);
     zorv::FingerFollower& getEntity() const { return entity_; }
     zorv::Vector3 getPosition() const;
-    // Travels at speed 50 to the point.
+    // Travels to the point at speed 50 (units a second), its depth kept.
     void goTo(const zorv::Vector3& destination);
     void stopShake();
 

@@ -339,6 +339,54 @@ TEST_F(EntityFixture, BaseAlphaStartsAtTheDataAlphaAndScaleNearIsRecorded) {
     EXPECT_TRUE(engine.isSpritePreloaded("lightning"));
 }
 
+// The near effects beyond the fade-near are kept as given, each setting apart
+// from the others; an entity never given one reads the neutral effects.
+TEST_F(EntityFixture, TheNearEffectsKeepEachSettingApart) {
+    Entity& door = scene->get("Door");
+    Entity& bird = scene->get("Bird");
+    const Entity::NearEffects none = door.nearEffects();
+    EXPECT_EQ(none.nearAlpha, 1);
+    EXPECT_EQ(none.farAlpha, 1);
+    EXPECT_EQ(none.nearScale, Vector3(1, 1, 1));
+    EXPECT_EQ(none.farScale, Vector3(1, 1, 1));
+    EXPECT_TRUE(none.nearEntity.empty());
+    EXPECT_TRUE(none.progressionEntity.empty());
+
+    door.setFadeNearAlphas(0.8, 0.1);
+    door.setFadeNearDistances(40, 150);
+    door.setNearScales({1.1, 0.1, 1}, {0.8, 0.1, 1});
+    door.setNearScaleDistances(20, 100);
+    door.setNearEntity("Bird");
+    door.setProgressionPoints("y", -250, 60);
+    door.setProgressionEntity("Bird");
+    const Entity::NearEffects& n = door.nearEffects();
+    EXPECT_EQ(n.nearAlpha, 0.8);
+    EXPECT_EQ(n.farAlpha, 0.1);
+    EXPECT_EQ(n.alphaNearDistance, 40);
+    EXPECT_EQ(n.alphaFarDistance, 150);
+    EXPECT_EQ(n.nearScale, Vector3(1.1, 0.1, 1));
+    EXPECT_EQ(n.farScale, Vector3(0.8, 0.1, 1));
+    EXPECT_EQ(n.scaleNearDistance, 20);
+    EXPECT_EQ(n.scaleFarDistance, 100);
+    EXPECT_EQ(n.nearEntity, "Bird");
+    EXPECT_EQ(n.progressionAxis, "y");
+    EXPECT_EQ(n.progressionFrom, -250);
+    EXPECT_EQ(n.progressionTo, 60);
+    EXPECT_EQ(n.progressionEntity, "Bird");
+
+    door.setFadeNearAlphas(0.8, 0.0);  // a later change touches only its own pair
+    door.setProgressionEntity("");
+    door.setNearEntity("");
+    EXPECT_EQ(door.nearEffects().farAlpha, 0.0);
+    EXPECT_EQ(door.nearEffects().alphaFarDistance, 150);
+    EXPECT_EQ(door.nearEffects().progressionAxis, "y");
+    EXPECT_TRUE(door.nearEffects().progressionEntity.empty());
+    EXPECT_TRUE(door.nearEffects().nearEntity.empty());
+    EXPECT_EQ(bird.nearEffects().nearAlpha, 1) << "another entity's effects are its own";
+    scene->update(1.0 / 30);
+    EXPECT_EQ(door.getPosition(), Vector3(10, 20, 0)) << "only recorded: nothing moves";
+}
+
 TEST_F(EntityFixture, DeleteRaisesOnDeleteOnceAndRemovesByName) {
     Entity& bird = scene->get("Bird");
     int deletes = 0;

@@ -431,3 +431,173 @@ TEST_F(GadgetFixture, MoonShowsThePhaseItIsGivenAndRefusesAnotherSegment) {
     withPhase.data.asTable().set("phase", 9);
     EXPECT_THROW(makeGadget(*scene, withPhase), DataError);
 }
+
+namespace {
+
+// A moon over the lake and its reflection mirrored about the horizon (y 120),
+// with a finger for each test to drag.
+struct MoonDragFixture : ::testing::Test {
+    Engine engine{[] {
+        EngineOptions o;
+        o.dataDir = LYRECAST_DATA_DIR;
+        return o;
+    }()};
+    std::unique_ptr<Scene> scene;
+    static constexpr double kDt = 1.0 / 30;
+
+    void SetUp() override {
+        scene.reset();
+        SceneData data;
+        data.name = "moondrag";
+        EntityData moon = gadget("Moon", "fingerfollower");
+        moon.position = {0, 350, -5};
+        EntityData image = gadget("MoonReflection", "fingerfollower");
+        image.position = {0, -110, -7};
+        image.data = Value::table();
+        image.data.set("mirrorOf", "Moon");
+        image.data.set("mirrorLine", 120);
+        data.entities = {moon, image};
+        scene = std::make_unique<Scene>(engine, data);
+    }
+    FingerFollower& moon() { return scene->getAs<FingerFollower>("Moon"); }
+    FingerFollower& image() { return scene->getAs<FingerFollower>("MoonReflection"); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) scene->update(kDt);
+    }
+    void touch(int finger, const Vector3& world) { engine.input().press(finger, engine.input().worldToScreen(world)); }
+    void drag(int finger, const Vector3& world) { engine.input().move(finger, engine.input().worldToScreen(world)); }
+    Vector3 finger(int i) { return engine.input().getCursorInWorldSpace(i); }
+};
+
+}  // namespace
+
+// The drag follows the finger it is given, at its pace, along the axis left
+// free; a finger that lifts leaves it where it was.
+TEST_F(MoonDragFixture, TheDragFollowsItsFingerAtItsPaceAlongTheFreeAxis) {
+    struct Case {
+        const char* name;
+        int finger;
+        double speed;
+        std::string held;
+        // Share of the gap to the finger closed in one update; x and y held.
+        double share;
+        bool xHeld, yHeld;
+    };
+    const std::vector<Case> cases = {
+        {"finger 0, one to one", 0, 0, "", 1, false, false},
+        {"finger 1, one to one", 1, 0, "", 1, false, false},
+        {"finger 1 at speed 10", 1, 10, "", 10 * kDt, false, false},
+        {"x held", 0, 0, "x", 1, true, false},
+        {"y held at speed 10", 1, 10, "y", 10 * kDt, false, true},
+        {"a negative speed follows one to one", 0, -4, "", 1, false, false},
+        {"an unknown axis frees both", 0, 0, "z", 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const int other = 1 - c.finger;
+        touch(other, {-300, -300, 0});  // another finger down elsewhere is not followed
+        touch(c.finger, {0, 350, 0});
+        moon().setSpeed(c.speed);
+        moon().constrainAxis(c.held);
+        EXPECT_EQ(moon().constrainedAxis(), c.held == "z" ? "" : c.held);
+        moon().followCursor(c.finger);
+        EXPECT_EQ(moon().followedFinger(), c.finger);
+        const Vector3 from = moon().getPosition();
+        drag(c.finger, {90, 200, 0});
+        frames(1);
+        const Vector3 aim = finger(c.finger);
+        const Vector3 at = moon().getPosition();
+        EXPECT_NEAR(at.x, c.xHeld ? from.x : from.x + (aim.x - from.x) * c.share, 1e-9);
+        EXPECT_NEAR(at.y, c.yHeld ? from.y : from.y + (aim.y - from.y) * c.share, 1e-9);
+        if (c.share < 1) {
+            frames(60);
+            EXPECT_NEAR(moon().getPosition().y, c.yHeld ? from.y : aim.y, 1e-6) << "a paced drag settles on a still finger";
+        }
+        const Vector3 left = moon().getPosition();
+        engine.input().release(c.finger);
+        drag(other, {400, 400, 0});
+        frames(3);
+        EXPECT_EQ(moon().getPosition(), left) << "a lifted finger leaves it where it was";
+        engine.input().release(other);
+    }
+}
+
+// The drag-error notifier: the followed finger straying more than the
+// distance from the moon on the axis raises the error once, until the finger
+// comes back within it.
+TEST_F(MoonDragFixture, AFingerStrayingSidewaysRaisesTheDragErrorOnceAStray) {
+    struct Step {
+        double fingerX;  // the moon is held at x 0
+        int errors;      // raised so far
+    };
+    const std::vector<Step> steps = {{0, 0}, {60, 0}, {80, 0}, {81, 1}, {200, 1}, {-150, 1},
+                                     {-40, 1}, {-100, 2}, {10, 2}, {95, 3}};
+    int errors = 0;
+    moon().onDragError = [&] { ++errors; };
+    moon().setDragErrorNotifier("x", 80);
+    moon().constrainAxis("x");
+    touch(0, {0, 350, 0});
+    frames(2);
+    EXPECT_EQ(errors, 0) << "not following: nothing is checked";
+    moon().followCursor(0);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.fingerX);
+        drag(0, {s.fingerX, 300, 0});
+        frames(1);
+        ASSERT_NEAR(finger(0).x, s.fingerX, 1e-6);
+        EXPECT_EQ(moon().getPosition().x, 0) << "held on its x";
+        EXPECT_EQ(errors, s.errors);
+    }
+    engine.input().release(0);
+    frames(2);
+    EXPECT_EQ(errors, 3) << "a lifted finger strays no more";
+    moon().setDragErrorNotifier("", 0);
+    touch(0, {500, 300, 0});
+    frames(2);
+    EXPECT_EQ(errors, 3) << "no axis: no notices";
+}
+
+TEST_F(MoonDragFixture, StopShakeEndsAShakeAtOnce) {
+    moon().doShake(3, 2);
+    ASSERT_EQ(moon().shakeIntensity(), 3);
+    moon().stopShake();
+    EXPECT_EQ(moon().shakeIntensity(), 0);
+    EXPECT_EQ(moon().shakeSeconds(), 0);
+}
+
+// The reflection stands at the moon's x and its height mirrored about the
+// line, its depth its own, in the frame the moon moves, until its mirroring
+// is switched off.
+TEST_F(MoonDragFixture, TheReflectionMirrorsTheMoonUntilItsMirroringIsSwitchedOff) {
+    EXPECT_TRUE(image().mirrorsPositioning());
+    EXPECT_FALSE(moon().mirrorsPositioning()) << "no mirrorOf in its data";
+    touch(0, {0, 350, 0});
+    moon().followCursor(0);
+    for (const Vector3& p : {Vector3{40, 300, 0}, Vector3{-70, 150, 0}, Vector3{-70, 90, 0}}) {
+        drag(0, p);
+        frames(1);
+        const Vector3 m = moon().getPosition();
+        EXPECT_NEAR(image().getPosition().x, m.x, 1e-9);
+        EXPECT_NEAR(image().getPosition().y, 240 - m.y, 1e-9) << "mirrored about y 120";
+        EXPECT_EQ(image().getPosition().z, -7) << "its depth kept";
+    }
+    image().disableMirrorPositioning();
+    EXPECT_FALSE(image().mirrorsPositioning());
+    const Vector3 left = image().getPosition();
+    drag(0, {10, 400, 0});
+    frames(2);
+    EXPECT_EQ(image().getPosition(), left) << "no longer mirrored";
+    image().goToDestination({0, 0, 0}, 1e6);
+    frames(1);
+    EXPECT_EQ(image().getPosition().y, 0) << "it moves as any follower again";
+}
+
+TEST_F(MoonDragFixture, AReflectionOfAnEntityThatIsGoneStaysWhereItIs) {
+    frames(1);
+    const Vector3 mirrored = image().getPosition();
+    EXPECT_EQ(mirrored.y, 240 - 350);
+    moon().deleteThis();
+    frames(2);
+    EXPECT_EQ(image().getPosition(), mirrored);
+}

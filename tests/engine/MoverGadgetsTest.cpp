@@ -6,6 +6,7 @@
 
 #include "Audio.h"
 #include "Engine.h"
+#include "Errors.h"
 #include "Gadgets.h"
 #include "Input.h"
 #include "MoverGadgets.h"
@@ -335,4 +336,63 @@ TEST_F(MoverFixture, TheShakeListenerReportsTheEndOfAShakeOnceAtItsNextUpdate) {
     EXPECT_EQ(stops, 1) << "two shakes in one frame end as one";
     s.update(0.1);
     EXPECT_EQ(stops, 1);
+}
+
+// A mover held on "y" (the lake's horizon between its two heights) slides up
+// and down after any entity it follows, carrying what it was given, its x
+// left alone; each end reached is reported once.
+TEST_F(MoverFixture, OnTheYAxisTheMoverSlidesAfterAnyEntityAndCarriesWhatItWasGiven) {
+    WorldMover& m = mover();
+    m.placeAt(Vector3{0, 120, 0});
+    m.setConstraints("y", -100, 120);
+    EXPECT_EQ(m.axis(), 1);
+    EXPECT_TRUE(m.usesConstraints()) << "an axis given switches the constraints on";
+    m.addEntity("cliff");
+    m.addEntity("fore");
+    m.addEntity("cliff");  // given twice: carried once
+    ASSERT_EQ(m.carried().size(), 2u);
+    EXPECT_EQ(m.carried()[0].factor, 1);
+    std::vector<std::string> events;
+    m.onConstraintMin = [&] { events.push_back("min"); };
+    m.onConstraintMax = [&] { events.push_back("max"); };
+    m.onNotAtConstraint = [&] { events.push_back("off"); };
+    frames(1);
+    events.clear();  // placed at its upper end
+    m.follow("sun");  // a finger follower leads as well as any entity
+    EXPECT_EQ(m.leader(), "sun");
+
+    struct Step {
+        Vector3 sun;
+        double moverY;
+        std::vector<std::string> events;
+    };
+    const Step steps[] = {
+        {{300, 50, 3}, 50, {"off"}},  // the leader's x is not the mover's
+        {{-40, -20, 3}, -20, {}},
+        {{0, -400, 3}, -100, {"min"}},
+        {{0, -500, 3}, -100, {}},
+        {{0, 0, 3}, 0, {"off"}},
+        {{0, 900, 3}, 120, {"max"}},
+    };
+    double carried = 0;  // how far the mover has carried its scenery on y
+    double lastY = 120;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.moverY);
+        events.clear();
+        scene->get("sun").setPosition(s.sun);
+        frames(1);
+        EXPECT_DOUBLE_EQ(m.getPosition().y, s.moverY);
+        EXPECT_DOUBLE_EQ(m.getPosition().x, 0) << "it slides along y only";
+        carried += s.moverY - lastY;
+        lastY = s.moverY;
+        EXPECT_DOUBLE_EQ(at("cliff").y, 50 + carried);
+        EXPECT_DOUBLE_EQ(at("cliff").x, 100);
+        EXPECT_DOUBLE_EQ(at("fore").y, 0 + carried);
+        EXPECT_DOUBLE_EQ(at("eye").y, 60) << "what it was not given stays";
+        EXPECT_EQ(events, s.events);
+    }
+    scene->get("sun").deleteThis();
+    frames(2);
+    EXPECT_DOUBLE_EQ(m.getPosition().y, 120) << "a leader that is gone leaves it where it is";
+    EXPECT_THROW(m.setConstraints("z", 0, 1), GameError);
 }

@@ -67,6 +67,21 @@ TEST(NodeGraphTest, LockGroupsChangeAtRunTime) {
     EXPECT_THROW(g.setLockGroup(99, 1), GameError);
 }
 
+TEST(NodeGraphTest, TheLockModeIsRecordedAndChangesNoWay) {
+    NodeGraph g(gridData());
+    const LockSet hero{2, 3, 4};
+    EXPECT_EQ(g.lockMode(), 0);
+    const auto before = g.shortestPath(1, 6, hero);
+    ASSERT_TRUE(before.has_value());
+    g.lock(1);
+    EXPECT_EQ(g.lockMode(), 1);
+    const auto after = g.shortestPath(1, 6, hero);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->nodes, before->nodes);
+    EXPECT_EQ(after->length, before->length);
+    EXPECT_FALSE(g.shortestPath(1, 3, hero).has_value()) << "the lock groups still close their nodes";
+}
+
 TEST(NodeGraphTest, WaysFromBetweenTwoNodesStartAtTheCheaperEnd) {
     NodeGraph g(gridData());
     // 30 along the edge 2-5 from node 2, i.e. 70 from node 5.

@@ -13,16 +13,20 @@
 #include "engine/Entity.h"
 #include "engine/Gadgets.h"
 #include "engine/Input.h"
+#include "engine/MoverGadgets.h"
 #include "engine/NodeGraph.h"
 #include "engine/Persistence.h"
 #include "game/hero/TransitionNode.h"
 #include "engine/Scene.h"
 #include "game/quests/GourdKit.h"
 #include "game/quests/StarterTable.h"
+#include "game/particles/ParticleEmitters.h"
 #include "game/runtime/Callbacks.h"
 #include "scenes/lakecrosspedestal/LakeCrossPedestal.h"
 #include "scenes/lakecrosspedestal/MoonGlow.h"
+#include "scenes/lakecrosspedestal/MoonLine.h"
 #include "scenes/lakecrosspedestal/PuzzleMoon.h"
+#include "scenes/lakecrosspedestal/ReflectionPuzzleMoon.h"
 #include "scenes/shared/MoonSceneRig.h"
 
 namespace {
@@ -47,6 +51,37 @@ struct MoonMiracleRig : moonrig::MoonSceneRig {
         lyrecast::safeCall(scene().get(entity).onInRange, range, scene().get(entity).worldPosition());
     }
     zorv::FingerFollower& moon() { return scene().getAs<zorv::FingerFollower>("Moon"); }
+    zorv::FingerFollower& image() { return scene().getAs<zorv::FingerFollower>("MoonReflection"); }
+    // A new launch on the platform, with the rig's quests and song mode.
+    void launchOn(const std::string& platform) {
+        relaunch(platform);
+        zorv::Value list = zorv::Value::table();
+        for (const char* q : {"Base", "MoonVisit"}) list.asTable().push(zorv::Value(q));
+        engine->persistence().common().set(lyrecast::kQuestListKey, list);
+        engine->persistence().common().set(lyrecast::LyrecastMode::kUnlockedKey, true);
+    }
+    // The puzzle in song mode, the moon brought onto its reflection and the
+    // lock played out: the two-finger hold.
+    lyrecast::MoonMiracle& reachHold() {
+        loadPuzzle();
+        sing(true);
+        lyrecast::MoonMiracle& m = miracle();
+        m.stage = MoonStage::Crossed;
+        inRange("GhostMoonReflection", lyrecast::MoonGlow::kRange);
+        for (int i = 0; i < 30 * 20 && m.stage != MoonStage::Hold; ++i) engine->frame();
+        if (m.stage != MoonStage::Hold) throw std::runtime_error("the lock did not play out");
+        return m;
+    }
+    // The moon put at a height, its reflection mirrored there at the next frame.
+    void moonAt(double y) {
+        moon().setPosition({moon().getPosition().x, y, moon().getPosition().z});
+        engine->frame();
+    }
+    void report(const char* entity, bool down, int finger) {
+        zorv::Entity& e = scene().get(entity);
+        if (down) lyrecast::safeCall(e.onMultiTouch, finger);
+        else lyrecast::safeCall(e.onMultiTouchUp, finger);
+    }
 };
 
 TEST_F(MoonMiracleRig, EachReportActsAtItsOwnStageOnly) {
@@ -188,4 +223,219 @@ TEST_F(MoonMiracleRig, TheLowerExitsMoveTheSavedEntryToTheCornerBelow) {
     }
 }
 
+// At the hold a touch device lights the beam only while both moon and
+// reflection are held; on the PC (one pointer) a single report does. The
+// moon then follows the finger that held it, or finger 0 when none did.
+TEST_F(MoonMiracleRig, TheBeamNeedsBothFingersOnATouchScreenAndOneReportOnThePc) {
+    struct Case {
+        const char* platform;
+        std::vector<const char*> held;  // multi-finger reports, in order, finger 1 then 2
+        bool lit;
+        std::optional<int> followed;  // the moon's finger; none: it does not follow
+    };
+    const std::vector<Case> cases = {
+        {"iPad", {"Moon"}, false, std::nullopt},
+        {"iPad", {"MoonReflection"}, false, std::nullopt},
+        {"iPad", {"Moon", "MoonReflection"}, true, 1},
+        {"iPad", {"MoonReflection", "Moon"}, true, 2},
+        {"PC", {"Moon"}, true, 1},
+        {"PC", {"MoonReflection"}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.platform << ", " << c.held.size() << " held, first " << c.held[0]);
+        launchOn(c.platform);
+        lyrecast::MoonMiracle& m = reachHold();
+        ASSERT_EQ(m.moon->getStateName(), std::optional<std::string>("MultiTouch"));
+        ASSERT_TRUE(m.reflection->selectable);
+        moonAt(200);  // above the horizon
+        int finger = 1;
+        for (const char* entity : c.held) report(entity, true, finger++);
+        EXPECT_EQ(!m.line->hiding, c.lit);
+        EXPECT_EQ(m.beamLines->armed(), c.lit);
+        EXPECT_EQ(m.moon->dragging, c.lit);
+        EXPECT_EQ(m.reflection->selected, c.lit);
+        EXPECT_EQ(moon().isFollowingFinger(), c.followed.has_value());
+        if (c.followed) {
+            EXPECT_EQ(moon().followedFinger(), *c.followed);
+        }
+        if (!c.lit) continue;
+        EXPECT_EQ(m.glowsFaded, true);
+        // Either lift ends the hold for both.
+        report(c.held.back(), false, finger - 1);
+        EXPECT_TRUE(m.line->hiding);
+        EXPECT_FALSE(m.beamLines->armed());
+        EXPECT_FALSE(m.moon->dragging);
+        EXPECT_FALSE(m.reflection->selected);
+        EXPECT_FALSE(moon().isFollowingFinger());
+        EXPECT_EQ(static_cast<int>(m.stage), static_cast<int>(MoonStage::Hold));
+    }
+}
+
+// A hold taken above the horizon lights the beam only; below it the waterfall
+// starts, the reflection stops mirroring and the lake's layers follow the
+// moon. A lift keeps the layers following and the mirroring off, and the lake
+// glow's fade-in is set once however often the hold is taken.
+TEST_F(MoonMiracleRig, OnlyAHoldBelowTheHorizonPullsTheLake) {
+    struct Case {
+        double moonY;
+        bool pulls;
+    };
+    for (const Case& c : {Case{200, false}, Case{121, false}, Case{119, true}, Case{70, true}}) {
+        SCOPED_TRACE(c.moonY);
+        lyrecast::MoonMiracle& m = reachHold();
+        moonAt(c.moonY);
+        EXPECT_DOUBLE_EQ(image().getPosition().y, 240 - c.moonY) << "mirrored before the hold";
+        const zorv::Vector3 layer = at("SkyGradient");
+        report("Moon", true, 1);
+        report("MoonReflection", true, 2);
+        EXPECT_FALSE(m.line->hiding) << "the beam is lit either way";
+        EXPECT_EQ(m.waterfall->armed(), c.pulls);
+        EXPECT_EQ(image().mirrorsPositioning(), !c.pulls);
+        EXPECT_EQ(m.mover->leader(), c.pulls ? "Moon" : "");
+        const auto fadeIn = scene().get("MiracleLakeGlow").nearEffects();
+        EXPECT_EQ(fadeIn.progressionEntity, "Moon");
+        EXPECT_EQ(fadeIn.progressionAxis, "y");
+        EXPECT_EQ(fadeIn.progressionFrom, scene().position("moonFinal").y);
+        report("Moon", false, 1);
+        EXPECT_FALSE(m.waterfall->armed());
+        EXPECT_EQ(image().mirrorsPositioning(), !c.pulls) << "a lift does not mirror it again";
+        EXPECT_EQ(m.mover->leader(), c.pulls ? "Moon" : "");
+        // The moon drawn lower after the lift: the layers go with it only once pulled.
+        scene().get("MiracleLakeGlow").setProgressionEntity("none");  // to see the fade-in is not set again
+        moon().setPosition({0, 20, moon().getPosition().z});
+        frames(2);
+        EXPECT_EQ(at("SkyGradient").y - layer.y, c.pulls ? 20 - 120 : 0);
+        report("Moon", true, 1);
+        report("MoonReflection", true, 2);
+        EXPECT_FALSE(m.line->hiding) << "a hold taken again lights it again";
+        EXPECT_EQ(scene().get("MiracleLakeGlow").nearEffects().progressionEntity, "none") << "the fade-in once a load";
+        EXPECT_TRUE(m.waterfall->armed()) << "now below the horizon";
+    }
+}
+// The lake pulled to its lower bound closes every corner exit for the rest of
+// the visit, whether the island was revealed before or after; each of the
+// two runs once.
+TEST_F(MoonMiracleRig, TheLowerBoundClosesTheCornersOnceBeforeOrAfterTheReveal) {
+    for (const bool revealFirst : {false, true}) {
+        SCOPED_TRACE(revealFirst ? "revealed first" : "lower bound first");
+        lyrecast::MoonMiracle& m = reachHold();
+        moonAt(100);
+        report("Moon", true, 1);
+        report("MoonReflection", true, 2);
+        ASSERT_EQ(m.mover->leader(), "Moon");
+        engine->persistence().common().set("enterNode", 0);  // came in at the top left corner
+        mark();
+        if (revealFirst) inRange("revealTrigger", "reveal");
+        EXPECT_EQ(static_cast<int>(m.stage), static_cast<int>(revealFirst ? MoonStage::Revealed : MoonStage::Hold));
+        EXPECT_FALSE(m.lowered);
+        // Down to the bound (y -100) and below it, then up and down again.
+        for (double y : {-60.0, -140.0, -300.0, -20.0, -200.0}) {
+            moon().setPosition({0, y, moon().getPosition().z});
+            frames(1);
+        }
+        EXPECT_TRUE(m.lowered);
+        EXPECT_DOUBLE_EQ(m.mover->getPosition().y, -100);
+        if (!revealFirst) inRange("revealTrigger", "reveal");
+        inRange("revealTrigger", "reveal");  // a second entry reveals nothing more
+        EXPECT_EQ(static_cast<int>(m.stage), static_cast<int>(MoonStage::Revealed));
+        EXPECT_EQ(played("QOV/miracles/IslandRumble_auto").size(), 1u) << "revealed once";
+        EXPECT_EQ(engine->persistence().common().get("enterNode"), zorv::Value(40)) << "the entry moved to the corner below";
+        zorv::NodeGraph& map = scene().splineMap();
+        EXPECT_EQ(map.lockGroup(26), 0) << "the way to the island opens";
+        for (const char* key : {"TLExit", "TRExit", "BLExit", "BRExit"}) {
+            SCOPED_TRACE(key);
+            auto* exit = manager->get<lyrecast::TransitionNode>(key);
+            const bool lower = key[0] == 'B';
+            EXPECT_EQ(exit->active(), lower) << "the lower set";
+            EXPECT_EQ(map.lockGroup(exit->exitNode()), 2) << "and every corner blocked";
+            EXPECT_FALSE(exit->markerRunning());
+        }
+        EXPECT_TRUE(lyrecast::TransitionNode_autoEntranceDisabled(rt()));
+        EXPECT_FALSE(m.moon->started()) << "moon and reflection stop";
+        EXPECT_FALSE(scene().get("MoonReflection").onMultiTouch);
+        EXPECT_FALSE(m.waterfall->armed());
+    }
+}
+// Song mode left while the moon can be dragged or held sends it home to its
+// ghost at 50 units a second, keeping its depth.
+TEST_F(MoonMiracleRig, SongModeLeftSendsTheMoonHomeAtFiftyUnitsASecond) {
+    struct Case {
+        MoonStage at;
+        double fromY;
+    };
+    for (const Case& c : {Case{MoonStage::Drag, 150}, Case{MoonStage::Hold, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.at));
+        if (c.at == MoonStage::Hold) {
+            reachHold();
+        } else {
+            loadPuzzle();
+            sing(true);
+        }
+        moonAt(c.fromY);
+        const double depth = moon().getPosition().z;
+        const zorv::Vector3 home = scene().position("GhostMoon");
+        sing(false);
+        ASSERT_TRUE(moon().isMovingToDestination());
+        run(1);
+        EXPECT_NEAR(moon().getPosition().y, c.fromY + 50, 2) << "50 units in a second";
+        for (int i = 0; i < 30 * 10 && moon().isMovingToDestination(); ++i) engine->frame();
+        EXPECT_EQ(moon().getPosition(), (zorv::Vector3{home.x, home.y, depth}));
+    }
+}
+// At the hold on a touch screen one finger on the moon alone selects it (its
+// sound) without making it follow and lights nothing; the reflection held
+// with a second finger then lights the beam and the moon follows the first.
+TEST_F(MoonMiracleRig, OneFingerOnTheMoonAloneOnlySelectsIt) {
+    launchOn("iPad");
+    lyrecast::MoonMiracle& m = reachHold();
+    moonAt(100);
+    mark();
+    zorv::Entity& moonEntity = scene().get("Moon");
+    lyrecast::safeCall(moonEntity.onClick);  // finger 0 down on the moon, as a touch screen reports it
+    report("Moon", true, 0);
+    EXPECT_TRUE(m.moon->dragging) << "selected";
+    EXPECT_EQ(played(lyrecast::kMoonSelectedSound).size(), 1u);
+    EXPECT_FALSE(moon().isFollowingFinger()) << "without a follow";
+    EXPECT_TRUE(m.line->hiding) << "and nothing lit";
+    EXPECT_FALSE(m.waterfall->armed());
+    EXPECT_EQ(m.mover->leader(), "");
+    report("MoonReflection", true, 1);
+    EXPECT_FALSE(m.line->hiding);
+    EXPECT_TRUE(moon().isFollowingFinger());
+    EXPECT_EQ(moon().followedFinger(), 0);
+    EXPECT_EQ(m.mover->leader(), "Moon") << "below the horizon";
+}
+
+// Back at the pedestal after the pink trigon is won, the lower corners take
+// the hero in: an entrance by a top corner counts as the corner below it, the
+// island's entrance stays the island's.
+TEST_F(MoonMiracleRig, AfterTheTrigonSheComesInByTheLowerCornerOrTheIsland) {
+    struct Case {
+        int savedEntry;
+        int enter, walk;  // where she is put and walks to, getting control
+    };
+    for (const Case& c : {Case{0, 40, 38}, Case{37, 27, 19}, Case{8, 8, 6}}) {
+        SCOPED_TRACE(c.savedEntry);
+        engine->persistence().common().set("enterNode", c.savedEntry);
+        std::vector<int> arrivals;
+        visit = [&](lyrecast::QuestManager& m) {
+            m.runtime().callStarter<void>("startPostGoldMaster", m);
+            lyrecast::hookFunction(m.getRezuze(), &lyrecast::TravellerRezuze::onNode,
+                                   zorv::Fn<void(int, int)>([&arrivals](int node, int) { arrivals.push_back(node); }));
+        };
+        engine->setMoonSegment(lyrecast::kBrightMoon);
+        engine->loadScene("lakecrosspedestal");
+        visit = nullptr;
+        for (int i = 0; i < 30 * 8 && !hero().userControl; ++i) engine->frame();
+        ASSERT_TRUE(hero().userControl) << "the entrance walk ended";
+        EXPECT_EQ(hero().currentNode, c.walk);
+        ASSERT_FALSE(arrivals.empty());
+        EXPECT_EQ(arrivals.back(), c.walk);
+        EXPECT_EQ(engine->persistence().common().get("enterNode"), zorv::Value(c.enter));
+        EXPECT_FALSE(manager->get<lyrecast::TransitionNode>("TLExit")->active());
+        EXPECT_FALSE(manager->get<lyrecast::TransitionNode>("TRExit")->active());
+        EXPECT_TRUE(manager->get<lyrecast::TransitionNode>("BLExit")->active());
+        EXPECT_TRUE(manager->get<lyrecast::TransitionNode>("BRExit")->active());
+    }
+}
 }  // namespace

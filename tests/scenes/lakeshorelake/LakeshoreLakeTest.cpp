@@ -8,15 +8,24 @@
 #include <vector>
 
 #include "engine/Entity.h"
+#include "engine/NodeGraph.h"
+#include "engine/Persistence.h"
 #include "engine/Scene.h"
 #include "game/quests/GourdKit.h"
+#include "game/quests/StarterTable.h"
 #include "game/runtime/Callbacks.h"
+#include "game/story/Inventory.h"
 #include "scenes/shared/MoonSceneRig.h"
 
 namespace {
 
 struct LakeshoreLake : moonrig::MoonSceneRig {
     void tapOwl(int i) { lyrecast::safeCall(scene().get("owl" + std::to_string(i)).onClick); }
+    // The player's walk to a node by a double tap, to its end.
+    void walkTo(int node) {
+        doubleTap(scene().splineMap().getPosition(node));
+        for (int i = 0; i < 30 * 8 && hero().currentNode != node; ++i) engine->frame();
+    }
 };
 
 TEST_F(LakeshoreLake, TheOwlsLightInAnyOrderAndTheThirdBringsTheGourdOut) {
@@ -58,4 +67,66 @@ TEST_F(LakeshoreLake, TheOwlsLightInAnyOrderAndTheThirdBringsTheGourdOut) {
     }
 }
 
+// The dream's way back to side A: the key at node 10, the chair fading in
+// 6 s after it is picked up (or there at once when the key was picked up on
+// an earlier visit), the shore closed meanwhile, and the sleep on the chair
+// into "estate".
+TEST_F(LakeshoreLake, TheKeyBringsTheChairAndTheChairSleepsHerToSideA) {
+    struct Case {
+        const char* starter;
+        bool keyOffered;
+    };
+    for (const Case& c : {Case{"startKey", true}, Case{"startChair", false}}) {
+        SCOPED_TRACE(c.starter);
+        relaunch();
+        zorv::Value list = zorv::Value::table();
+        for (const char* q : {"Base", "MoonVisit"}) list.asTable().push(zorv::Value(q));
+        engine->persistence().common().set(lyrecast::kQuestListKey, list);
+        int pickedUp = 0, toA = 0;
+        double pickedAt = -1;
+        visit = [&](lyrecast::QuestManager& m) {
+            auto cb = m.runtime().callStarter<std::shared_ptr<lyrecast::StarterCallbacks>>(c.starter, m);
+            if (cb->has("onPickedUpKey"))
+                cb->set("onPickedUpKey", lyrecast::CallbackRoutine([&](const lyrecast::CallbackArgs&) {
+                    ++pickedUp;
+                    pickedAt = scene().time();
+                }));
+            cb->set("onTransitionToA", lyrecast::CallbackRoutine([&](const lyrecast::CallbackArgs&) { ++toA; }));
+        };
+        engine->persistence().common().set("enterNode", 0);  // in from the straightaway
+        engine->setMoonSegment(2);
+        engine->loadScene("lakeshorelake");
+        visit = nullptr;
+        for (int i = 0; i < 30 * 5 && !hero().userControl; ++i) engine->frame();
+        ASSERT_TRUE(hero().userControl);
+        zorv::NodeGraph& map = scene().splineMap();
+        EXPECT_EQ(map.lockGroup(3), 2) << "the shore's walk node closed";
+        EXPECT_EQ(map.lockGroup(4), 2) << "the shore exit blocked";
+        auto* bag = manager->get<lyrecast::Inventory>("Inventory");
+        mark();
+        if (c.keyOffered) {
+            EXPECT_EQ(scene().get("seatL").getAlpha(), 0) << "no chair yet";
+            walkTo(11);
+            run(3);
+            EXPECT_EQ(logTexts("scene", "switch lakeshorelake").size(), 0u) << "the chair does not work before the key";
+            walkTo(10);
+            for (int i = 0; i < 30 * 5 && pickedUp == 0; ++i) engine->frame();
+            run(1);
+            EXPECT_EQ(pickedUp, 1);
+            EXPECT_GT(bag->hasItem("keyItem"), 0);
+            for (int i = 0; i < 30 * 10 && played("QOV/lakeshorelake/seatappears").empty(); ++i) engine->frame();
+            ASSERT_EQ(played("QOV/lakeshorelake/seatappears").size(), 1u);
+            EXPECT_NEAR(scene().time() - pickedAt, 6, 0.1) << "the seat appears 6 s after the key";
+            run(4);  // the chair fades in
+        } else {
+            EXPECT_EQ(scene().get("seatL").getAlpha(), 1) << "the chair is there at once";
+            EXPECT_TRUE(played("QOV/lakeshorelake/seatappears").empty());
+        }
+        walkTo(11);
+        for (int i = 0; i < 30 * 30 && logTexts("scene", "switch lakeshorelake").empty(); ++i) engine->frame();
+        EXPECT_EQ(logTexts("scene", "switch lakeshorelake -> estate").size(), 1u) << "asleep on the chair";
+        EXPECT_EQ(toA, 1);
+        EXPECT_EQ(engine->persistence().common().get("transitionColour"), zorv::Value("Black"));
+    }
+}
 }  // namespace
