@@ -26,14 +26,15 @@ namespace {
 using json = nlohmann::json;
 using Texts = std::set<std::string>;
 
-// What a field accepts: true or false; a whole number from min to max; or
-// one of the texts.
+// What a field accepts: true or false; a whole number from min to max; one
+// of the texts; or a list of `max` flags.
 struct Range {
-    enum Kind { Flag, Whole, Text } kind;
+    enum Kind { Flag, Whole, Text, Flags } kind;
     int min = 0, max = 0;
     Texts texts = {};
 };
 Range flag() { return {Range::Flag}; }
+Range flags(int count) { return {Range::Flags, 0, count}; }
 Range whole(int min, int max) { return {Range::Whole, min, max}; }
 Range text(Texts texts) { return {Range::Text, 0, 0, std::move(texts)}; }
 constexpr int kUnbounded = 1 << 30;
@@ -115,7 +116,14 @@ const std::vector<FieldRange>& fieldRanges() {
         {"DefeatTheGhoul", "storyState", whole(0, 2)},
         {"DefeatTheGhoul", "RezuzeState", whole(0, 4)},
         {"DefeatTheGhoul", "saveState", whole(0, 1)},
+        {"DefeatTheGhoul", "groveDogState", whole(0, 6)},
         {"PostGoldGourds", "groveDogState", whole(0, 6)},
+        {"PostGoldGourds", "discoveredGrove", flag()},
+        {"PostGoldGourds", "discoveredGrotto", flag()},
+        {"PostGoldGourds", "didMeadowThoughts", flag()},
+        {"PostGoldGourds", "shouldGrottoHaunting", flag()},
+        {"PostGoldGourds", "talkedToGrave", flags(3)},
+        {"PostGoldGourds", "dogState", whole(0, 5)},
     };
     return rows;
 }
@@ -220,6 +228,7 @@ std::string describe(const Range& r) {
             for (const auto& t : r.texts) out += " \"" + t + "\"";
             return out;
         }
+        case Range::Flags: return "a list of " + std::to_string(r.max) + " flags";
     }
     return "";
 }
@@ -230,6 +239,9 @@ bool accepts(const Range& r, const json& v) {
         case Range::Whole:
             return v.is_number_integer() && v.get<long long>() >= r.min && v.get<long long>() <= r.max;
         case Range::Text: return v.is_string() && r.texts.count(v.get<std::string>()) != 0;
+        case Range::Flags:
+            return v.is_array() && static_cast<int>(v.size()) == r.max &&
+                   std::all_of(v.begin(), v.end(), [](const json& f) { return f.is_boolean(); });
     }
     return false;
 }
@@ -284,11 +296,15 @@ std::vector<std::string> registeredQuests() {
 TEST(SaveRanges, EveryPreparedSaveHoldsAStateTheGameCanReach) {
     const auto registered = registeredQuests();
     int saves = 0;
-    for (const auto& f : std::filesystem::directory_iterator(std::string(LYRECAST_DATA_DIR) + "/saves")) {
+    // The folders of data/saves/ too (the main road's leg saves).
+    const std::filesystem::path root = std::string(LYRECAST_DATA_DIR) + "/saves";
+    for (const auto& f : std::filesystem::recursive_directory_iterator(root)) {
+        if (!f.is_regular_file() || f.path().extension() != ".json") continue;
         const json save = json::parse(testutil::TempDir::read(f.path().string()));
         if (!save.contains("common")) continue;  // a configuration file (a device time)
         ++saves;
-        for (const auto& fault : faults(save, registered)) ADD_FAILURE() << f.path().filename().string() << ": " << fault;
+        for (const auto& fault : faults(save, registered))
+            ADD_FAILURE() << f.path().lexically_relative(root).generic_string() << ": " << fault;
     }
     EXPECT_GT(saves, 0);
 }
@@ -297,7 +313,8 @@ TEST(SaveRanges, EveryPreparedSaveHoldsAStateTheGameCanReach) {
 TEST(SaveRanges, TheCheckCatchesEachKindOfFault) {
     const auto registered = registeredQuests();
     const json reachable = json::parse(R"({"common": {"Quest_quests": ["Base", "GourdIntro"],
-        "Quest_Data": {"GourdIntro": {"tutorialState": 3}, "UpslopeWoodsTour": {"wolfState": 5}},
+        "Quest_Data": {"GourdIntro": {"tutorialState": 3}, "UpslopeWoodsTour": {"wolfState": 5},
+                       "PostGoldGourds": {"talkedToGrave": [false, true, false]}},
         "statdata": {"gourds": {"mountainmeadow": "gold", "cabin": "gold", "upslopewoods1": "gold",
                                 "upslopewoods2": "gold", "upslopewoods4": "gold"},
                      "newTriangles": {"mountainmeadow": "gold"}}}})");
@@ -313,6 +330,10 @@ TEST(SaveRanges, TheCheckCatchesEachKindOfFault) {
          "UpslopeWoodsTour.wolfState holds 6"},
         {"a fraction", "/common/Quest_Data/UpslopeWoodsTour/wolfState", 2.5, "UpslopeWoodsTour.wolfState holds 2.5"},
         {"an unknown field", "/common/Quest_Data/GourdIntro/tutorialStat", 1, "GourdIntro.tutorialStat is no field"},
+        {"a list of flags one short", "/common/Quest_Data/PostGoldGourds/talkedToGrave", json::array({true, false}),
+         "PostGoldGourds.talkedToGrave holds [true,false], not a list of 3 flags"},
+        {"a list holding a number", "/common/Quest_Data/PostGoldGourds/talkedToGrave", json::array({true, 1, false}),
+         "PostGoldGourds.talkedToGrave holds [true,1,false]"},
         {"an unknown quest", "/common/Quest_quests/2", "GourdIntr", "the list holds \"GourdIntr\""},
         {"a gourd where none hides", "/common/statdata/newGourds/upslopewoods3", "gold",
          "statdata.newGourds counts \"gold\" in upslopewoods3"},
