@@ -188,10 +188,14 @@ std::vector<Combination> combinations(const std::string& dataDir) {
     namespace fs = std::filesystem;
     std::vector<Combination> files{{}};
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(fs::path(dataDir) / "saves", ec)) {
+    // The folders of data/saves/ too (the main road's legs), each file named
+    // by its path under data/saves/.
+    const fs::path saves = fs::path(dataDir) / "saves";
+    for (const auto& entry : fs::recursive_directory_iterator(saves, ec)) {
         if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
         const nlohmann::json doc = nlohmann::json::parse(readText(entry.path()), nullptr, false);
-        files.push_back({"", entry.path().filename(), !(doc.is_object() && doc.contains("version"))});
+        files.push_back({"", entry.path().lexically_relative(saves).generic_string(),
+                         !(doc.is_object() && doc.contains("version"))});
     }
     std::sort(files.begin() + 1, files.end(), [](const Combination& a, const Combination& b) { return a.save < b.save; });
     std::vector<Combination> all;

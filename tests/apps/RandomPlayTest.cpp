@@ -116,11 +116,13 @@ TEST(RandomPlayPlan, EveryScenePlaysWithNoSaveAndEachPreparedFile) {
     data.write("saves/woods.json", R"({"version": 1, "common": {}})");
     data.write("saves/darkmoon.json", R"({"deviceTime": 1796816518})");
     data.write("saves/notes.txt", "not a save");
+    data.write("saves/road/2-leg.json", R"({"version": 1, "common": {}})");
     std::vector<std::string> seen;
     for (const randomplay::Combination& c : randomplay::combinations(data.path().string()))
         seen.push_back(c.scene + "|" + c.save + (c.config ? "|config" : ""));
-    EXPECT_EQ(seen, (std::vector<std::string>{"alpha|", "alpha|darkmoon.json|config", "alpha|woods.json", "beta|",
-                                              "beta|darkmoon.json|config", "beta|woods.json"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"alpha|", "alpha|darkmoon.json|config", "alpha|road/2-leg.json",
+                                              "alpha|woods.json", "beta|", "beta|darkmoon.json|config",
+                                              "beta|road/2-leg.json", "beta|woods.json"}));
 }
 
 TEST(RandomPlayJudge, EachWayARunEndsHasItsVerdict) {
