@@ -1,4 +1,4 @@
-// Every prepared save of data/saves/ holds a state the game can reach: each
+// Every prepared save of data/saves/ (and of its subfolders) holds a state the game can reach: each
 // quest of its list is one the game registers, each field of a quest's
 // record lies in the range that quest accepts (the table below, from the
 // quests' data tables), the collected gourds and trigons lie in scenes that
@@ -26,14 +26,15 @@ namespace {
 using json = nlohmann::json;
 using Texts = std::set<std::string>;
 
-// What a field accepts: true or false; a whole number from min to max; or
-// one of the texts.
+// What a field accepts: true or false; a whole number from min to max; one
+// of the texts; or a list of exactly `max` flags.
 struct Range {
-    enum Kind { Flag, Whole, Text } kind;
+    enum Kind { Flag, Whole, Text, Flags } kind;
     int min = 0, max = 0;
     Texts texts = {};
 };
 Range flag() { return {Range::Flag}; }
+Range flags(int count) { return {Range::Flags, 0, count}; }
 Range whole(int min, int max) { return {Range::Whole, min, max}; }
 Range text(Texts texts) { return {Range::Text, 0, 0, std::move(texts)}; }
 constexpr int kUnbounded = 1 << 30;
@@ -116,6 +117,13 @@ const std::vector<FieldRange>& fieldRanges() {
         {"DefeatTheGhoul", "RezuzeState", whole(0, 4)},
         {"DefeatTheGhoul", "saveState", whole(0, 1)},
         {"PostGoldGourds", "groveDogState", whole(0, 6)},
+        {"PostGoldGourds", "dogState", whole(0, 5)},
+        {"PostGoldGourds", "discoveredGrove", flag()},
+        {"PostGoldGourds", "discoveredGrotto", flag()},
+        {"PostGoldGourds", "didMeadowThoughts", flag()},
+        {"PostGoldGourds", "shouldGrottoHaunting", flag()},
+        {"PostGoldGourds", "talkedToGrave", flags(3)},
+        {"DefeatTheGhoul", "groveDogState", whole(0, 6)},
     };
     return rows;
 }
@@ -214,6 +222,7 @@ const std::vector<Rule>& rules() {
 std::string describe(const Range& r) {
     switch (r.kind) {
         case Range::Flag: return "true or false";
+        case Range::Flags: return "a list of " + std::to_string(r.max) + " flags";
         case Range::Whole: return "a whole number from " + std::to_string(r.min) + " to " + std::to_string(r.max);
         case Range::Text: {
             std::string out = "one of";
@@ -230,6 +239,9 @@ bool accepts(const Range& r, const json& v) {
         case Range::Whole:
             return v.is_number_integer() && v.get<long long>() >= r.min && v.get<long long>() <= r.max;
         case Range::Text: return v.is_string() && r.texts.count(v.get<std::string>()) != 0;
+        case Range::Flags:
+            return v.is_array() && v.size() == static_cast<std::size_t>(r.max) &&
+                   std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_boolean(); });
     }
     return false;
 }
@@ -284,11 +296,16 @@ std::vector<std::string> registeredQuests() {
 TEST(SaveRanges, EveryPreparedSaveHoldsAStateTheGameCanReach) {
     const auto registered = registeredQuests();
     int saves = 0;
-    for (const auto& f : std::filesystem::directory_iterator(std::string(LYRECAST_DATA_DIR) + "/saves")) {
+    // The folder's own saves and those of its subfolders (the main road's legs
+    // keep theirs in one); only JSON files are saves.
+    const std::filesystem::path root = std::filesystem::path(LYRECAST_DATA_DIR) / "saves";
+    for (const auto& f : std::filesystem::recursive_directory_iterator(root)) {
+        if (!f.is_regular_file() || f.path().extension() != ".json") continue;
         const json save = json::parse(testutil::TempDir::read(f.path().string()));
         if (!save.contains("common")) continue;  // a configuration file (a device time)
         ++saves;
-        for (const auto& fault : faults(save, registered)) ADD_FAILURE() << f.path().filename().string() << ": " << fault;
+        const std::string name = f.path().lexically_relative(root).generic_string();
+        for (const auto& fault : faults(save, registered)) ADD_FAILURE() << name << ": " << fault;
     }
     EXPECT_GT(saves, 0);
 }
@@ -313,6 +330,10 @@ TEST(SaveRanges, TheCheckCatchesEachKindOfFault) {
          "UpslopeWoodsTour.wolfState holds 6"},
         {"a fraction", "/common/Quest_Data/UpslopeWoodsTour/wolfState", 2.5, "UpslopeWoodsTour.wolfState holds 2.5"},
         {"an unknown field", "/common/Quest_Data/GourdIntro/tutorialStat", 1, "GourdIntro.tutorialStat is no field"},
+        {"a grave's flag that is no flag", "/common/Quest_Data/PostGoldGourds/talkedToGrave", json{false, 1, false},
+         "PostGoldGourds.talkedToGrave holds [false,1,false], not a list of 3 flags"},
+        {"one grave too few", "/common/Quest_Data/PostGoldGourds/talkedToGrave", json{true, true},
+         "PostGoldGourds.talkedToGrave holds [true,true], not a list of 3 flags"},
         {"an unknown quest", "/common/Quest_quests/2", "GourdIntr", "the list holds \"GourdIntr\""},
         {"a gourd where none hides", "/common/statdata/newGourds/upslopewoods3", "gold",
          "statdata.newGourds counts \"gold\" in upslopewoods3"},
