@@ -284,7 +284,9 @@ std::vector<std::string> registeredQuests() {
 TEST(SaveRanges, EveryPreparedSaveHoldsAStateTheGameCanReach) {
     const auto registered = registeredQuests();
     int saves = 0;
-    for (const auto& f : std::filesystem::directory_iterator(std::string(LYRECAST_DATA_DIR) + "/saves")) {
+    // The folder's own files and those of its folders (the main road's starting saves).
+    for (const auto& f : std::filesystem::recursive_directory_iterator(std::string(LYRECAST_DATA_DIR) + "/saves")) {
+        if (!f.is_regular_file() || f.path().extension() != ".json") continue;
         const json save = json::parse(testutil::TempDir::read(f.path().string()));
         if (!save.contains("common")) continue;  // a configuration file (a device time)
         ++saves;
