@@ -169,10 +169,16 @@ void AdventureSword::close() {
 
 void AdventureSword::quickStart(bool playHeroAnimation) {
     setIconHandlers();
-    ownerWasActive = owner.isActive;
-    owner.stop();
+    // Drawn already (the device was upright as the scene began): that draw
+    // stopped the hero and remembered whether to give her back and at which
+    // zoom; remembering again would see her stopped and never restart her.
+    const bool alreadyDrawn = drawn;
+    if (!alreadyDrawn) {
+        ownerWasActive = owner.isActive;
+        owner.stop();
+    }
     if (camera) {
-        camZoom = camera->getZoomValue();
+        if (!alreadyDrawn) camZoom = camera->getZoomValue();
         camera->startCinemaMode(&owner.getEntity(), false, false, true);
         camera->getEntity().setZoom(zorv::Vector3{4, 4, 1});
         camera->reinitZoom();

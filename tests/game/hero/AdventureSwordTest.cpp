@@ -110,6 +110,48 @@ TEST_F(SwordTest, NoDrawWhileSheWalksHasNoControlOrTiltIsOff) {
     EXPECT_TRUE(sword->drawn);
 }
 
+// A scene that begins with the sword drawn (back from a battle) gives the
+// hero back at the sheathing when she stood free before the draw, also when
+// the device was still upright and the tilt drew the sword a moment first;
+// a hero the scene had stopped stays stopped.
+TEST_F(SwordTest, AQuickDrawGivesTheHeroBackAtTheSheathingAsSheStoodBeforeIt) {
+    struct Case {
+        const char* name;
+        bool tiltedFirst;
+        bool stoppedByScene;
+        bool activeAfter;
+    };
+    for (const Case& c : {Case{"sheathed, she stood free", false, false, true},
+                          Case{"drawn by the tilt a moment before", true, false, true},
+                          Case{"the scene had stopped her", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        // The last case's objects go before their scene does.
+        sword.reset();
+        camera.reset();
+        hero.reset();
+        opened.clear();
+        build();
+        if (c.stoppedByScene) hero->stop();
+        if (c.tiltedFirst) {
+            tilt(270);
+            ASSERT_TRUE(sword->drawn);
+            run(0.3);
+        }
+        sword->quickStart();
+        EXPECT_TRUE(sword->drawn);
+        EXPECT_FALSE(hero->isActive);
+        run(1.5);
+        tilt(5);
+        run(2);
+        EXPECT_FALSE(sword->drawn);
+        ASSERT_FALSE(opened.empty());
+        EXPECT_FALSE(opened.back());
+        EXPECT_EQ(hero->isActive, c.activeAfter);
+        EXPECT_EQ(hero->userControl, c.activeAfter);
+        EXPECT_EQ(camera->mode(), lyrecast::TravelCamera::Mode::User);
+    }
+}
+
 TEST_F(SwordTest, ATapSwingsWhenTheSwordIsUpAndAHoldSwingsAtRelease) {
     build();
     int swings = 0, charges = 0;

@@ -3,6 +3,7 @@
 // puzzle and the wolf in ambush behind the door.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,25 @@ TEST_F(Woods1, GoingThroughTheOpenDoorClosesTheWayBack) {
     run(1.5);
     EXPECT_EQ(stateOf(woodcutter().getStateName()), "Travel");
     EXPECT_TRUE(woodcutter().selectableWhenStopped);
+}
+
+// Node 12 lies on the way between the wall door and the cabin: walking home
+// through the open door she reaches it (the woodcutter closes the door behind
+// her, the stalking wolf shows), and coming up from the cabin too (the flute
+// begins there and fades at the door's node 13).
+TEST_F(Woods1, TheWayBetweenTheWallDoorAndTheCabinPassesNodeTwelve) {
+    struct Case {
+        const char* name;
+        int from, to;
+    };
+    loadTour(2);
+    for (const Case c : {Case{"home through the door", 15, 1}, Case{"from the door's node", 13, 1},
+                         Case{"up from the cabin", 1, 13}}) {
+        SCOPED_TRACE(c.name);
+        const auto path = scene().splineMap().shortestPath(c.from, c.to);
+        ASSERT_TRUE(path.has_value());
+        EXPECT_NE(std::find(path->nodes.begin(), path->nodes.end(), 12), path->nodes.end());
+    }
 }
 
 TEST_F(Woods1, EachStageOfTheTourIntroSetsThePartyApart) {
