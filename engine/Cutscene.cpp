@@ -190,6 +190,25 @@ void assignDeep(Value& dst, const Value& src, int depth) {
     }
 }
 
+// Whether no one but the value holds any table in it (none was handed out,
+// as a command's argument record is).
+bool heldOnlyHere(const Value& v, int depth) {
+    if (!v.isTable()) return true;
+    if (depth > kReuseDepth || !ownTable(v)) return false;
+    const Table& t = v.asTable();
+    for (const Value& x : t.list)
+        if (!heldOnlyHere(x, depth + 1)) return false;
+    for (const auto& [key, x] : t.fields)
+        if (!heldOnlyHere(x, depth + 1)) return false;
+    return true;
+}
+
+bool heldOnlyByItsPlay(const ActionData& copy) {
+    for (const auto& e : copy.elements)
+        if (!heldOnlyHere(e.params, 0)) return false;
+    return true;
+}
+
 // Whether an element's override renames an element: such overrides are
 // applied one after the other, as written.
 bool renamesAnElement(const Value& overrides) {
@@ -310,13 +329,15 @@ ActionElementData& actionElement(ActionData& action, const std::string& name) {
 
 // What an element changes at every frame it runs, resolved from its type
 // when its play starts.
-enum class ElementKind { Other, Move, Fade, Zoom, Scale, Rotate, Colour, SoundParam };
+// (Other: an unknown type, refused when the element begins.)
+enum class ElementKind { Other, Move, Fade, Zoom, Scale, Rotate, Colour, SoundParam, Animation, Sound, Command, Wait };
 
 ElementKind elementKind(const std::string& type) {
     static constexpr std::pair<std::string_view, ElementKind> kKinds[] = {
-        {"move", ElementKind::Move},     {"fade", ElementKind::Fade},     {"zoom", ElementKind::Zoom},
-        {"scale", ElementKind::Scale},   {"rotate", ElementKind::Rotate}, {"colour", ElementKind::Colour},
-        {"soundparam", ElementKind::SoundParam}};
+        {"move", ElementKind::Move},       {"fade", ElementKind::Fade},         {"zoom", ElementKind::Zoom},
+        {"scale", ElementKind::Scale},     {"rotate", ElementKind::Rotate},     {"colour", ElementKind::Colour},
+        {"soundparam", ElementKind::SoundParam}, {"animation", ElementKind::Animation},
+        {"sound", ElementKind::Sound},     {"command", ElementKind::Command},   {"wait", ElementKind::Wait}};
     for (const auto& [name, kind] : kKinds)
         if (type == name) return kind;
     return ElementKind::Other;
@@ -349,6 +370,28 @@ struct CutsceneThread::Play {
     double elapsed = 0;
     bool dropped = false;  // replaced or cleared: nothing more happens
     bool ended = false;
+    // The setCurrentAnimation call the copy was made for (from: none when
+    // another call made it, or the copy failed).
+    struct Animation {
+        const ActionData* from = nullptr;
+        std::string subject, element, state, view;
+        bool hasView = false;
+        bool same(const ActionData& action, const std::string& s, const std::string& el, const std::string& st,
+                  const std::string* v) const {
+            return from == &action && subject == s && element == el && state == st && hasView == (v != nullptr) &&
+                   (!v || view == *v);
+        }
+        // In place: the strings of the call before keep their room.
+        void remember(const ActionData& action, const std::string& s, const std::string& el, const std::string& st,
+                      const std::string* v) {
+            from = &action;
+            subject = s;
+            element = el;
+            state = st;
+            hasView = v != nullptr;
+            if (v) view = *v;
+        }
+    } madeFor;
 };
 
 CutsceneThread::CutsceneThread(CutsceneManager& manager, std::string name)
@@ -356,22 +399,24 @@ CutsceneThread::CutsceneThread(CutsceneManager& manager, std::string name)
 
 CutsceneThread::~CutsceneThread() = default;
 
-std::shared_ptr<CutsceneThread::Play> CutsceneThread::makePlay(const ActionData& source, const Value& overrides) {
+std::shared_ptr<CutsceneThread::Play> CutsceneThread::takeSpare(const ActionData& source) {
     // A spare nobody holds (a pass under way may still hold a dropped play):
     // the latest that played this action, else the oldest.
-    std::shared_ptr<Play> play;
     auto pick = spare_.end();
     for (auto it = spare_.begin(); it != spare_.end(); ++it) {
         if (it->use_count() != 1) continue;
         if (pick == spare_.end() || (*it)->action.name == source.name) pick = it;
     }
-    if (pick != spare_.end()) {
-        play = std::move(*pick);
-        spare_.erase(pick);
-    } else {
-        play = std::make_shared<Play>();
-    }
+    if (pick == spare_.end()) return std::make_shared<Play>();
+    std::shared_ptr<Play> play = std::move(*pick);
+    spare_.erase(pick);
+    return play;
+}
 
+std::shared_ptr<CutsceneThread::Play> CutsceneThread::makePlay(const ActionData& source, const Value& overrides,
+                                                               std::shared_ptr<Play> play) {
+    if (!play) play = takeSpare(source);
+    play->madeFor.from = nullptr;  // until a setCurrentAnimation says what it was for
     ActionData& action = play->action;
     if (renamesAnElement(overrides)) {
         copyActionInto(action, source, Value(), play->overrides);
@@ -379,22 +424,32 @@ std::shared_ptr<CutsceneThread::Play> CutsceneThread::makePlay(const ActionData&
     } else {
         copyActionInto(action, source, overrides, play->overrides);
     }
-    Scene& scene = manager_.scene();
-    const std::string none;
-    double end = action.duration;
     play->elements.resize(action.elements.size());
     for (std::size_t i = 0; i < action.elements.size(); ++i) {
         const ActionElementData& d = action.elements[i];
         Element& e = play->elements[i];
         e.data = &d;
         e.kind = elementKind(d.type);
+        const Value* ease = param(d.params, "ease");
+        e.ease = ease ? easeFrom(*ease) : Ease::Linear;
+    }
+    resetPlay(*play);
+    return play;
+}
+
+void CutsceneThread::resetPlay(Play& play) {
+    const ActionData& action = play.action;
+    Scene& scene = manager_.scene();
+    const std::string none;
+    double end = action.duration;
+    for (std::size_t i = 0; i < action.elements.size(); ++i) {
+        const ActionElementData& d = action.elements[i];
+        Element& e = play.elements[i];
         e.subject = !d.subject.empty() ? d.subject : !action.subject.empty() ? action.subject : defaultSubject_;
         e.entity = nullptr;
         e.entityEpoch = 0;
         e.start = std::max(0.0, d.start);
         e.duration = std::max(0.0, d.duration);
-        const Value* ease = param(d.params, "ease");
-        e.ease = ease ? easeFrom(*ease) : Ease::Linear;
         e.begun = e.done = false;
         e.followOffset = false;
         e.fromV = e.toV = Vector3{};
@@ -402,7 +457,7 @@ std::shared_ptr<CutsceneThread::Play> CutsceneThread::makePlay(const ActionData&
         e.fromC = e.toC = Colour{};
         e.handle = 0;
         e.paramName.clear();
-        if (d.type == "animation" && e.duration <= 0) {
+        if (e.kind == ElementKind::Animation && e.duration <= 0) {
             // Without a duration of its own the element lasts the animation.
             if (Entity* ent = scene.find(e.subject)) {
                 const std::string& state = textParam(d.params, "state", none);
@@ -413,15 +468,14 @@ std::shared_ptr<CutsceneThread::Play> CutsceneThread::makePlay(const ActionData&
         }
         end = std::max(end, e.start + e.duration);
     }
-    play->points = action.points;
-    sortPoints(play->points);
-    for (const auto& p : play->points) end = std::max(end, p.time);
-    play->nextPoint = 0;
-    play->duration = end;
-    play->elapsed = 0;
-    play->dropped = false;
-    play->ended = false;
-    return play;
+    play.points = action.points;
+    sortPoints(play.points);
+    for (const auto& p : play.points) end = std::max(end, p.time);
+    play.nextPoint = 0;
+    play.duration = end;
+    play.elapsed = 0;
+    play.dropped = false;
+    play.ended = false;
 }
 
 void CutsceneThread::keepSpare(std::shared_ptr<Play> play) {
@@ -439,7 +493,8 @@ void CutsceneThread::start(const std::shared_ptr<Play>& play, bool replace) {
 }
 
 void CutsceneThread::setCurrent(std::string_view action, const Value& overrides) {
-    start(makePlay(manager_.action(action), overrides), true);
+    bool rewritten = false;
+    start(makePlay(manager_.playable(action, rewritten), overrides), true);
 }
 
 void CutsceneThread::setCurrent(const ActionData& action) { start(makePlay(action, Value()), true); }
@@ -448,6 +503,15 @@ void CutsceneThread::setCurrentAnimation(std::string_view action, const std::str
                                          const std::string& element, const std::string& state,
                                          const std::string* view) {
     static const std::string kSubject = "subject", kState = "state", kView = "view";
+    bool rewritten = false;
+    const ActionData& source = manager_.playable(action, rewritten);
+    std::shared_ptr<Play> play = takeSpare(source);
+    if (!rewritten && play->madeFor.same(source, subject, element, state, view) && heldOnlyByItsPlay(play->action)) {
+        // The copy it holds is the one this call would make.
+        resetPlay(*play);
+        start(play, true);
+        return;
+    }
     if (!animationOverrides_.isTable()) animationOverrides_ = Value::table();
     auto& fields = animationOverrides_.asTable().fields;
     // The table holds the subject and this one element, or is made anew.
@@ -463,17 +527,21 @@ void CutsceneThread::setCurrentAnimation(std::string_view action, const std::str
         params[kView].setString(*view);
     else
         params.erase(kView);
-    start(makePlay(manager_.action(action), animationOverrides_), true);
+    play = makePlay(source, animationOverrides_, std::move(play));
+    play->madeFor.remember(source, subject, element, state, view);
+    start(play, true);
 }
 
 void CutsceneThread::addCurrent(std::string_view action, const Value& overrides) {
-    start(makePlay(manager_.action(action), overrides), false);
+    bool rewritten = false;
+    start(makePlay(manager_.playable(action, rewritten), overrides), false);
 }
 
 void CutsceneThread::addCurrent(const ActionData& action) { start(makePlay(action, Value()), false); }
 
 void CutsceneThread::queueAction(std::string_view action, const Value& overrides) {
-    const ActionData& data = manager_.action(action);
+    bool rewritten = false;
+    const ActionData& data = manager_.playable(action, rewritten);
     if (plays_.empty()) {
         start(makePlay(data, overrides), false);
         return;
@@ -588,15 +656,15 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
     const std::string& type = e.data->type;
     const std::string none;
 
-    if (type == "wait") return;
-    if (type == "sound") {
+    if (e.kind == ElementKind::Wait) return;
+    if (e.kind == ElementKind::Sound) {
         const std::string& event = textParam(p, "event", none);
         if (event.empty()) throw GameError(what() + ": a sound element needs an 'event'");
         scene.engine().audio().playEvent(event);
         e.done = true;
         return;
     }
-    if (type == "soundparam") {
+    if (e.kind == ElementKind::SoundParam) {
         AudioDriver& audio = scene.engine().audio();
         const Value handle = p.get("soundEvent");
         e.handle = handle.isNumber() ? static_cast<int>(handle.asNumber()) : 0;
@@ -614,7 +682,7 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
         audio.logRamp(e.handle, e.paramName, e.toN, e.duration);
         return;
     }
-    if (type == "command") {
+    if (e.kind == ElementKind::Command) {
         e.done = true;
         const std::string& command = textParam(p, "command", none);
         auto it = commands_.find(command);
@@ -642,7 +710,7 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
     };
     auto toLocal = [&](const Vector3& world) { return world - (ent->worldPosition() - ent->getPosition()); };
 
-    if (type == "move") {
+    if (e.kind == ElementKind::Move) {
         e.fromV = ent->getPosition();
         Value dest = p.get("destination");
         if (p.get("followOffset").isTable()) {
@@ -666,26 +734,26 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
             throw GameError(what() + ": a move element needs a 'destination', 'position', 'node' or 'entity'");
         }
         if (p.get("relative").boolOr(false)) e.toV = e.fromV + e.toV;
-    } else if (type == "fade") {
+    } else if (e.kind == ElementKind::Fade) {
         e.fromN = ent->getAlpha();
         e.toN = need("alpha").asNumber();
-    } else if (type == "zoom") {
+    } else if (e.kind == ElementKind::Zoom) {
         auto* cam = dynamic_cast<Camera*>(ent);
         if (!cam) throw GameError(what() + ": subject '" + e.subject + "' is not a camera");
         e.fromV = cam->getZoom();
         const Value z = need("zoom");
         e.toV = z.isNumber() ? Vector3{z.asNumber(), z.asNumber(), 1} : vectorFromValue(z, what());
-    } else if (type == "scale") {
+    } else if (e.kind == ElementKind::Scale) {
         e.fromV = ent->getScale();
         const Value s = need("scale");
         e.toV = s.isNumber() ? Vector3{s.asNumber(), s.asNumber(), s.asNumber()} : vectorFromValue(s, what());
-    } else if (type == "rotate") {
+    } else if (e.kind == ElementKind::Rotate) {
         e.fromN = ent->getRotation();
         e.toN = need("rotation").asNumber();
-    } else if (type == "colour") {
+    } else if (e.kind == ElementKind::Colour) {
         e.fromC = ent->getColour();
         e.toC = colourFromValue(need("colour"), what());
-    } else if (type == "animation") {
+    } else if (e.kind == ElementKind::Animation) {
         // Read in place: a long animation name is not copied.
         const Value* stateValue = param(p, "state");
         if (!stateValue || stateValue->isNil()) throw GameError(what() + ": missing parameter 'state'");
@@ -724,6 +792,10 @@ void CutsceneThread::applyElement(Play&, Element& e, double progress) {
         case ElementKind::Rotate: ent->setRotation(lerp(e.fromN, e.toN, progress)); break;
         case ElementKind::Colour: ent->setColour(lerp(e.fromC, e.toC, progress)); break;
         case ElementKind::SoundParam:
+        case ElementKind::Animation:
+        case ElementKind::Sound:
+        case ElementKind::Command:
+        case ElementKind::Wait:
         case ElementKind::Other: break;
     }
 }
@@ -759,6 +831,10 @@ void CutsceneThread::finishElement(Play& play, Element& e) {
         case ElementKind::Rotate: ent->setRotation(e.toN); break;
         case ElementKind::Colour: ent->setColour(e.toC); break;
         case ElementKind::SoundParam:
+        case ElementKind::Animation:
+        case ElementKind::Sound:
+        case ElementKind::Command:
+        case ElementKind::Wait:
         case ElementKind::Other: break;
     }
 }
@@ -859,13 +935,24 @@ bool CutsceneManager::hasAction(std::string_view name) const {
     return library_.find(name) != library_.end() || scene_.findAction(std::string(name)) != nullptr;
 }
 
-ActionData& CutsceneManager::action(std::string_view name) {
+const ActionData& CutsceneManager::playable(std::string_view name, bool& rewritten) {
     auto it = library_.find(name);
-    if (it != library_.end()) return it->second;
-    const std::string key(name);
-    const ActionData* d = scene_.findAction(key);
-    if (!d) throw GameError("unknown cutscene action '" + key + "' in scene '" + scene_.name() + "'");
-    return library_.emplace(key, copyAction(*d)).first->second;
+    if (it == library_.end()) {
+        const std::string key(name);
+        const ActionData* d = scene_.findAction(key);
+        if (!d) throw GameError("unknown cutscene action '" + key + "' in scene '" + scene_.name() + "'");
+        it = library_.emplace(key, Kept{copyAction(*d), false}).first;
+    }
+    rewritten = it->second.rewritten;
+    return it->second.action;
+}
+
+ActionData& CutsceneManager::action(std::string_view name) {
+    bool rewritten = false;
+    playable(name, rewritten);
+    Kept& kept = library_.find(name)->second;
+    kept.rewritten = true;
+    return kept.action;
 }
 
 void CutsceneManager::markBusy(const CutsceneThread& t) {

@@ -57,6 +57,12 @@
 // copy makes a fresh one. Actions are looked up by name without making a
 // string of it.
 //
+// A play of setCurrentAnimation that repeats the play before it (the same
+// action, subject, element, state and view, in the play that held it) is not
+// copied again while the action is the scene data's own: one never handed out
+// by CutsceneManager::action(), whose parameters nobody else holds. A walker
+// whose animation ends on its first frame plays it again each frame this way.
+//
 // A frame costs what plays: the manager visits only the threads that had
 // something to play when their turn came (an idle thread costs nothing), in
 // the order it keeps from one frame to the next until a thread is made or
@@ -181,9 +187,13 @@ private:
     struct Element;
     static constexpr std::size_t kNoRank = static_cast<std::size_t>(-1);
 
-    // A play of the action with the overrides (see setCurrent), made in a
-    // spare play where there is one nobody holds.
-    std::shared_ptr<Play> makePlay(const ActionData& action, const Value& overrides);
+    // A play of the action with the overrides (see setCurrent), made in
+    // `into` when given, else in a spare play where there is one nobody holds.
+    std::shared_ptr<Play> makePlay(const ActionData& action, const Value& overrides, std::shared_ptr<Play> into = {});
+    // The spare makePlay would copy the action into; a new play when none.
+    std::shared_ptr<Play> takeSpare(const ActionData& action);
+    // Readies the play's copy of its action for a first frame.
+    void resetPlay(Play& play);
     // A play leaving plays_ becomes a spare.
     void keepSpare(std::shared_ptr<Play> play);
     void start(const std::shared_ptr<Play>& play, bool replace);
@@ -247,6 +257,7 @@ public:
 
     // The scene's shared, writable copy of an action (made from the scene data
     // on first use); GameError naming the action and the scene when unknown.
+    // From the first call on the action counts as rewritten.
     ActionData& action(std::string_view name);
     bool hasAction(std::string_view name) const;
 
@@ -257,6 +268,9 @@ public:
 private:
     friend class CutsceneThread;
     void retire(CutsceneThread& thread);
+    // The scene's copy of an action, as action() without counting it as
+    // rewritten; `rewritten` tells whether action() ever handed it out.
+    const ActionData& playable(std::string_view name, bool& rewritten);
     // The thread has something to play: its turn comes in this pass if it is
     // still ahead.
     void markBusy(const CutsceneThread& thread);
@@ -267,7 +281,11 @@ private:
 
     Scene& scene_;
     std::map<std::string, std::unique_ptr<CutsceneThread>> threads_;
-    std::map<std::string, ActionData, std::less<>> library_;
+    struct Kept {
+        ActionData action;
+        bool rewritten = false;  // handed out by action(): it may have been written
+    };
+    std::map<std::string, Kept, std::less<>> library_;
     // Destroyed threads still finishing their running actions, in the order
     // they were destroyed.
     std::vector<std::unique_ptr<CutsceneThread>> dying_;

@@ -30,6 +30,7 @@ Scene::Scene(Engine& engine, std::shared_ptr<const SceneData> data)
     frameRuns_.reserve(kFrameRuns);
     deletedNow_.reserve(kDeletions);
     graph_ = std::make_unique<NodeGraph>(*data_);
+    addSheets(*data_);
     for (const EntityData& d : data_->entities) addEntity(d);
     ranges_ = std::make_unique<RangeManager>(*this);
     cutscenes_ = std::make_unique<CutsceneManager>(*this);
@@ -115,10 +116,17 @@ const ActionData* Scene::findAction(const std::string& name) const {
 }
 
 const AnimationData* Scene::sheetAnimation(const std::string& sheet, const std::string& state) const {
-    if (const AnimationData* a = data_->sheetAnimation(sheet, state)) return a;
-    for (const auto& p : packages_)
-        if (const AnimationData* a = p->sheetAnimation(sheet, state)) return a;
-    return nullptr;
+    const auto s = sheets_.find(sheet);
+    if (s == sheets_.end()) return nullptr;
+    const auto a = s->second.find(state);
+    return a == s->second.end() ? nullptr : a->second;
+}
+
+void Scene::addSheets(const SceneData& data) {
+    for (const auto& [sheet, states] : data.sheets) {
+        auto& index = sheets_[sheet];
+        for (const auto& [state, a] : states) index.emplace(state, &a);
+    }
 }
 
 const EntityData* Scene::entityData(const std::string& name) const {
@@ -156,6 +164,7 @@ bool Scene::mergePackage(std::shared_ptr<const SceneData> shared) {
     // packages' (a state given before keeps its values).
     settleAll();
     packages_.push_back(std::move(shared));
+    addSheets(package);
     for (const auto& [name, a] : package.actions) packageActions_.emplace(name, &a);
     for (const auto& [name, p] : package.positions) positions_[name] = p;
     ++dataEpoch_;

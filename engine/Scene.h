@@ -109,6 +109,7 @@ private:
 
     Entity& addEntity(const EntityData& d);
     void purgeDeleted();
+    void addSheets(const SceneData& data);
     void wake(const Entity& e);
     void noteDeleted(Entity& e) { deletedNow_.push_back(&e); }
     // The updates the entity has had or would have had by now: every
@@ -130,6 +131,9 @@ private:
     std::vector<std::shared_ptr<const SceneData>> packages_;  // merged, in order
     std::map<std::string, Vector3> positions_;                 // the file's and the packages'
     std::unordered_map<std::string, const ActionData*> packageActions_;
+    // Every sheet's animations by state across the file and the packages, the
+    // first to give a state keeping it.
+    std::unordered_map<std::string, std::unordered_map<std::string, const AnimationData*>> sheets_;
     std::vector<std::unique_ptr<Entity>> entities_;
     std::vector<std::unique_ptr<Entity>> dropped_;  // deleted entities, kept to the scene's end
     std::unordered_map<std::string, Entity*> byName_;

@@ -670,3 +670,48 @@ TEST_F(CutsceneFixture, AnAnimationPlayIsTheOverriddenPlayWhateverCameBefore) {
     step(1, 0.01);
     EXPECT_TRUE(t.isPlaying());
 }
+
+// setCurrentAnimation repeating the play before it (a walker's animation
+// played again from its end) reuses that play's copy of the action; whatever
+// changed since still reaches the new play.
+TEST_F(CutsceneFixture, AnAnimationPlayedAgainSeesWhatChangedSinceThePlayBefore) {
+    data.sheets["walker"]["stride"] = AnimationData{"stride", 0.05, false};
+    add(action("gait", "", {element("animation", 0, 0, T({{"name", "Gait"}, {"state", "none"}})),
+                            element("command", 0, 0, T({{"command", "count"}, {"args", T({{"n", 1}})}}))}));
+    build();
+    CutsceneThread& t = cuts().createThread("walk");
+    watch(t);
+    std::vector<Value> records;  // the argument records the command kept
+    t.registerCommand("count", [&](const Value& args) { records.push_back(args); });
+    const std::string box = "box", gait = "Gait", stride = "stride", walker = "walker";
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        double n;  // the argument the command is given
+    };
+    const Case cases[] = {
+        {"the first play", [] {}, 1},
+        {"the same play again", [] {}, 1},
+        {"the subject's animation changed meanwhile", [&] { get("box").setAnimation("idle"); }, 1},
+        {"the command wrote the record it kept", [&] { records.back().set("n", 7); }, 1},
+        {"the action rewritten",
+         [&] { actionElement(cuts().action("gait"), "command").params.get("args").set("n", 3); }, 3},
+        {"the same play after the rewrite", [] {}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        events.clear();
+        t.setCurrentAnimation("gait", box, gait, stride, &walker);
+        step(1, 0.01);
+        EXPECT_EQ(get("box").getAnimation(), "stride");
+        EXPECT_EQ(get("box").getAnimationSheet(), "walker");
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.back().get("n").asNumber(), c.n);
+        step(3, 0.01);
+        EXPECT_TRUE(t.isPlaying());  // the stride lasts 5 frames
+        step(1, 0.01);
+        EXPECT_EQ(events, (Events{"end gait", "dead"}));
+    }
+    EXPECT_EQ(records.size(), std::size(cases));
+}
