@@ -1,12 +1,14 @@
 // The exit graph: the scenes' exit tables side by side, and its check. Each
-// exit must lead to a registered scene and, where that scene's table is in
-// the graph, to an entry node at which one of its exits is entered, but for
-// the walk-less entries (an entry with no exit there: the hero comes in where
-// the scene's data puts her, with no entrance walk).
+// exit (every row of a table: the start's exits and those its starters make)
+// must lead to a registered scene of the graph, at an entry node at which one
+// of that scene's exits is entered, but for the walk-less entries (an entry
+// with no exit there: the hero comes in where the scene's data puts her, with
+// no entrance walk).
 //
 // exitGraphFaults lists every fault in the graph's order, one line each,
 // naming the scene, the exit and the target:
 //   "<scene> exit <exit node> -> <target> at <entry>: <target> is no registered scene"
+//   "<scene> exit <exit node> -> <target> at <entry>: <target> is not in the exit graph"
 //   "<scene> exit <exit node> -> <target> at <entry>: <target> has no exit entered at <entry>"
 // An empty list is a sound graph.
 #pragma once
@@ -30,8 +32,10 @@ struct ExitGraph {
     std::vector<std::pair<std::string, int>> walkless;  // (scene, entry node)
 };
 
-// The game's graph: the path scenes' tables, the developers' scenes with no
-// exits (opened only by name), and the walk-less entries.
+// The game's graph: every scene of the game (the test fixtures aside) with
+// its table, those without exits among them (the developers' scenes, opened
+// only by name; the front end, the battles, the epilogue), and the walk-less
+// entries.
 ExitGraph gameExitGraph();
 
 // `registered` says whether a scene is one the game can load.

@@ -132,6 +132,9 @@ public:
     }
     bool hasScene(const std::string& name) const { return scenes_.count(name) != 0; }
     const SceneDef* scene(const std::string& name) const;  // nullptr when not registered
+    // The scenes given by addScene (or replaceScene), sorted; a scene with
+    // starters alone is not among them.
+    std::vector<std::string> sceneNames() const { return {added_.begin(), added_.end()}; }
     bool hasStarter(const std::string& scene, const std::string& starter) const;
     // MissingRoutineError naming the starter when the scene has none of that name.
     const AnyRoutine& starter(const std::string& scene, const std::string& starter) const;

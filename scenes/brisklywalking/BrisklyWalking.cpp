@@ -68,10 +68,10 @@ void start(Runtime& rt) {
         rt.keep(std::make_shared<CrossText>(rt, scene.get("Epitaph"), *s.hero, s.camera.get(), "NW", kEpitaphNode,
                                             scene.cutscenes().createThread("CrossText")))
             ->start();
-        s.manager->set(kShoreNodeKey, setupShoreNode(rt, *s.hero, shoreRow(kBrisklyWalkingScene)));
+        s.manager->set(kShoreNodeKey, setupShoreNode(rt, *s.hero, shoreRow(brisklyWalkingExits(), false)));
     };
     o.afterQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 14, 10, 12, "waterfalls", 0);
+        setupExits(rt, *s.hero, brisklyWalkingExits());
         pokeWaterOnTap(rt);
     };
     o.afterSetup = [&rt](AdventureScene&) { addLogBookEntry(rt.engine(), "ARCHETYPE", "ARCHETYPE_OTHERSIDEOFLAKE"); };
@@ -93,9 +93,18 @@ void registerBrisklyWalking(GameRegistry& registry) {
     registerHauntingStarters(registry, kBrisklyWalkingScene);
     registerBoorStarters(registry, kBrisklyWalkingScene);
     registerDogStarters(registry, kBrisklyWalkingScene);
-    registerShoreStarters(registry, kBrisklyWalkingScene);
+    registerShoreStarters(registry, kBrisklyWalkingScene, shoreRow(brisklyWalkingExits(), false));
     registry.addStarter<void>(kBrisklyWalkingScene, "startHidingGourd", startHidingGourd);
     registry.addStarter<void>(kBrisklyWalkingScene, "startGoldMasterRecover", startGoldMasterRecover);
+}
+
+const ExitTable& brisklyWalkingExits() {
+    static const ExitTable table = {
+        {32, 28, 29, "lakeshorelake", 14, kShoreExit},
+        {32, 28, 29, kLakePedestalScene, 37, kShorePedestalExit},
+        {14, 10, 12, "waterfalls", 0},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -22,12 +22,16 @@
 // data/scenes/brisklywalking.json.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kBrisklyWalkingScene = "brisklywalking";
 
+// Its exits, the table its start and its starters build (the shore's crossing as two rows, ShoreExit).
+const ExitTable& brisklyWalkingExits();
 void registerBrisklyWalking(GameRegistry& registry);
 
 }  // namespace lyrecast

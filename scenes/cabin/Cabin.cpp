@@ -113,10 +113,9 @@ void start(Runtime& rt) {
     };
     o.afterQuests = [&rt, &scene](AdventureScene& s) {
         TravellerRezuze& hero = *s.hero;
-        setupTransitionNode(rt, hero, kExitToMeadow, kWalkFromMeadow, kWalkToMeadow, "mountainmeadow",
-                            kEntranceInMeadow);
-        setupTransitionNode(rt, hero, kExitToUp1, kWalkFromUp1, kWalkToUp1, "upslopewoods1", kEntranceInUp1);
-        setupDoorTransitionNode(rt, hero, kExitToEstate, kWalkFromEstate, kWalkToEstate, "estate", kEntranceInEstate,
+        setupExits(rt, hero, cabinExits());
+        const ExitRow& door = exitRow(cabinExits(), "door");
+        setupDoorTransitionNode(rt, hero, door.enter, door.walk, door.exit, door.target, door.entry,
                                 scene.get("doorClosed"), true);
         if (s.manager->theme() != std::optional<std::string>("gloom"))
             sceneEmitters(rt).setup("LeavesFallWorld", {zorv::Vector3{0, 0, -0.5}, zorv::Vector3{1000, -100, 0}});
@@ -339,6 +338,15 @@ void registerCabin(GameRegistry& registry) {
     registerMegatomeReturnStarters(registry, kCabinScene);
     registerWellStarters(registry, kCabinScene);
     registerCabinLessons(registry);
+}
+
+const ExitTable& cabinExits() {
+    static const ExitTable table = {
+        {kExitToMeadow, kWalkFromMeadow, kWalkToMeadow, "mountainmeadow", kEntranceInMeadow},
+        {kExitToUp1, kWalkFromUp1, kWalkToUp1, "upslopewoods1", kEntranceInUp1},
+        {kExitToEstate, kWalkFromEstate, kWalkToEstate, "estate", kEntranceInEstate, "door"},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -28,6 +28,8 @@
 
 #include <vector>
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
@@ -44,6 +46,8 @@ const std::vector<VolumeStep>& volumeSteps();
 
 }  // namespace cabin
 
+// Its exits, the table its start and its starters build.
+const ExitTable& cabinExits();
 void registerCabin(GameRegistry& registry);
 
 }  // namespace lyrecast

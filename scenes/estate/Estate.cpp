@@ -142,7 +142,7 @@ void start(Runtime& rt) {
         if (audio.isCueActive("Dark Flute")) audio.fadeOutMusic();
     };
     o.afterQuests = [&rt](AdventureScene& s) {
-        std::shared_ptr<TransitionNode> exit = setupTransitionNode(rt, *s.hero, 0, 1, 7, "cabin", 14);
+        std::shared_ptr<TransitionNode> exit = setupExit(rt, *s.hero, exitRow(estateExits(), "cabin"));
         auto previous = std::make_shared<zorv::Fn<void()>>();
         Runtime* r = &rt;
         *previous = replaceFunction(exit->doExit, zorv::Fn<void()>([r, previous] {
@@ -786,6 +786,13 @@ void registerEstate(GameRegistry& registry) {
     registry.addStarter<void, bool, bool, bool, bool>(kEstateScene, "startWakingRezuze", startWakingRezuze);
     registry.addStarter<void, std::string>(kEstateScene, "startDreamCutscene", startDreamCutscene);
     registry.addStarter<void>(kEstateScene, "startUnconsciousRezuze", startUnconsciousRezuze);
+}
+
+const ExitTable& estateExits() {
+    static const ExitTable table = {
+        {0, 1, 7, "cabin", 14, "cabin"},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

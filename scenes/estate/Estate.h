@@ -30,12 +30,16 @@
 // Scene content: data/scenes/estate.json.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kEstateScene = "estate";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& estateExits();
 void registerEstate(GameRegistry& registry);
 
 }  // namespace lyrecast

@@ -53,12 +53,13 @@ void start(Runtime& rt) {
     rt.loadPackage(kFadesPackage);
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
-        auto door = setupDoorTransitionNode(rt, *s.hero, 22, 84, 83, "estate", 0, rt.scene().get("Door"), true);
+        const ExitRow& row = exitRow(homecomingExits(), "door");
+        auto door = setupDoorTransitionNode(rt, *s.hero, row.enter, row.walk, row.exit, row.target, row.entry,
+                                            rt.scene().get("Door"), true);
         s.manager->set("Door", door);
     };
     o.afterQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 0, 3, 2, "summittemple7", 31);
-        setupTransitionNode(rt, *s.hero, 44, 35, 43, "hugetree", 30);
+        setupExits(rt, *s.hero, homecomingExits());
         DialogStarterSetup sign;
         sign.dialogId = "SIGN_TADPOL";
         sign.talker = "doorSign";
@@ -149,6 +150,15 @@ void registerHomecoming(GameRegistry& registry) {
     registerWellStarters(registry, kHomecomingScene);
     registry.addStarter<void>(kHomecomingScene, "startLockedDoor", startLockedDoor);
     registry.addStarter<CB, int>(kHomecomingScene, "startInviterBoor", startInviterBoor);
+}
+
+const ExitTable& homecomingExits() {
+    static const ExitTable table = {
+        {22, 84, 83, "estate", 0, "door"},
+        {0, 3, 2, "summittemple7", 31},
+        {44, 35, 43, "hugetree", 30},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -28,12 +28,16 @@
 // Scene content: data/scenes/homecoming.json.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kHomecomingScene = "homecoming";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& homecomingExits();
 void registerHomecoming(GameRegistry& registry);
 
 }  // namespace lyrecast

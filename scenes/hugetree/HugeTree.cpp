@@ -60,12 +60,6 @@ struct ExitRow {
     const char* target;
     int entry;
 };
-constexpr ExitRow kExits[] = {
-    {0, 8, 7, "waterfalls", 4},
-    {3, 19, 20, "summittemple7", 14},
-    {30, 26, 31, "homecoming", 44},
-};
-constexpr ExitRow kTreeEntrance{5, 4, 23, "secret3_hollowtree", 0};
 
 // The 81 plants: each family by its name alone, then with 1 and 3 up to its count.
 constexpr std::pair<const char*, int> kPlantFamilies[] = {
@@ -91,12 +85,8 @@ void start(Runtime& rt) {
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
         auto exits = std::make_shared<SceneExits>();
-        for (const ExitRow& row : kExits)
-            exits->exits.push_back(
-                setupTransitionNode(rt, *s.hero, row.enter, row.walk, row.exit, row.target, row.entry));
-        const ExitRow& hollow = kTreeEntrance;
-        auto tree = setupTransitionNode(rt, *s.hero, hollow.enter, hollow.walk, hollow.exit, hollow.target,
-                                        hollow.entry);
+        exits->exits = setupExits(rt, *s.hero, hugeTreeExits());
+        auto tree = setupExit(rt, *s.hero, exitRow(hugeTreeExits(), "hollow"));
         s.manager->set("TreeEntrance", tree);
         s.manager->set("Exits", exits);
         showReflectionAt(rt, *s.hero);
@@ -266,6 +256,16 @@ void registerHugeTree(GameRegistry& registry) {
     registry.addStarter<void>(kHugeTreeScene, "startGourdExodus", startGourdExodus);
     registry.addStarter<void>(kHugeTreeScene, "startHidingGourd", startHidingGourd);
     registerBlueMiracle(registry);
+}
+
+const ExitTable& hugeTreeExits() {
+    static const ExitTable table = {
+        {0, 8, 7, "waterfalls", 4},
+        {3, 19, 20, "summittemple7", 14},
+        {30, 26, 31, "homecoming", 44},
+        {5, 4, 23, "secret3_hollowtree", 0, "hollow"},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

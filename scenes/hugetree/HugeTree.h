@@ -44,6 +44,8 @@
 // Scene content: data/scenes/hugetree.json.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
@@ -66,6 +68,8 @@ inline constexpr double kInviterFade = 0.5;
 inline constexpr double kLoopsAfterCompletion = 1;
 }  // namespace hugetree
 
+// Its exits, the table its start and its starters build.
+const ExitTable& hugeTreeExits();
 void registerHugeTree(GameRegistry& registry);
 
 }  // namespace lyrecast

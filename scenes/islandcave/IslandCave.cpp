@@ -45,7 +45,7 @@ void start(Runtime& rt) {
     o.sceneZoomable = false;
     o.beforeQuests = [&rt](AdventureScene& s) {
         auto exits = std::make_shared<SceneExits>();
-        exits->exits.push_back(setupTransitionNode(rt, *s.hero, 0, 2, 1, "lakecrosspedestal", 8));
+        exits->exits = setupExits(rt, *s.hero, islandCaveExits());
         s.manager->set("Exits", exits);
     };
     o.afterQuests = [&rt](AdventureScene&) {
@@ -98,6 +98,13 @@ void registerIslandCave(GameRegistry& registry) {
     registry.addStarter<CB>(kIslandCaveScene, "startGoldMasterPuzzle", startGoldMasterPuzzle);
     registry.addStarter<CB>(kIslandCaveScene, "startGoldMasterDefeat", startGoldMasterDefeat);
     registry.addStarter<CB>(kIslandCaveScene, "startGoldMasterVictory", startGoldMasterVictory);
+}
+
+const ExitTable& islandCaveExits() {
+    static const ExitTable table = {
+        {0, 2, 1, "lakecrosspedestal", 8},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -24,12 +24,16 @@
 // data/scenes/islandcave.json.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kIslandCaveScene = "islandcave";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& islandCaveExits();
 void registerIslandCave(GameRegistry& registry);
 
 }  // namespace lyrecast

@@ -50,16 +50,6 @@ constexpr double kHintDelay = 3, kIslandStepDelay = 3;
 constexpr double kUnbounded = 1e6;
 constexpr const char* kMoon = "Moon";
 
-struct Corner {
-    const char* key;
-    int enter, walk, exit;
-    const char* scene;
-    int entry;
-};
-const Corner kCornerExits[] = {{"TLExit", 0, 14, 1, "lakeshorelake", 14},
-                               {"BLExit", 40, 38, 39, "lakeshorelake", 14},
-                               {"TRExit", 37, 25, 3, "brisklywalking", 32},
-                               {"BRExit", 27, 19, 10, "brisklywalking", 32}};
 
 TransitionNode& corner(QuestManager& manager, const char* key) { return *manager.get<TransitionNode>(key); }
 
@@ -69,16 +59,19 @@ void start(Runtime& rt) {
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
         rt.loadPackage(kTransitionNodePackage);
-        for (const Corner& c : kCornerExits)
-            s.manager->set(c.key, std::make_shared<TransitionNode>(rt, *s.hero, c.enter, c.walk, c.exit,
-                                                                   std::string(c.scene), c.entry));
+        // The corners are started by the lake's stage (setExits), two at a time.
+        for (const char* key : {"TLExit", "BLExit", "TRExit", "BRExit"}) {
+            const ExitRow& c = exitRow(lakeCrossPedestalExits(), key);
+            s.manager->set(key, std::make_shared<TransitionNode>(rt, *s.hero, c.enter, c.walk, c.exit,
+                                                                 std::string(c.target), c.entry));
+        }
     };
     o.afterQuests = [&rt](AdventureScene&) { pokeWaterOnTap(rt); };
     startAdventure(rt, o);
 }
 
 void islandExit(Runtime& rt, QuestManager& manager) {
-    setupTransitionNode(rt, *manager.getRezuze(), 8, 6, 7, "islandcave", 0);
+    setupExit(rt, *manager.getRezuze(), exitRow(lakeCrossPedestalExits(), "island"));
 }
 
 // ---- the miracle's handlers
@@ -412,6 +405,17 @@ void registerLakeCrossPedestal(GameRegistry& registry) {
     registry.addStarter<CB>(kLakeCrossPedestalScene, "startGoldMasterPuzzle", startGoldMasterPuzzle);
     registry.addStarter<void>(kLakeCrossPedestalScene, "startGourdExodus", startGourdExodus);
     registry.addStarter<void>(kLakeCrossPedestalScene, "startPostGoldMaster", startPostGoldMaster);
+}
+
+const ExitTable& lakeCrossPedestalExits() {
+    static const ExitTable table = {
+        {0, 14, 1, "lakeshorelake", 14, "TLExit"},
+        {40, 38, 39, "lakeshorelake", 14, "BLExit"},
+        {37, 25, 3, "brisklywalking", 32, "TRExit"},
+        {27, 19, 10, "brisklywalking", 32, "BRExit"},
+        {8, 6, 7, "islandcave", 0, "island"},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "engine/Callback.h"
+#include "scenes/shared/ExitTable.h"
 
 namespace zorv {
 class CutsceneThread;
@@ -83,6 +84,9 @@ struct MoonMiracle {
 void setExits(Runtime& rt, QuestManager& manager, bool top);
 zorv::WorldMover& setupWorldMover(Runtime& rt);
 
+// Its exits, the table its start and its starters build: the four corners (each registered under its
+// name and started by the lake's stage) and the island's, made once the island is reached.
+const ExitTable& lakeCrossPedestalExits();
 void registerLakeCrossPedestal(GameRegistry& registry);
 
 }  // namespace lyrecast

@@ -71,8 +71,7 @@ void start(Runtime& rt) {
         rt.loadObject<DeerAI>(DeerAI::kPackage, doe, &scene.cutscenes().createThread("deer1"), false)->start();
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 0, 7, 6, "mountainlakeshore", 6);
-        setupTransitionNode(rt, *s.hero, 5, 37, 38, "lakeshorelake", 0);
+        setupExits(rt, *s.hero, bunnyStraightawayExits());
     };
     o.afterQuests = [&rt, &scene](AdventureScene& s) {
         auto* logbook = &rt.sceneObject<StraightawayLogbook>([&rt] {
@@ -99,6 +98,14 @@ void registerBunnyStraightaway(GameRegistry& registry) {
     registerHauntingStarters(registry, kBunnyStraightawayScene);
     registerBoorStarters(registry, kBunnyStraightawayScene);
     registry.addStarter<void>(kBunnyStraightawayScene, "startHidingGourd", startHidingGourd);
+}
+
+const ExitTable& bunnyStraightawayExits() {
+    static const ExitTable table = {
+        {0, 7, 6, "mountainlakeshore", 6},
+        {5, 37, 38, "lakeshorelake", 0},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -19,12 +19,16 @@
 // shared families. Scene content: data/scenes/lakeshorebunnystraightaway.json.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kBunnyStraightawayScene = "lakeshorebunnystraightaway";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& bunnyStraightawayExits();
 void registerBunnyStraightaway(GameRegistry& registry);
 
 }  // namespace lyrecast

@@ -63,10 +63,10 @@ void start(Runtime& rt) {
                                   {"shrubSmallDarkA", 20}}));
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
-        s.manager->set(kShoreNodeKey, setupShoreNode(rt, *s.hero, shoreRow(kLakeshoreLakeScene)));
+        s.manager->set(kShoreNodeKey, setupShoreNode(rt, *s.hero, shoreRow(lakeshoreLakeExits(), true)));
     };
     o.afterQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 0, 8, 1, "lakeshorebunnystraightaway", 5);
+        setupExits(rt, *s.hero, lakeshoreLakeExits());
         makeSplash(rt);
     };
     o.afterSetup = [&rt](AdventureScene&) {
@@ -248,11 +248,20 @@ void registerLakeshoreLake(GameRegistry& registry) {
     registerMusicStarters(registry, kLakeshoreLakeScene);
     registerWeatherStarters(registry, kLakeshoreLakeScene);
     registerHauntingStarters(registry, kLakeshoreLakeScene);
-    registerShoreStarters(registry, kLakeshoreLakeScene);
+    registerShoreStarters(registry, kLakeshoreLakeScene, shoreRow(lakeshoreLakeExits(), true));
     registry.addStarter<void>(kLakeshoreLakeScene, "startOwls", startOwls);
     registry.addStarter<void>(kLakeshoreLakeScene, "startHidingGourd", startHidingGourd);
     registry.addStarter<CB>(kLakeshoreLakeScene, "startKey", startKey);
     registry.addStarter<CB>(kLakeshoreLakeScene, "startChair", startChair);
+}
+
+const ExitTable& lakeshoreLakeExits() {
+    static const ExitTable table = {
+        {14, 3, 4, "brisklywalking", 32, kShoreExit},
+        {14, 3, 4, kLakePedestalScene, 0, kShorePedestalExit},
+        {0, 8, 1, "lakeshorebunnystraightaway", 5},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

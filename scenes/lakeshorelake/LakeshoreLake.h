@@ -41,12 +41,16 @@
 // families. Scene content: data/scenes/lakeshorelake.json.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kLakeshoreLakeScene = "lakeshorelake";
 
+// Its exits, the table its start and its starters build (the shore's crossing as two rows, ShoreExit).
+const ExitTable& lakeshoreLakeExits();
 void registerLakeshoreLake(GameRegistry& registry);
 
 }  // namespace lyrecast

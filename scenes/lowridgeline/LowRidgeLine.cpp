@@ -33,12 +33,10 @@ constexpr int kLockedGateTalkNode = 54;
 void start(Runtime& rt) {
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
-        s.manager->set(kGateNode, setupTransitionNode(rt, *s.hero, 53, 54, 52, "lowridgelineback", 12));
+        s.manager->set(kGateNode, setupExit(rt, *s.hero, exitRow(lowRidgeLineExits(), "gate")));
     };
     o.afterQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 55, 57, 56, "summittemple1", 31);
-        setupTransitionNode(rt, *s.hero, 79, 77, 78, "summittemple1", 0);
-        setupTransitionNode(rt, *s.hero, 48, 61, 47, "summittemple5", 0);
+        setupExits(rt, *s.hero, lowRidgeLineExits());
     };
     startAdventure(rt, o);
 }
@@ -95,6 +93,16 @@ void registerLowRidgeLine(GameRegistry& registry) {
     registry.addStarter<void>(kRidgeScene, "startCaveGlow", startCaveGlow);
     registry.addStarter<void>(kRidgeScene, "startPostMegatombMusic", startPostMegatombMusic);
     registry.addStarter<void>(kRidgeScene, "startLockedGate", startLockedGate);
+}
+
+const ExitTable& lowRidgeLineExits() {
+    static const ExitTable table = {
+        {53, 54, 52, "lowridgelineback", 12, "gate"},
+        {55, 57, 56, "summittemple1", 31},
+        {79, 77, 78, "summittemple1", 0},
+        {48, 61, 47, "summittemple5", 0},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

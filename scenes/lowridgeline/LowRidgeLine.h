@@ -30,12 +30,16 @@
 //   startChasingGhoul       the chasing-ghoul family's member (4 s)
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kRidgeScene = "lowridgeline";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& lowRidgeLineExits();
 void registerLowRidgeLine(GameRegistry& registry);
 
 }  // namespace lyrecast

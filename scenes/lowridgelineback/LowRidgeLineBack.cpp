@@ -39,8 +39,7 @@ void start(Runtime& rt) {
         sceneEmitters(rt).setup("EvilBits", {zorv::Vector3{90, -369, 12}, zorv::Vector3{760, 0, 0}});
     };
     o.afterQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 0, 2, 1, "mountainpass", 42);
-        setupTransitionNode(rt, *s.hero, 12, 10, 11, "lowridgeline", 53);
+        setupExits(rt, *s.hero, lowRidgeLineBackExits());
     };
     startAdventure(rt, o);
 }
@@ -63,6 +62,14 @@ void registerLowRidgeLineBack(GameRegistry& registry) {
     registerMusicStarters(registry, kRidgeBackScene);
     registerChasingGhoul(registry, kRidgeBackScene);
     registry.addStarter<void>(kRidgeBackScene, "startNoticeStatue", startNoticeStatue);
+}
+
+const ExitTable& lowRidgeLineBackExits() {
+    static const ExitTable table = {
+        {0, 2, 1, "mountainpass", 42},
+        {12, 10, 11, "lowridgeline", 53},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -19,12 +19,16 @@
 //                        ("skeletonStatueEyeBlinks"); later arrivals do nothing
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kRidgeBackScene = "lowridgelineback";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& lowRidgeLineBackExits();
 void registerLowRidgeLineBack(GameRegistry& registry);
 
 }  // namespace lyrecast

@@ -60,7 +60,7 @@ void start(Runtime& rt) {
                                                                   std::string(story), zorv::Vector3{0, height, 0},
                                                                   s.hero.get(), s.camera.get()));
     };
-    o.afterQuests = [&rt](AdventureScene& s) { setupTransitionNode(rt, *s.hero, 0, 2, 1, "summittemple5", 33); };
+    o.afterQuests = [&rt](AdventureScene& s) { setupExits(rt, *s.hero, megatombExits()); };
     startAdventure(rt, o);
 }
 
@@ -299,6 +299,13 @@ void registerMegatomb(GameRegistry& registry) {
     registry.addScene(kMegatombSceneName, start);
     registry.addStarter<std::shared_ptr<StarterCallbacks>, bool>(kMegatombSceneName, "startMegaTome", startMegaTome);
     registry.addStarter<void>(kMegatombSceneName, "startGrabMegatomeRezuze", startGrabMegatomeRezuze);
+}
+
+const ExitTable& megatombExits() {
+    static const ExitTable table = {
+        {0, 2, 1, "summittemple5", 33},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -41,12 +41,16 @@
 // her on node 9).
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kMegatombSceneName = "megatomb";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& megatombExits();
 void registerMegatomb(GameRegistry& registry);
 
 }  // namespace lyrecast

@@ -61,9 +61,7 @@ void start(Runtime& rt) {
     loadRabbits(rt, {{"Rabbit1", 0}, {"Rabbit2", 2}});
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 0, 11, 10, "mountainside", 35);
-        setupTransitionNode(rt, *s.hero, 7, 25, 26, "secret1_footofmountain", 51);
-        setupTransitionNode(rt, *s.hero, 6, 39, 40, "lakeshorebunnystraightaway", 0);
+        setupExits(rt, *s.hero, mountainLakeshoreExits());
     };
     o.afterQuests = [&rt, &scene](AdventureScene& s) {
         auto* logbook = &rt.sceneObject<ShoreLogbook>([&rt] { return std::make_shared<ShoreLogbook>(rt.engine()); })->writer;
@@ -191,6 +189,15 @@ void registerMountainLakeshore(GameRegistry& registry) {
     registerBoorStarters(registry, kMountainLakeshoreScene);
     registry.addStarter<void>(kMountainLakeshoreScene, "startSwimmingDucks", startSwimmingDucks);
     registry.addStarter<void>(kMountainLakeshoreScene, "startHidingGourd", startHidingGourd);
+}
+
+const ExitTable& mountainLakeshoreExits() {
+    static const ExitTable table = {
+        {0, 11, 10, "mountainside", 35},
+        {7, 25, 26, "secret1_footofmountain", 51},
+        {6, 39, 40, "lakeshorebunnystraightaway", 0},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -39,6 +39,8 @@
 #include <memory>
 #include <string>
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
@@ -73,6 +75,8 @@ struct DuckReunion {
 
 inline constexpr const char* kMountainLakeshoreScene = "mountainlakeshore";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& mountainLakeshoreExits();
 void registerMountainLakeshore(GameRegistry& registry);
 
 }  // namespace lyrecast

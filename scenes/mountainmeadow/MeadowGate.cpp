@@ -63,8 +63,9 @@ void startGate(Runtime& rt, QuestManager& manager, bool locked, bool showTriangl
     zorv::Scene& scene = rt.scene();
     std::shared_ptr<LyrecastMode> mode = LyrecastMode::of(rt);
 
-    auto exit = rt.loadObject<TransitionNode>(kTransitionNodePackage, hero, kGateEnter, kGateWalk, kGateExit,
-                                              std::string("summittemple2"), 0, true);
+    const ExitRow& way = exitRow(mountainMeadowExits(), "gate");
+    auto exit = rt.loadObject<TransitionNode>(kTransitionNodePackage, hero, way.enter, way.walk, way.exit,
+                                              std::string(way.target), way.entry, true);
     auto gate = rt.loadObject<SimpleLyrecastGate>(SimpleLyrecastGate::kPackage, &scene.get("gatebars"), hero, camera,
                                                   exit.get(), static_cast<LyrecastMode*>(nullptr));
     gate->entranceHelper = "gateEntranceHelper";

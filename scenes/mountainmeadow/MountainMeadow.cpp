@@ -86,8 +86,7 @@ void start(Runtime& rt) {
         cast.hero = s.hero;
         cast.camera = s.camera;
         auto exits = std::make_shared<SceneExits>();
-        exits->exits.push_back(setupTransitionNode(rt, *s.hero, kExitToCabin, kWalkFromCabin, kWalkToCabin, "cabin",
-                                                   kEntranceInCabin));
+        exits->exits = setupExits(rt, *s.hero, mountainMeadowExits());
         for (const Prop& p : kProps)
             rt.setupObject<InterestingObject>(InterestingObject::kPackage, std::string(p.entity), std::string(p.dialog),
                                               p.offset, s.hero.get(), s.camera.get());
@@ -250,6 +249,14 @@ void registerMountainMeadow(GameRegistry& registry) {
     registerWeatherStarters(registry, kMeadowScene);
     registerPropStarters(registry, kMeadowScene);
     registerDogStarters(registry, kMeadowScene);
+}
+
+const ExitTable& mountainMeadowExits() {
+    static const ExitTable table = {
+        {kExitToCabin, kWalkFromCabin, kWalkToCabin, "cabin", kEntranceInCabin},
+        {47, 19, 46, "summittemple2", 0, "gate"},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -42,6 +42,7 @@
 #include <memory>
 
 #include "scenes/shared/TrigonVictory.h"
+#include "scenes/shared/ExitTable.h"
 
 namespace lyrecast {
 
@@ -60,6 +61,8 @@ struct MeadowCast {
     static MeadowCast& of(Runtime& rt);
 };
 
+// Its exits, the table its start and its starters build (the song gate's way to the safe room among them).
+const ExitTable& mountainMeadowExits();
 void registerMountainMeadow(GameRegistry& registry);
 
 }  // namespace lyrecast

@@ -47,7 +47,7 @@ void start(Runtime& rt) {
         zorv::AudioDriver& audio = rt.engine().audio();
         if (audio.isCueActive("Dark Flute")) audio.setMusicVolume(0.2);
     };
-    o.afterQuests = [&rt](AdventureScene& s) { setupTransitionNode(rt, *s.hero, 0, 2, 1, "upslopewoods3", 62); };
+    o.afterQuests = [&rt](AdventureScene& s) { setupExits(rt, *s.hero, mountainMeadowBackExits()); };
     o.afterSetup = [&rt](AdventureScene&) { makeSplash(rt); };
     startAdventure(rt, o);
 }
@@ -109,6 +109,13 @@ void registerMountainMeadowBack(GameRegistry& registry) {
     registry.addScene(kMoonGrottoScene, start);
     registerMusicStarters(registry, kMoonGrottoScene);
     registry.addStarter<void>(kMoonGrottoScene, "startMoonMagic", startMoonMagic);
+}
+
+const ExitTable& mountainMeadowBackExits() {
+    static const ExitTable table = {
+        {0, 2, 1, "upslopewoods3", 62},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

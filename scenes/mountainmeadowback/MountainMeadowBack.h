@@ -17,12 +17,16 @@
 // stand; her arrival at node 1 after a step adds the companions' comments.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kMoonGrottoScene = "mountainmeadowback";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& mountainMeadowBackExits();
 void registerMountainMeadowBack(GameRegistry& registry);
 
 }  // namespace lyrecast

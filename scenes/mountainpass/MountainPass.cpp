@@ -37,11 +37,10 @@ void start(Runtime& rt) {
     };
     o.afterQuests = [&rt, &scene](AdventureScene& s) {
         TravellerRezuze& hero = *s.hero;
-        setupTransitionNode(rt, hero, scene.namedNode("exitToRidge"), scene.namedNode("walkFromRidge"),
-                            scene.namedNode("walkToRidge"), "lowridgelineback", scene.namedNode("entranceInRidge"));
+        setupExit(rt, hero, exitRow(mountainPassExits(), "ridge"));
         rt.setupObject<TextEcho>(TextEcho::kPackage, &scene.get("Tresspass"), &hero, scene.namedNode("text"), kShowOnce,
                                  std::optional<std::string>("QOV/Ghoul/tresspass"));
-        setupTransitionNode(rt, hero, 0, 2, 1, "mountainpassback", 16);
+        setupExit(rt, hero, exitRow(mountainPassExits(), "back"));
         sceneEmitters(rt).setup("Waterfall", {zorv::Vector3{143, 193, -1}, zorv::Vector3{101, -12, 0},
                                               &scene.get("waterfallbackground"), 0.5, 4.0});
         for (const auto& [list, dx] : {std::pair{"rightLedges", kLedgeOffset}, std::pair{"leftLedges", -kLedgeOffset}})
@@ -57,6 +56,14 @@ void start(Runtime& rt) {
 void registerMountainPass(GameRegistry& registry) {
     registry.addScene(kPassScene, start);
     registerMusicStarters(registry, kPassScene);
+}
+
+const ExitTable& mountainPassExits() {
+    static const ExitTable table = {
+        {42, 40, 41, "lowridgelineback", 0, "ridge"},
+        {0, 2, 1, "mountainpassback", 16, "back"},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

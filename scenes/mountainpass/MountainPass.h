@@ -15,12 +15,16 @@
 // Starter: startPostMegatombMusic (the music family's member).
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kPassScene = "mountainpass";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& mountainPassExits();
 void registerMountainPass(GameRegistry& registry);
 
 }  // namespace lyrecast

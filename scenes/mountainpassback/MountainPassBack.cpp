@@ -31,8 +31,7 @@ void start(Runtime& rt) {
         if (audio.isCueActive("Knots")) audio.fadeOutMusic();
     };
     o.afterQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 0, 2, 1, "upslopewoods4", 43);
-        setupTransitionNode(rt, *s.hero, 16, 14, 15, "mountainpass", 0);
+        setupExits(rt, *s.hero, mountainPassBackExits());
     };
     startAdventure(rt, o);
 }
@@ -55,6 +54,14 @@ void registerMountainPassBack(GameRegistry& registry) {
     registry.addScene(kPassCaveScene, start);
     registerMusicStarters(registry, kPassCaveScene);
     registry.addStarter<void>(kPassCaveScene, "startDragMoveTutorial", startDragMoveTutorial);
+}
+
+const ExitTable& mountainPassBackExits() {
+    static const ExitTable table = {
+        {0, 2, 1, "upslopewoods4", 43},
+        {16, 14, 15, "mountainpass", 0},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

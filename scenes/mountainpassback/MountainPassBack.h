@@ -12,12 +12,16 @@
 // "moveTextOut" at the hero's first arrival at node 3.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kPassCaveScene = "mountainpassback";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& mountainPassBackExits();
 void registerMountainPassBack(GameRegistry& registry);
 
 }  // namespace lyrecast

@@ -51,9 +51,7 @@ void start(Runtime& rt) {
     loadRabbits(rt, {{"Rabbit1", 0}, {"Rabbit2", 2}});
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 0, 7, 6, "mountaintop", 8);
-        setupTransitionNode(rt, *s.hero, 5, 19, 42, "secret1_footofmountain", 0);
-        setupTransitionNode(rt, *s.hero, 35, 40, 41, "mountainlakeshore", 0);
+        setupExits(rt, *s.hero, mountainSideExits());
         for (const auto& [origin, ray] : kFalls) sceneEmitters(rt).setup("WaterfallSmall", {origin, ray});
     };
     startAdventure(rt, o);
@@ -81,6 +79,15 @@ void registerMountainSide(GameRegistry& registry) {
     registerBoorStarters(registry, kMountainSideScene);
     registry.addStarter<void>(kMountainSideScene, "startHidingGourd", startHidingGourd);
     registry.addStarter<void>(kMountainSideScene, "startKeyThoughts", startKeyThoughts);
+}
+
+const ExitTable& mountainSideExits() {
+    static const ExitTable table = {
+        {0, 7, 6, "mountaintop", 8},
+        {5, 19, 42, "secret1_footofmountain", 0},
+        {35, 40, 41, "mountainlakeshore", 0},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

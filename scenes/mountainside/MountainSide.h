@@ -23,12 +23,16 @@
 // Scene content: data/scenes/mountainside.json.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kMountainSideScene = "mountainside";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& mountainSideExits();
 void registerMountainSide(GameRegistry& registry);
 
 }  // namespace lyrecast

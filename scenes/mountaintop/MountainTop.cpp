@@ -48,7 +48,7 @@ void start(Runtime& rt) {
     loadPlants(rt, {"clumpSolidA2", "clumpSolidA3", "clumpSolidA4", "shrubLargeA", "shrubLargeA2", "shrubLargeA3",
                     "shrubSmallDarkA", "shrubSmallDarkA2", "shrubSmallDarkA3"});
     AdventureStartOptions o;
-    o.beforeQuests = [&rt](AdventureScene& s) { setupTransitionNode(rt, *s.hero, 8, 4, 10, "mountainside", 0); };
+    o.beforeQuests = [&rt](AdventureScene& s) { setupExits(rt, *s.hero, mountainTopExits()); };
     startAdventure(rt, o);
 }
 
@@ -159,6 +159,13 @@ void registerMountainTop(GameRegistry& registry) {
     registerHauntingStarters(registry, kMountainTopScene);
     registry.addStarter<void>(kMountainTopScene, "startIntro", startIntro);
     registry.addStarter<void>(kMountainTopScene, "startHidingGourd", startHidingGourd);
+}
+
+const ExitTable& mountainTopExits() {
+    static const ExitTable table = {
+        {8, 4, 10, "mountainside", 0},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -34,12 +34,16 @@
 // Scene content: data/scenes/mountaintop.json.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kMountainTopScene = "mountaintop";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& mountainTopExits();
 void registerMountainTop(GameRegistry& registry);
 
 }  // namespace lyrecast

@@ -94,9 +94,7 @@ void start(Runtime& rt) {
     loadAnimals(rt, {}, {"Buck1"});
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 0, 1, 11, "mountainside", 5);
-        setupTransitionNode(rt, *s.hero, 7, 29, 30, "secret2_stoneshelter", 0);
-        setupTransitionNode(rt, *s.hero, 51, 48, 49, "mountainlakeshore", 7);
+        setupExits(rt, *s.hero, footOfMountainExits());
     };
     o.afterQuests = [&rt](AdventureScene& s) {
         sceneEmitters(rt).setup("EvilBits", {zorv::Vector3{0, -309, 12}, zorv::Vector3{500, 0, 0}});
@@ -162,6 +160,15 @@ void registerSecret1FootOfMountain(GameRegistry& registry) {
     registerHauntingStarters(registry, kFootOfMountainScene);
     registry.addStarter<void>(kFootOfMountainScene, "startHidingGourd", startHidingGourd);
     registry.addStarter<void>(kFootOfMountainScene, "startRestoreMusicFromSecret2", startRestoreMusicFromSecret2);
+}
+
+const ExitTable& footOfMountainExits() {
+    static const ExitTable table = {
+        {0, 1, 11, "mountainside", 5},
+        {7, 29, 30, "secret2_stoneshelter", 0},
+        {51, 48, 49, "mountainlakeshore", 7},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -40,12 +40,16 @@
 // Scene content: data/scenes/secret1_footofmountain.json.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kFootOfMountainScene = "secret1_footofmountain";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& footOfMountainExits();
 void registerSecret1FootOfMountain(GameRegistry& registry);
 
 }  // namespace lyrecast

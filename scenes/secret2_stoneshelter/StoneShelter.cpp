@@ -115,7 +115,7 @@ void start(Runtime& rt) {
     loadPlants(rt, shelterPlants());
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 0, 4, 3, kFootOfMountainScene, 7);
+        setupExits(rt, *s.hero, stoneShelterExits());
     };
     o.afterQuests = [&rt](AdventureScene&) {
         if (rt.engine().moonSegment() != 0) rt.engine().audio().fadeOutMusicLong();
@@ -396,6 +396,13 @@ void registerSecret2StoneShelter(GameRegistry& registry) {
     registry.addStarter<void>(kStoneShelterScene, "startThoughts", startThoughts);
     registry.addStarter<void>(kStoneShelterScene, "startHidingGourd", startHidingGourd);
     registry.addStarter<void>(kStoneShelterScene, "startPostGourdPell", startPostGourdPell);
+}
+
+const ExitTable& stoneShelterExits() {
+    static const ExitTable table = {
+        {0, 4, 3, kFootOfMountainScene, 7},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

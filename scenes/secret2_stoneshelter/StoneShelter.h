@@ -48,12 +48,16 @@
 // Scene content: data/scenes/secret2_stoneshelter.json.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kStoneShelterScene = "secret2_stoneshelter";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& stoneShelterExits();
 void registerSecret2StoneShelter(GameRegistry& registry);
 
 }  // namespace lyrecast

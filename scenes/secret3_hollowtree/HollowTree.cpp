@@ -52,7 +52,7 @@ void start(Runtime& rt) {
     o.zoomLevel = kZoomLevel;
     o.sceneZoomable = false;
     o.afterQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, kEnterNode, kWalkNode, kExitNode, "hugetree", 5);
+        setupExits(rt, *s.hero, hollowTreeExits());
     };
     startAdventure(rt, o);
 }
@@ -259,6 +259,13 @@ void registerHollowTree(GameRegistry& registry) {
     registry.addStarter<void>(kHollowTreeScene, "startBoorGear", startBoorGear);
     registry.addStarter<TreeCB>(kHollowTreeScene, "startKey", startKey);
     registry.addStarter<void>(kHollowTreeScene, "startRezuzeReadyForBattle", startRezuzeReadyForBattle);
+}
+
+const ExitTable& hollowTreeExits() {
+    static const ExitTable table = {
+        {kEnterNode, kWalkNode, kExitNode, "hugetree", 5},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

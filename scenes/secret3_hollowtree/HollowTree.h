@@ -32,6 +32,8 @@
 // Scene content: data/scenes/secret3_hollowtree.json.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
@@ -55,6 +57,8 @@ inline constexpr const char* kCryingSound = "QOV/Boor/Crying";
 inline constexpr const char* kAchievement = "ACHIEVEMENT_BOOR_BATTLE";
 }  // namespace hollowtree
 
+// Its exits, the table its start and its starters build.
+const ExitTable& hollowTreeExits();
 void registerHollowTree(GameRegistry& registry);
 
 }  // namespace lyrecast

@@ -1,17 +1,31 @@
 #include "scenes/shared/ExitTable.h"
 
+#include <string>
+#include <string_view>
+
+#include "engine/Errors.h"
 #include "game/hero/TransitionNode.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/Registry.h"
 
 namespace lyrecast {
 
+const ExitRow& exitRow(const ExitTable& table, const char* name) {
+    for (const ExitRow& row : table)
+        if (row.name && std::string_view(row.name) == name) return row;
+    throw zorv::GameError(std::string("no exit named ") + name + " in the scene's exit table");
+}
+
 std::vector<std::shared_ptr<TransitionNode>> setupExits(Runtime& rt, TravellerRezuze& hero, const ExitTable& table) {
     std::vector<std::shared_ptr<TransitionNode>> exits;
     exits.reserve(table.size());
     for (const ExitRow& row : table)
-        exits.push_back(setupTransitionNode(rt, hero, row.enter, row.walk, row.exit, row.target, row.entry));
+        if (!row.name) exits.push_back(setupExit(rt, hero, row));
     return exits;
+}
+
+std::shared_ptr<TransitionNode> setupExit(Runtime& rt, TravellerRezuze& hero, const ExitRow& row) {
+    return setupTransitionNode(rt, hero, row.enter, row.walk, row.exit, row.target, row.entry);
 }
 
 AdventureScene startWithExits(Runtime& rt, const ExitTable& table, AdventureStartOptions options, bool exitsFirst) {

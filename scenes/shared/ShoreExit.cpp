@@ -18,6 +18,7 @@
 #include "game/runtime/Runtime.h"
 #include "game/runtime/Statistics.h"
 #include "game/runtime/Timer.h"
+#include "scenes/shared/ExitTable.h"
 
 namespace lyrecast {
 
@@ -25,35 +26,16 @@ namespace {
 
 constexpr int kShoreBrightMoon = 4, kShoreDarkMoon = 0;
 
-const ShoreRow kShores[] = {
-    {.scene = "lakeshorelake",
-     .enterNode = 14,
-     .walkNode = 3,
-     .exitNode = 4,
-     .otherBank = "brisklywalking",
-     .otherBankEntry = 32,
-     .pedestalEntry = 0,
-     .departure = true},
-    {.scene = "brisklywalking",
-     .enterNode = 32,
-     .walkNode = 28,
-     .exitNode = 29,
-     .otherBank = "lakeshorelake",
-     .otherBankEntry = 14,
-     .pedestalEntry = 37,
-     .departure = false},
-};
-
 TransitionNode& shoreNode(QuestManager& manager) { return *manager.get<TransitionNode>(kShoreNodeKey); }
 
-void startShoreExit(Runtime& rt, QuestManager& manager) {
+void startShoreExit(Runtime& rt, QuestManager& manager, const ShoreRow& bank) {
     TransitionNode& exit = shoreNode(manager);
-    const ShoreRow* row = &shoreRow(rt.engine().sceneName());
+    const ShoreRow row = bank;
     Runtime* r = &rt;
     TransitionNode* e = &exit;
     auto kept = std::make_shared<zorv::Fn<void()>>();
     *kept = exit.doExit.replace(zorv::Fn<void()>([r, row, e, kept] {
-        const ShoreDestination to = getShoreDestination(*r, *row);
+        const ShoreDestination to = getShoreDestination(*r, row);
         e->setNextScene(to.scene, to.entryNode);
         safeCall(*kept);
     }));
@@ -65,7 +47,7 @@ struct ShoreWords {
     int stage = 0;  // 0 waiting for node 10, 1 shown, 2 hidden
 };
 
-std::shared_ptr<StarterCallbacks> startBelieveDeparture(Runtime& rt, QuestManager& manager) {
+std::shared_ptr<StarterCallbacks> startBelieveDeparture(Runtime& rt, QuestManager& manager, const ShoreRow& bank) {
     TravellerRezuze* hero = manager.getRezuze();
     TravelCamera* camera = manager.getCamera();
     TransitionNode& exit = shoreNode(manager);
@@ -75,12 +57,12 @@ std::shared_ptr<StarterCallbacks> startBelieveDeparture(Runtime& rt, QuestManage
     // Kept by the scene: the exit raises onBelieve whether or not the caller holds them.
     auto callbacks = rt.keep(
         std::make_shared<StarterCallbacks>("startBelieve", std::vector<CallbackSpec>{{"onBelieve", {}}}));
-    const ShoreRow* row = &shoreRow(rt.engine().sceneName());
+    const ShoreRow row = bank;
     Runtime* r = &rt;
     StarterCallbacks* cb = callbacks.get();
     CropBars* b = bars.get();
     auto fade = std::make_shared<zorv::Fn<void()>>([r, row] {
-        const ShoreDestination to = getShoreDestination(*r, *row);
+        const ShoreDestination to = getShoreDestination(*r, row);
         r->engine().persistence().common().set(kEnterNodeKey, to.entryNode);
         fadeToScene(*r, to.scene, "White");
     });
@@ -116,11 +98,11 @@ std::shared_ptr<StarterCallbacks> startBelieveDeparture(Runtime& rt, QuestManage
     return callbacks;
 }
 
-void startBelieveArrival(Runtime& rt, QuestManager& manager) {
+void startBelieveArrival(Runtime& rt, QuestManager& manager, const ShoreRow& bank) {
     TravellerRezuze* hero = manager.getRezuze();
-    const ShoreRow& row = shoreRow(rt.engine().sceneName());
+    const ExitRow& row = bank.crossing;
     zorv::CutsceneThread* thread = &rt.scene().cutscenes().createThread("believe");
-    const int walk = row.walkNode;
+    const int walk = row.walk;
     auto overlaid = std::make_shared<bool>(false);
     thread->onDead = zorv::Fn<void()>([thread, hero, walk, overlaid] {
         if (*overlaid) return;
@@ -130,7 +112,7 @@ void startBelieveArrival(Runtime& rt, QuestManager& manager) {
     });
     thread->setCurrent("doColourOverlay");
     hero->stopUserInteraction();
-    hero->snapToNode(row.enterNode);
+    hero->snapToNode(row.enter);
     auto back = std::make_shared<bool>(false);
     hookFunction(hero, &TravellerRezuze::onNode, zorv::Fn<void(int, int)>([hero, walk, back](int node, int) {
                      if (*back || node != walk) return;
@@ -143,30 +125,29 @@ void startBelieveArrival(Runtime& rt, QuestManager& manager) {
 
 }  // namespace
 
-const ShoreRow& shoreRow(const std::string& scene) {
-    for (const ShoreRow& row : kShores)
-        if (scene == row.scene) return row;
-    throw zorv::GameError("no shore exit in the scene '" + scene + "'");
+ShoreRow shoreRow(const ExitTable& exits, bool departure) {
+    return {exitRow(exits, kShoreExit), exitRow(exits, kShorePedestalExit), departure};
 }
 
 ShoreDestination getShoreDestination(Runtime& rt, const ShoreRow& row) {
     if (rt.engine().moonSegment() == kShoreBrightMoon && getStats(rt)->getGourdPercentage("pink") >= 1)
-        return {kLakePedestalScene, row.pedestalEntry};
-    return {row.otherBank, row.otherBankEntry};
+        return {row.pedestal.target, row.pedestal.entry};
+    return {row.crossing.target, row.crossing.entry};
 }
 
 std::shared_ptr<TransitionNode> setupShoreNode(Runtime& rt, TravellerRezuze& hero, const ShoreRow& row) {
-    return setupTransitionNode(rt, hero, row.enterNode, row.walkNode, row.exitNode, row.otherBank,
-                               row.otherBankEntry);
+    return setupExit(rt, hero, row.crossing);
 }
 
-void registerShoreStarters(GameRegistry& registry, const std::string& scene) {
-    const ShoreRow& row = shoreRow(scene);
-    registry.addStarter<void>(scene, "startShoreExit", startShoreExit);
+void registerShoreStarters(GameRegistry& registry, const std::string& scene, const ShoreRow& row) {
+    registry.addStarter<void>(scene, "startShoreExit",
+                              [row](Runtime& rt, QuestManager& m) { startShoreExit(rt, m, row); });
     if (row.departure)
-        registry.addStarter<std::shared_ptr<StarterCallbacks>>(scene, "startBelieve", startBelieveDeparture);
+        registry.addStarter<std::shared_ptr<StarterCallbacks>>(
+            scene, "startBelieve", [row](Runtime& rt, QuestManager& m) { return startBelieveDeparture(rt, m, row); });
     else
-        registry.addStarter<void>(scene, "startBelieve", startBelieveArrival);
+        registry.addStarter<void>(scene, "startBelieve",
+                                  [row](Runtime& rt, QuestManager& m) { startBelieveArrival(rt, m, row); });
 }
 
 }  // namespace lyrecast

@@ -1,17 +1,18 @@
 // The shore exits of the lake's two banks, "lakeshorelake" and
 // "brisklywalking": one exit each that crosses the lake, registered as
 // "ShoreNode" before the quests run, and the two starters over it, one code
-// over the banks' table of differences (ShoreRow):
+// over the banks' differences (ShoreRow). Each bank's exit table holds the
+// crossing as two rows of one exit: "shore", the way to the other bank, and
+// "shorePedestal", the same exit's way to the lake pedestal:
 //
 //                      lakeshorelake            brisklywalking
-//   the exit           14, 3, 4 ->              32, 28, 29 ->
+//   "shore"            14, 3, 4 ->              32, 28, 29 ->
 //                      "brisklywalking" 32      "lakeshorelake" 14
-//   bright moon with   "lakecrosspedestal" 0    "lakecrosspedestal" 37
-//   every pink gourd
+//   "shorePedestal"    "lakecrosspedestal" 0    "lakecrosspedestal" 37
 //   startBelieve       the departure            the arrival
 //
 // getShoreDestination: on moon segment 4 with the pink gourd share at least
-// 1, the lake pedestal at the bank's entry node; otherwise the other bank.
+// 1, the pedestal row's scene and entry node; otherwise the other bank's.
 // It is read when the hero leaves, never when the scene loads.
 //
 // startShoreExit: the exit's doExit is wrapped; the wrapper sets the exit's
@@ -40,6 +41,8 @@
 #include <memory>
 #include <string>
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
@@ -50,12 +53,9 @@ class TransitionNode;
 class TravellerRezuze;
 
 struct ShoreRow {
-    const char* scene;
-    int enterNode, walkNode, exitNode;
-    const char* otherBank;
-    int otherBankEntry;
-    int pedestalEntry;  // the lake pedestal's entry node from this bank
-    bool departure;     // startBelieve: the walk on the water leaves from here
+    const ExitRow& crossing;  // "shore"
+    const ExitRow& pedestal;  // "shorePedestal"
+    bool departure;           // startBelieve: the walk on the water leaves from here
 };
 
 inline constexpr const char* kShoreNodeKey = "ShoreNode";
@@ -65,7 +65,11 @@ inline constexpr int kBelieveWaterNode = 5;
 inline constexpr int kWordsShowNode = 10, kWordsHideNode = 4;
 inline constexpr double kBelieveFadeDelay = 8;
 
-const ShoreRow& shoreRow(const std::string& scene);  // GameError for a scene without a shore
+inline constexpr const char* kShoreExit = "shore";
+inline constexpr const char* kShorePedestalExit = "shorePedestal";
+
+// The bank's rows of its exit table; a GameError when one is missing.
+ShoreRow shoreRow(const ExitTable& exits, bool departure);
 
 struct ShoreDestination {
     std::string scene;
@@ -77,6 +81,6 @@ ShoreDestination getShoreDestination(Runtime& rt, const ShoreRow& row);
 std::shared_ptr<TransitionNode> setupShoreNode(Runtime& rt, TravellerRezuze& hero, const ShoreRow& row);
 
 // Registers startShoreExit and startBelieve for the bank's scene.
-void registerShoreStarters(GameRegistry& registry, const std::string& scene);
+void registerShoreStarters(GameRegistry& registry, const std::string& scene, const ShoreRow& row);
 
 }  // namespace lyrecast

@@ -57,8 +57,7 @@ void start(Runtime& rt) {
                                               zorv::Vector3{0, 40, 0}, s.hero.get(), s.camera.get());
     };
     o.afterQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 36, 28, 37, "switchback", 31);
-        setupTransitionNode(rt, *s.hero, 0, 2, kSummitExit, "summittower", 0);
+        setupExits(rt, *s.hero, summitHeadExits());
     };
     o.afterSetup = [&rt](AdventureScene&) {
         sceneEmitters(rt).setup("SnowFallWorldStorm", {zorv::Vector3{100, 50, -0.5}, zorv::Vector3{900, -130, 0}});
@@ -164,6 +163,14 @@ void registerSummitHead(GameRegistry& registry) {
     registry.addStarter<void>(kSummitHeadScene, "startAfterWolfBattle", startAfterWolfBattle);
     registry.addStarter<CB, bool>(kSummitHeadScene, "startAfterWolfBattleGhoul", startAfterWolfBattleGhoul);
     registry.addStarter<void>(kSummitHeadScene, "startExitSound", startExitSound);
+}
+
+const ExitTable& summitHeadExits() {
+    static const ExitTable table = {
+        {36, 28, 37, "switchback", 31},
+        {0, 2, kSummitExit, "summittower", 0},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -31,12 +31,16 @@
 //   startExitSound           "QOV/ascent/summit" at every arrival at node 1
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kSummitHeadScene = "summithead";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& summitHeadExits();
 void registerSummitHead(GameRegistry& registry);
 
 }  // namespace lyrecast

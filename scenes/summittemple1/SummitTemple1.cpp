@@ -43,8 +43,7 @@ void start(Runtime& rt) {
         s.manager->set("GateInterest", trigon);
     };
     o.afterQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 0, 2, 1, "lowridgeline", 79);
-        setupTransitionNode(rt, *s.hero, 31, 29, 30, "lowridgeline", 55);
+        setupExits(rt, *s.hero, summitTemple1Exits());
     };
     startAdventure(rt, o);
 }
@@ -60,8 +59,9 @@ void startGate(Runtime& rt, QuestManager& manager, bool locked) {
     zorv::Scene& scene = rt.scene();
     std::shared_ptr<LyrecastMode> mode = rt.keep(LyrecastMode::of(rt));
 
-    auto exit = rt.loadObject<TransitionNode>(kTransitionNodePackage, hero, kGateEnter, kGateWalk, kGateExit,
-                                              std::string("switchback"), 0, true);
+    const ExitRow& way = exitRow(summitTemple1Exits(), "gate");
+    auto exit = rt.loadObject<TransitionNode>(kTransitionNodePackage, hero, way.enter, way.walk, way.exit,
+                                              std::string(way.target), way.entry, true);
     auto gate = rt.loadObject<SimpleLyrecastGate>(SimpleLyrecastGate::kPackage, &scene.get("gate"), hero, camera,
                                                   exit.get(), mode.get());
     gate->distance = kLiftDistance;
@@ -111,6 +111,15 @@ void registerSummitTemple1(GameRegistry& registry) {
     registerChasingGhoul(registry, kTempleGateScene);
     registerArchetypeGhost(registry, kTempleGateScene);
     registry.addStarter<void, bool>(kTempleGateScene, "startGate", startGate);
+}
+
+const ExitTable& summitTemple1Exits() {
+    static const ExitTable table = {
+        {0, 2, 1, "lowridgeline", 79},
+        {31, 29, 30, "lowridgeline", 55},
+        {kGateEnter, kGateWalk, kGateExit, "switchback", 0, "gate"},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

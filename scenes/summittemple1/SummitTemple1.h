@@ -28,12 +28,16 @@
 //   startChasingGhoul    the chasing-ghoul family's member (7 s)
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kTempleGateScene = "summittemple1";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& summitTemple1Exits();
 void registerSummitTemple1(GameRegistry& registry);
 
 }  // namespace lyrecast

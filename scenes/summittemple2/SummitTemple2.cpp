@@ -51,9 +51,9 @@ void start(Runtime& rt) {
                                 {"tree", true, {{2, 4}}}}));
     AdventureStartOptions o;
     o.zoomLevel = 2;
-    o.beforeQuests = [&rt](AdventureScene& s) { setupTransitionNode(rt, *s.hero, 0, 2, 1, "mountainmeadow", 47); };
+    o.beforeQuests = [&rt](AdventureScene& s) { setupExits(rt, *s.hero, summitTemple2Exits()); };
     o.afterQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, kGroveEntry, kLieNode, kToGrove, "summittowercaves", 0);
+        setupExit(rt, *s.hero, exitRow(summitTemple2Exits(), "grove"));
     };
     startAdventure(rt, o);
 }
@@ -168,6 +168,14 @@ void registerSummitTemple2(GameRegistry& registry) {
     registry.addStarter<void>(kSafeRoomScene, "startLeadingDog", startLeadingDog);
     registry.addStarter<void>(kSafeRoomScene, "startAscentRezuze", startAscentRezuze);
     registry.addStarter<void, bool>(kSafeRoomScene, "startAscentDedaruva", startAscentDedaruva);
+}
+
+const ExitTable& summitTemple2Exits() {
+    static const ExitTable table = {
+        {0, 2, 1, "mountainmeadow", 47},
+        {kGroveEntry, kLieNode, kToGrove, "summittowercaves", 0, "grove"},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -33,12 +33,16 @@
 //                         27); without her lying, talking standing at once
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kSafeRoomScene = "summittemple2";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& summitTemple2Exits();
 void registerSummitTemple2(GameRegistry& registry);
 
 }  // namespace lyrecast

@@ -33,10 +33,6 @@ constexpr int kHeroLock = 2;
 constexpr double kFallSpeed = 48;
 constexpr double kRefillTimes[] = {0, 2, 4, 6};
 
-struct Passage {
-    int enter, walk, exit, nextNode;
-};
-constexpr Passage kPassages[] = {{22, 20, 21, 3}, {27, 25, 26, 24}};
 
 struct EmitterPlace {
     const char* name;
@@ -58,8 +54,7 @@ void start(Runtime& rt) {
         s.manager->set("Signs", signs);
     };
     o.afterQuests = [&rt](AdventureScene& s) {
-        for (const Passage& p : kPassages)
-            setupTransitionNode(rt, *s.hero, p.enter, p.walk, p.exit, wellhalls::kStagHall, p.nextNode);
+        setupExits(rt, *s.hero, summitTemple3Exits());
         for (const EmitterPlace& e : kEmitters) sceneEmitters(rt).setup(e.name, {e.origin, e.ray});
     };
     o.afterSetup = [&rt](AdventureScene& s) {
@@ -135,6 +130,14 @@ void registerSummitTemple3(GameRegistry& registry) {
     registry.addScene(kLandingHall, start);
     registerWellHallStarters(registry, kLandingHall);
     registry.addStarter<void>(kLandingHall, "startFallingRezuze", startFallingRezuze);
+}
+
+const ExitTable& summitTemple3Exits() {
+    static const ExitTable table = {
+        {22, 20, 21, wellhalls::kStagHall, 3},
+        {27, 25, 26, wellhalls::kStagHall, 24},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

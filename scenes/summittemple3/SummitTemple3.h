@@ -26,10 +26,14 @@
 // Scene content: data/scenes/summittemple3.json.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
+// Its exits, the table its start and its starters build.
+const ExitTable& summitTemple3Exits();
 void registerSummitTemple3(GameRegistry& registry);
 
 }  // namespace lyrecast

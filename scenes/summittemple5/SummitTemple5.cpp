@@ -53,13 +53,11 @@ void start(Runtime& rt) {
     };
     o.afterQuests = [&rt](AdventureScene& s) {
         TravellerRezuze& hero = *s.hero;
-        setupTransitionNode(rt, hero, 0, 2, 1, "lowridgeline", 48);
+        setupExit(rt, hero, exitRow(summitTemple5Exits(), "ridge"));
         ParticleEmitters& emitters = sceneEmitters(rt);
         emitters.setup("EvilBits", {zorv::Vector3{90, -269, 12}, zorv::Vector3{760, 0, 0}});
         emitters.setup("EvilBits", {zorv::Vector3{360, -189, 24}, zorv::Vector3{230, 0, 0}});
-        setupTransitionNode(rt, hero, 33, 31, 34, "megatomb", 0);
-        setupTransitionNode(rt, hero, 39, 37, 38, kAntechamberScene, 40);
-        setupTransitionNode(rt, hero, 40, 18, 36, kAntechamberScene, 39);
+        setupExits(rt, hero, summitTemple5Exits());
     };
     startAdventure(rt, o);
 }
@@ -154,6 +152,16 @@ void registerSummitTemple5(GameRegistry& registry) {
     registry.addStarter<CB, bool>(kAntechamberScene, "startGhoulFromMegatome", startGhoulFromMegatome);
     registry.addStarter<CB>(kAntechamberScene, "startUnconsciousRezuze", startUnconsciousRezuze);
     registry.addStarter<void>(kAntechamberScene, "startWarpInSequence", startWarpInSequence);
+}
+
+const ExitTable& summitTemple5Exits() {
+    static const ExitTable table = {
+        {0, 2, 1, "lowridgeline", 48, "ridge"},
+        {33, 31, 34, "megatomb", 0},
+        {39, 37, 38, kAntechamberScene, 40},
+        {40, 18, 36, kAntechamberScene, 39},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -34,12 +34,16 @@
 //   startArchetypeGhost       the narrator's figure (scenes/shared/ArchetypeGhost)
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kAntechamberScene = "summittemple5";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& summitTemple5Exits();
 void registerSummitTemple5(GameRegistry& registry);
 
 }  // namespace lyrecast

@@ -44,10 +44,6 @@ constexpr int kOffPedestalNodes[] = {36, 21};
 constexpr int kLossEvery = 3;  // ticks
 constexpr int kBounces = 3;
 
-struct Passage {
-    int enter, walk, exit, nextNode;
-};
-constexpr Passage kPassages[] = {{3, 32, 4, 22}, {24, 22, 23, 27}};
 
 std::shared_ptr<EmitterList> emitterList(Runtime& rt, std::vector<std::pair<std::string, std::vector<EmitterArg>>> rows,
                                          std::vector<bool> started) {
@@ -65,9 +61,7 @@ void start(Runtime& rt) {
         zorv::Scene& scene = rt.scene();
         s.hero->setSoundFolderSuffix("_well");
         auto exits = std::make_shared<SceneExits>();
-        for (const Passage& p : kPassages)
-            exits->exits.push_back(
-                setupTransitionNode(rt, *s.hero, p.enter, p.walk, p.exit, wellhalls::kLandingHall, p.nextNode));
+        exits->exits = setupExits(rt, *s.hero, summitTemple6Exits());
         auto evilBits = emitterList(rt,
                                     {{"EvilBits", {zorv::Vector3{-143, -349, 12}, zorv::Vector3{500, 0, 0}}},
                                      {"EvilBits", {zorv::Vector3{700, -349, 12}, zorv::Vector3{200, 0, 0}}}},
@@ -352,6 +346,14 @@ void registerSummitTemple6(GameRegistry& registry) {
     registerWellHallStarters(registry, kStagHall);
     registry.addStarter<void>(kStagHall, "startDeerPedestal", startDeerPedestal);
     registry.addStarter<CB>(kStagHall, "startStagPuzzle", startStagPuzzle);
+}
+
+const ExitTable& summitTemple6Exits() {
+    static const ExitTable table = {
+        {3, 32, 4, wellhalls::kLandingHall, 22},
+        {24, 22, 23, wellhalls::kLandingHall, 27},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -53,6 +53,7 @@
 #pragma once
 
 #include "engine/Callback.h"
+#include "scenes/shared/ExitTable.h"
 
 namespace lyrecast {
 
@@ -67,6 +68,8 @@ inline constexpr double kStagEndingTimeout = 42;
 inline constexpr double kQuestionMarkFadeDelay = 0.5;
 inline constexpr double kPedestalTick = 2;
 
+// Its exits, the table its start and its starters build.
+const ExitTable& summitTemple6Exits();
 void registerSummitTemple6(GameRegistry& registry);
 
 }  // namespace lyrecast

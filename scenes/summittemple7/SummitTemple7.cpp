@@ -47,8 +47,7 @@ void start(Runtime& rt) {
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
         auto exits = std::make_shared<SceneExits>();
-        exits->exits.push_back(setupTransitionNode(rt, *s.hero, kTreeEnter, 12, 13, "hugetree", 3));
-        exits->exits.push_back(setupTransitionNode(rt, *s.hero, 31, 30, 8, "homecoming", 0));
+        exits->exits = setupExits(rt, *s.hero, summitTemple7Exits());
         s.manager->set("Exits", exits);
     };
     o.afterQuests = [&rt](AdventureScene& s) {
@@ -108,7 +107,7 @@ void startLeadingBoor(Runtime& rt, QuestManager& manager) {
             {walk::list({zorv::Value(kBoorInside), walk::fade(0)})});
     };
     l->doorExit = [r, l, hero, camera] {
-        setupTransitionNode(*r, *hero, kBoorInside, kBoorByDoor, kBoorKnock, "amphitheatre", 0);
+        setupExit(*r, *hero, exitRow(summitTemple7Exits(), "door"));
         hero->startUserInteraction();
         camera->startUserMode();
         camera->startCameraMoveMode();
@@ -149,6 +148,15 @@ void registerSummitTemple7(GameRegistry& registry) {
     registerWeatherStarters(registry, kSummitTemple7Scene);
     registerHauntingStarters(registry, kSummitTemple7Scene);
     registry.addStarter<void>(kSummitTemple7Scene, "startLeadingBoor", startLeadingBoor);
+}
+
+const ExitTable& summitTemple7Exits() {
+    static const ExitTable table = {
+        {kTreeEnter, 12, 13, "hugetree", 3},
+        {31, 30, 8, "homecoming", 0},
+        {kBoorInside, kBoorByDoor, kBoorKnock, "amphitheatre", 0, "door"},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

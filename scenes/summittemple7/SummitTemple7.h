@@ -24,6 +24,8 @@
 // Scene content: data/scenes/summittemple7.json.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
@@ -40,6 +42,8 @@ inline constexpr const char* kDoor = "doorshut";
 inline constexpr const char* kKnockSound = "QOV/Boor/DoorKnock";
 }  // namespace glowingdoor
 
+// Its exits, the table its start and its starters build.
+const ExitTable& summitTemple7Exits();
 void registerSummitTemple7(GameRegistry& registry);
 
 }  // namespace lyrecast

@@ -17,7 +17,7 @@ void start(Runtime& rt) {
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
         rt.engine().audio().loadSounds("QOV/ascent");
-        setupTransitionNode(rt, *s.hero, 0, 2, 1, "summithead", 0);
+        setupExits(rt, *s.hero, summitTowerExits());
     };
     startAdventure(rt, o);
 }
@@ -28,6 +28,13 @@ void registerSummitTower(GameRegistry& registry) {
     registry.addScene(kSummitTowerScene, start);
     registerChasingGhoul(registry, kSummitTowerScene);
     registerGhoulFinale(registry, kSummitTowerScene);
+}
+
+const ExitTable& summitTowerExits() {
+    static const ExitTable table = {
+        {0, 2, 1, "summithead", 0},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

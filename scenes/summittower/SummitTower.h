@@ -12,12 +12,16 @@
 // "endscene1"; its table's onKilledGhoul).
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kSummitTowerScene = "summittower";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& summitTowerExits();
 void registerSummitTower(GameRegistry& registry);
 
 }  // namespace lyrecast

@@ -35,7 +35,7 @@ void start(Runtime& rt) {
                                 {"tree", true, {{2, 4}}}}));
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 0, 11, 1, "summittemple2", 29);
+        setupExits(rt, *s.hero, summitTowerCavesExits());
         for (const auto& [skull, offset] : {std::pair{"leftSkullInterest", zorv::Vector3{-8, 30, 0}},
                                             std::pair{"rightSkullInterest", zorv::Vector3{8, 30, 0}}})
             rt.setupObject<InterestingObject>(InterestingObject::kPackage, std::string(skull),
@@ -70,6 +70,13 @@ void registerSummitTowerCaves(GameRegistry& registry) {
     registerHauntingStarters(registry, kTrigonGroveScene);
     registry.addStarter<void>(kTrigonGroveScene, "startPedestalRezuze", grovescene::startPedestalRezuze);
     registry.addStarter<void>(kTrigonGroveScene, "startTrifectaMusic", [](Runtime&, QuestManager&) {});
+}
+
+const ExitTable& summitTowerCavesExits() {
+    static const ExitTable table = {
+        {0, 11, 1, "summittemple2", 29},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

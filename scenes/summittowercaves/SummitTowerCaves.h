@@ -21,12 +21,16 @@
 //   startTrifectaMusic    nothing here: the pedestals begin the music
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kTrigonGroveScene = "summittowercaves";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& summitTowerCavesExits();
 void registerSummitTowerCaves(GameRegistry& registry);
 
 }  // namespace lyrecast

@@ -35,8 +35,7 @@ void start(Runtime& rt) {
         sceneEmitters(rt).setup("SnowFallWorldStorm", {zorv::Vector3{0, 0, -0.5}, zorv::Vector3{1000, -330, 0}});
     };
     o.afterQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, kGateEnter, 2, 1, "summittemple1", 27);
-        setupTransitionNode(rt, *s.hero, 31, 29, 30, "summithead", 36);
+        setupExits(rt, *s.hero, switchbackExits());
     };
     startAdventure(rt, o);
 }
@@ -60,6 +59,14 @@ void registerSwitchback(GameRegistry& registry) {
     registry.addScene(kSwitchbackScene, start);
     registerChasingGhoul(registry, kSwitchbackScene);
     registry.addStarter<void>(kSwitchbackScene, "startEnterFromGateRezuze", startEnterFromGateRezuze);
+}
+
+const ExitTable& switchbackExits() {
+    static const ExitTable table = {
+        {kGateEnter, 2, 1, "summittemple1", 27},
+        {31, 29, 30, "summithead", 36},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -18,12 +18,16 @@
 // the gate-side exit walks her in from node 0 and the ghoul enters there.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kSwitchbackScene = "switchback";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& switchbackExits();
 void registerSwitchback(GameRegistry& registry);
 
 }  // namespace lyrecast

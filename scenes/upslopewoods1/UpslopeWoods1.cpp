@@ -91,8 +91,7 @@ void start(Runtime& rt) {
         makeSplash(rt, {"WaterBox", "WaterBox2"});
     };
     o.afterQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 0, 2, 1, "cabin", 31);
-        setupTransitionNode(rt, *s.hero, 37, 35, 36, "upslopewoods2", 0);
+        setupExits(rt, *s.hero, upslopeWoods1Exits());
         if (s.manager->theme() != std::optional<std::string>("gloom"))
             sceneEmitters(rt).setup("LeavesFallWorldStorm", {zorv::Vector3{0, 0, -0.5}, zorv::Vector3{1000, -130, 0}});
     };
@@ -609,6 +608,14 @@ void registerUpslopeWoods1(GameRegistry& registry) {
     registry.addStarter<void>(kScene, "startHidingGourd", startBirdGourd);
     registry.addStarter<CB, int>(kScene, "startAmbushWolfEncounter", startAmbushWolfEncounter);
     registry.addStarter<void>(kScene, "startPostWolfEncounter", startPostWolfEncounter);
+}
+
+const ExitTable& upslopeWoods1Exits() {
+    static const ExitTable table = {
+        {0, 2, 1, "cabin", 31},
+        {37, 35, 36, "upslopewoods2", 0},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -37,12 +37,16 @@
 // register their members for this scene.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kUpslopeWoods1Scene = "upslopewoods1";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& upslopeWoods1Exits();
 void registerUpslopeWoods1(GameRegistry& registry);
 
 }  // namespace lyrecast

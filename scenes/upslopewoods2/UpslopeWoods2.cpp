@@ -75,8 +75,7 @@ void start(Runtime& rt) {
                                           s.camera.get());
     };
     o.afterQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 0, 2, 1, "upslopewoods1", 37);
-        setupTransitionNode(rt, *s.hero, 61, 59, 60, "upslopewoods3", 0);
+        setupExits(rt, *s.hero, upslopeWoods2Exits());
         DialogStarterSetup sign{.dialogId = std::string("SIGN_WOLF"), .talker = "doorSign", .camera = s.camera.get(),
                                 .hero = s.hero.get(), .talkNodes = {25, 26}};
         rt.setupObject<DialogStarter>(DialogStarter::kPackage, sign);
@@ -481,6 +480,14 @@ void registerUpslopeWoods2(GameRegistry& registry) {
     registry.addStarter<CB>(kScene, "startPostWolfEncounter", startPostWolfEncounter);
     registry.addStarter<void>(kScene, "startResumableTour", startResumableTour);
     registry.addStarter<void>(kScene, "startHidingGourd", startTrunkGourd);
+}
+
+const ExitTable& upslopeWoods2Exits() {
+    static const ExitTable table = {
+        {0, 2, 1, "upslopewoods1", 37},
+        {61, 59, 60, "upslopewoods3", 0},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

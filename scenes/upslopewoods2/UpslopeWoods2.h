@@ -38,12 +38,16 @@
 // their members for this scene.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kUpslopeWoods2Scene = "upslopewoods2";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& upslopeWoods2Exits();
 void registerUpslopeWoods2(GameRegistry& registry);
 
 }  // namespace lyrecast

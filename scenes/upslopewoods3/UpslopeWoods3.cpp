@@ -77,8 +77,7 @@ void start(Runtime& rt) {
         s.manager->set(kTreeHouse, treeHouse);
     };
     o.afterQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 0, 2, 1, "upslopewoods2", 61);
-        setupTransitionNode(rt, *s.hero, 34, 32, 33, "upslopewoods4", 0);
+        setupExits(rt, *s.hero, upslopeWoods3Exits());
     };
     startAdventure(rt, o);
 }
@@ -126,7 +125,7 @@ void startOpenDoor(Runtime& rt, QuestManager& manager) {
     entity.setAnimation("doorOpen");
     // The doorway is closed in the scene data; an open door opens it.
     scene.splineMap().setLockGroup(kDoorNode, 0);
-    setupTransitionNode(rt, *hero, kDoorNode, 60, 61, kGrotto, 0);
+    setupExit(rt, *hero, exitRow(upslopeWoods3Exits(), "grotto"));
     DialogStarterSetup doorway;
     doorway.talker = "doorEntranceHelper";
     doorway.camera = manager.getCamera(true);
@@ -153,6 +152,15 @@ void registerUpslopeWoods3(GameRegistry& registry) {
     registerHauntingStarters(registry, kUpslopeWoods3);
     registerMegatomeReturnStarters(registry, kUpslopeWoods3);
     registerTourStarters(registry, kUpslopeWoods3);
+}
+
+const ExitTable& upslopeWoods3Exits() {
+    static const ExitTable table = {
+        {0, 2, 1, "upslopewoods2", 61},
+        {34, 32, 33, "upslopewoods4", 0},
+        {kDoorNode, 60, 61, kGrotto, 0, "grotto"},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

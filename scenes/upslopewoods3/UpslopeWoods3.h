@@ -38,6 +38,8 @@
 
 #include <memory>
 
+#include "scenes/shared/ExitTable.h"
+
 namespace zorv {
 class Entity;
 }
@@ -56,6 +58,8 @@ struct GrottoDoor {
     std::shared_ptr<UnlockableDoor> lock;
 };
 
+// Its exits, the table its start and its starters build.
+const ExitTable& upslopeWoods3Exits();
 void registerUpslopeWoods3(GameRegistry& registry);
 
 }  // namespace lyrecast

@@ -117,10 +117,7 @@ void start(Runtime& rt) {
         rt.setupObject<DialogStarter>(DialogStarter::kPackage, sign);
         sceneEmitters(rt).setup("LeavesFallWorld", {zorv::Vector3{0, -100, -0.5}, zorv::Vector3{400, -130, 0}});
         sceneEmitters(rt).setup("GlowFlowerBits", {zorv::Vector3{380, -388, -0.5}, zorv::Vector3{120, -10, 0}});
-        setupTransitionNode(rt, *s.hero, scene.namedNode("exitToUp3"), scene.namedNode("walkFromUp3"),
-                            scene.namedNode("walkToUp3"), "upslopewoods3", scene.namedNode("entranceInUp3"));
-        setupTransitionNode(rt, *s.hero, scene.namedNode("exitToCave"), scene.namedNode("walkFromCave"),
-                            scene.namedNode("walkToCave"), "mountainpassback", scene.namedNode("entranceInCave"));
+        setupExits(rt, *s.hero, upslopeWoods4Exits());
     };
     startAdventure(rt, o);
 }
@@ -352,6 +349,14 @@ void registerUpslopeWoods4(GameRegistry& registry) {
                                                            startExtendableTongue);
     registry.addStarter<void>(kStoneHeadScene, "startExtendedTongue", startExtendedTongue);
     registry.addStarter<void>(kStoneHeadScene, "startClosedMouth", startClosedMouth);
+}
+
+const ExitTable& upslopeWoods4Exits() {
+    static const ExitTable table = {
+        {0, 2, 1, "upslopewoods3", 34},
+        {43, 23, 42, "mountainpassback", 0},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

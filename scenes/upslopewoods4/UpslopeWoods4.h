@@ -46,12 +46,16 @@
 // the bridge still opens and she gets her control back when it has played.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kStoneHeadScene = "upslopewoods4";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& upslopeWoods4Exits();
 void registerUpslopeWoods4(GameRegistry& registry);
 
 }  // namespace lyrecast

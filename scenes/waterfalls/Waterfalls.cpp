@@ -58,8 +58,7 @@ void start(Runtime& rt) {
     loadRabbits(rt, {{"Rabbit1", 0}});
     AdventureStartOptions o;
     o.beforeQuests = [&rt](AdventureScene& s) {
-        setupTransitionNode(rt, *s.hero, 0, 7, 6, "brisklywalking", 14);
-        setupTransitionNode(rt, *s.hero, 4, 27, 29, "hugetree", 0);
+        setupExits(rt, *s.hero, waterfallsExits());
         for (const Fall& f : kFalls) sceneEmitters(rt).setup(f.emitter, {f.origin, f.ray});
     };
     startAdventure(rt, o);
@@ -80,6 +79,14 @@ void registerWaterfalls(GameRegistry& registry) {
     registerDogStarters(registry, kWaterfallsScene);
     registerBoorStarters(registry, kWaterfallsScene);
     registry.addStarter<void>(kWaterfallsScene, "startHidingGourd", startHidingGourd);
+}
+
+const ExitTable& waterfallsExits() {
+    static const ExitTable table = {
+        {0, 7, 6, "brisklywalking", 14},
+        {4, 27, 29, "hugetree", 0},
+    };
+    return table;
 }
 
 }  // namespace lyrecast

@@ -19,12 +19,16 @@
 // Scene content: data/scenes/waterfalls.json.
 #pragma once
 
+#include "scenes/shared/ExitTable.h"
+
 namespace lyrecast {
 
 class GameRegistry;
 
 inline constexpr const char* kWaterfallsScene = "waterfalls";
 
+// Its exits, the table its start and its starters build.
+const ExitTable& waterfallsExits();
 void registerWaterfalls(GameRegistry& registry);
 
 }  // namespace lyrecast
