@@ -70,6 +70,29 @@ TEST_F(WolfRig, InTheGuidedUpslopeSceneTheFirstLeapComesAfterTwoToSixSeconds) {
     EXPECT_GT(seconds.size(), 1u) << "the pause is drawn";
 }
 
+// The wolf's shield button threads have no default subject: its show and
+// hide fades must name the button themselves.
+TEST_F(WolfRig, TheShieldButtonFadesOutAndBackInOnItsOwnEntity) {
+    const auto missingSubject = [&] {
+        for (const auto& line : engine->log().lines())
+            if (line.text.find("no entity") != std::string::npos) return line.text;
+        return std::string();
+    };
+    // The guided scene's wolf waits at least 2 s: nothing else shows the button meanwhile.
+    loadBattle("combatwolfupslope");
+    ASSERT_TRUE(runUntil([&] { return heroState() == "idle"; }, 2));
+    zorv::Entity& shield = scene().get("DefendIcon");
+    ASSERT_EQ(shield.getAlpha(), 1.0);
+    arena().DefendIcon->hide();
+    run(0.4);
+    EXPECT_EQ(shield.getAlpha(), 0.0);
+    arena().DefendIcon->show();
+    run(0.4);
+    EXPECT_EQ(shield.getAlpha(), 1.0);
+    EXPECT_EQ(foeState(), "idle");
+    EXPECT_EQ(missingSubject(), "");
+}
+
 TEST_F(WolfRig, ALeapWhoseMoveOutlastsItsAnimationsIsDecidedWhenTheMoveEnds) {
     loadBattle("combatwolfmountain");
     ASSERT_TRUE(runUntil([&] { return leapMoving(*this); }, 3));

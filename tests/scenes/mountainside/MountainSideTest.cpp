@@ -31,6 +31,23 @@ struct MountainSide : moonrig::MoonSceneRig {
     }
 };
 
+// The rig's singing is the hero's: her camera follows her into song mode and out.
+TEST_F(MountainSide, SingingTakesTheHeroAndHerCameraIntoSongModeAndOut) {
+    using Mode = lyrecast::TravelCamera::Mode;
+    load("mountainside", 0, {"startHidingGourd"});
+    lyrecast::TravelCamera& camera = *manager->getCamera();
+    ASSERT_EQ(camera.mode(), Mode::User);
+    sing();
+    EXPECT_TRUE(hero().inLyrecastMode);
+    EXPECT_TRUE(lyrecast::LyrecastMode::of(rt())->active());
+    EXPECT_EQ(camera.mode(), Mode::Song);
+    sing(false);
+    EXPECT_FALSE(hero().inLyrecastMode);
+    EXPECT_FALSE(lyrecast::LyrecastMode::of(rt())->active());
+    run(1);  // the camera zooms back in first
+    EXPECT_EQ(camera.mode(), Mode::User);
+}
+
 TEST_F(MountainSide, TheFallsCountInTheirOrderThirdFirstSecond) {
     struct Case {
         Strings strums;

@@ -309,6 +309,7 @@ TEST_F(StoneShelter, LeavingSongModeFailsTheOrderAndSeatsTheMusicianBackIntoHisM
     sing();
     run(1);
     sing(false);
+    run(1);  // she stands up from song mode before she can talk
     mark();
     doubleTap(at("PellVantor"));
     run(4);

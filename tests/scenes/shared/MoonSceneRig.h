@@ -10,7 +10,10 @@
 #include "engine/Audio.h"
 #include "engine/Persistence.h"
 #include "game/SceneRig.h"
+#include "game/hero/LyrecastBubble.h"
+#include "game/hero/TravelCamera.h"
 #include "game/hero/TravellerRezuze.h"
+#include "game/hero/TravellerRezuze_Lyrecast.h"
 #include "game/runtime/Callbacks.h"
 #include "game/runtime/LyrecastMode.h"
 #include "game/runtime/QuestManager.h"
@@ -45,7 +48,18 @@ struct MoonSceneRig : scenerig::SceneRig {
     }
     lyrecast::TravellerRezuze& hero() { return *manager->getRezuze(); }
     void arrive(int n) { lyrecast::safeCall(hero().onNode, n, hero().currentNode); }
-    void sing(bool on = true) { lyrecast::LyrecastMode::of(rt())->setIsInLyrecastMode(on); }
+    // Song mode entered and left as the player does it, through the hero (her
+    // camera goes into song mode and back), without waiting for the bubble.
+    void sing(bool on = true) {
+        lyrecast::TravellerRezuze_Lyrecast& song =
+            *lyrecast::TravellerRezuze_Lyrecast::of(rt(), hero(), manager->getCamera(true));
+        if (!on) {
+            song.stopLyrecastMode();
+            return;
+        }
+        lyrecast::safeCall(hero().onClick);
+        lyrecast::safeCall(song.bubble().onStartLyrecast);
+    }
     // How often the book holds the entry.
     int entries(const char* book, const char* id) {
         const zorv::Value list = lyrecast::getLogbook(*engine).get(book).get("entries");

@@ -104,6 +104,17 @@ TEST_F(SafeRoom, FromTheGroveThePlayingMusicKeepsItsStateAndFadesAtNodeEighteen)
     EXPECT_EQ(logTexts("music", "fadeOutMedium Trifecta_Fade").size(), 1u);
 }
 
+TEST_F(SafeRoom, TheTrifectaMusicPlaysOnPastOnePassOfItsCue) {
+    slots = {{"music", [](QuestManager& m) { call(m, "startTrifectaMusic"); }}};
+    prepare(0, std::vector<std::pair<const char*, zorv::Value>>{{"goldActive", true}});
+    load();
+    run(100);  // three passes of 32 s
+    EXPECT_TRUE(engine->audio().isCueActive("Trifecta_Fade"));
+    EXPECT_TRUE(logTexts("music", "end Trifecta_Fade").empty());
+    EXPECT_EQ(logTexts("music", "begin Trifecta_Fade").size(), 1u);
+    EXPECT_EQ(engine->audio().getParameter("trigonState"), 1);
+}
+
 TEST_F(SafeRoom, TheDogComesInAtHerEntryRunsToTheDoorNodeAndLeadsHerToTheGroveWhereItVanishes) {
     slots = {{"dog", [](QuestManager& m) { call(m, "startLeadingDog"); }}};
     for (int entry : {0, 29}) {
