@@ -24,8 +24,40 @@ namespace zorv {
 template <class Sig>
 class Fn;
 
+namespace detail {
+// The callable behind a routine. Every callable type adds only its own small
+// class (a call and a destructor) to the program; the handle's sharing is one
+// shared pointer type for each signature.
+template <class R, class... A>
+struct FnTarget {
+    FnTarget() = default;
+    FnTarget(const FnTarget&) = delete;
+    FnTarget& operator=(const FnTarget&) = delete;
+    virtual ~FnTarget() = default;
+    virtual R call(A&&... a) = 0;
+};
+
+template <class F, class R, class... A>
+struct FnTargetOf final : FnTarget<R, A...> {
+    template <class G>
+    explicit FnTargetOf(G&& g) : f(std::forward<G>(g)) {}
+    R call(A&&... a) override {
+        if constexpr (std::is_pointer_v<F> || std::is_member_pointer_v<F>) {
+            if (f == nullptr) throw std::bad_function_call();
+        }
+        if constexpr (std::is_void_v<R>)
+            std::invoke(f, std::forward<A>(a)...);
+        else
+            return std::invoke(f, std::forward<A>(a)...);
+    }
+    F f;
+};
+}  // namespace detail
+
 template <class R, class... A>
 class Fn<R(A...)> {
+    using Target = detail::FnTarget<R, A...>;
+
 public:
     using Signature = R(A...);
     Fn() = default;
@@ -34,19 +66,20 @@ public:
               class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Fn> &&
                                        !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
                                        std::is_invocable_v<F&, A...>>>
-    Fn(F&& f) : f_(std::make_shared<std::function<R(A...)>>(std::forward<F>(f))) {}
+    Fn(F&& f)
+        : f_(static_cast<Target*>(new detail::FnTargetOf<std::decay_t<F>, R, A...>(std::forward<F>(f)))) {}
 
     // The call holds its own reference to the callable, so a routine that
     // drops the last other handle to itself while it runs (clears the slot or
     // the timer that held it) finishes safely.
     R operator()(A... a) const {
         const auto keep = f_;
-        return (*keep)(std::forward<A>(a)...);
+        return keep->call(std::forward<A>(a)...);
     }
     // The call without that extra reference, for a caller that itself keeps
     // this very handle alive and in place until the call returns (a timer
     // pass, a dispatch, which change their lists only afterwards).
-    R callHeld(A... a) const { return (*f_)(std::forward<A>(a)...); }
+    R callHeld(A... a) const { return f_->call(std::forward<A>(a)...); }
     explicit operator bool() const { return f_ != nullptr; }
     bool operator==(const Fn& o) const { return f_ == o.f_; }
     bool operator!=(const Fn& o) const { return f_ != o.f_; }
@@ -55,7 +88,7 @@ public:
     const void* id() const { return f_.get(); }
 
 private:
-    std::shared_ptr<std::function<R(A...)>> f_;
+    std::shared_ptr<Target> f_;
 };
 
 // A callable list of listeners. Listeners added or removed while a dispatch

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,98 @@
 #include "Scene.h"
 
 using namespace zorv;
+
+// ------------------------------------------------------------ routines
+
+namespace {
+
+// A capture that counts how many copies of itself are alive.
+struct CopyCount {
+    explicit CopyCount(int& alive) : alive(&alive) { ++alive; }
+    CopyCount(const CopyCount& o) : alive(o.alive) { ++*alive; }
+    CopyCount(CopyCount&& o) noexcept : alive(o.alive) { ++*alive; }
+    CopyCount& operator=(const CopyCount&) = delete;
+    ~CopyCount() { --*alive; }
+    int* alive;
+};
+
+}  // namespace
+
+TEST(Fn, TheCallableLivesWhileAHandleDoesAndIsFreedOnceAfterTheLast) {
+    int alive = 0;
+    int calls = 0;
+    {
+        std::optional<Fn<void()>> first;
+        first.emplace([probe = CopyCount(alive), &calls] { ++calls; });
+        ASSERT_EQ(alive, 1);
+        Fn<void()> second = *first;
+        Slot<void()> slot = second;
+        first.reset();
+        EXPECT_EQ(alive, 1);
+        slot();
+        second();
+        EXPECT_EQ(calls, 2);
+        second = nullptr;
+        EXPECT_EQ(alive, 1);
+    }
+    EXPECT_EQ(alive, 0);
+}
+
+TEST(Fn, ARoutineThatDropsItsLastOtherHandleWhileItRunsFinishes) {
+    std::optional<Fn<std::string()>> held;
+    held.emplace([&held, text = std::string(40, 'x')] {
+        held.reset();
+        return text + "!";
+    });
+    EXPECT_EQ((*held)(), std::string(40, 'x') + "!");
+    EXPECT_FALSE(held.has_value());
+}
+
+TEST(Fn, ArgumentsReachTheCallableAsDeclaredAndResultsConvert) {
+    int counter = 1;
+    Fn<void(int&)> bump([](int& n) { n += 4; });
+    bump(counter);
+    EXPECT_EQ(counter, 5);
+
+    const std::string text = "a long enough text to live on the heap";
+    const std::string* seen = nullptr;
+    Fn<void(const std::string&)> look([&seen](const std::string& s) { seen = &s; });
+    look(text);
+    EXPECT_EQ(seen, &text);
+
+    Fn<int(std::unique_ptr<int>)> take([](std::unique_ptr<int> p) { return *p * 2; });
+    EXPECT_EQ(take(std::make_unique<int>(21)), 42);
+
+    Fn<double(int)> half([](int n) { return n / 2; });
+    EXPECT_EQ(half(7), 3.0);
+    int discarded = 0;
+    Fn<void()> drop([&discarded] { return ++discarded; });
+    drop();
+    EXPECT_EQ(discarded, 1);
+}
+
+TEST(Fn, CopiesAreOneRoutineAndSeparateMakesAreTwo) {
+    auto body = [] {};
+    Fn<void()> a(body), b(body);
+    const Fn<void()> a2 = a;
+    EXPECT_TRUE(a == a2);
+    EXPECT_EQ(a.id(), a2.id());
+    EXPECT_TRUE(a != b);
+    EXPECT_NE(a.id(), b.id());
+    EXPECT_NE((a < b), (b < a));
+    EXPECT_FALSE(a < a2 || a2 < a);
+    EXPECT_FALSE(Fn<void()>());
+    EXPECT_EQ(Fn<void()>().id(), nullptr);
+}
+
+TEST(Fn, AnEmptyTargetIsARoutineWhoseCallThrows) {
+    const Fn<void()> fromNullPointer(static_cast<void (*)()>(nullptr));
+    EXPECT_TRUE(fromNullPointer);
+    EXPECT_THROW(fromNullPointer(), std::bad_function_call);
+    const Fn<int(int)> fromEmptyFunction(std::function<int(int)>{});
+    EXPECT_TRUE(fromEmptyFunction);
+    EXPECT_THROW(fromEmptyFunction(1), std::bad_function_call);
+}
 
 TEST(Slot, ResultOnlyWhileOneRoutine) {
     Slot<int()> s = Fn<int()>([] { return 7; });
