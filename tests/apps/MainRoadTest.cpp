@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,24 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using runnertest::fileText;
 using runnertest::RoadDir;
-
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A leg over fixturemeadow's walk, the fields given replacing the row's.
-json leg(const std::string& name, const json& fields = json::object()) {
-    json row = {{"name", name},
-                {"title", "the walk to the pond"},
-                {"scene", "fixturemeadow"},
-                {"seconds", 5},
-                {"input", "input/walk.txt"},
-                {"expect", {"scene load fixturemeadow", "walker Hero arrived 4"}}};
-    row.update(fields);
-    return row;
-}
+using runnertest::walkRow;
 
 struct Outcome {
     int exitCode = -1;
@@ -82,8 +66,8 @@ TEST(MainRoadChain, TheLegsPlayInOrderOnOneSaveEachChecked) {
     // The first leg's prepared save starts the chain's missing file; the
     // second leg holds only if it plays on what the first one left there.
     const Outcome o = playChain(
-        dir, json::array({leg("first", {{"save", "saves/cabinlesson.json"}}),
-                          leg("second", {{"saved", {{"common.Quest_quests.10", "GoldGourds"},
+        dir, json::array({walkRow("first", {{"save", "saves/cabinlesson.json"}}),
+                          walkRow("second", {{"saved", {{"common.Quest_quests.10", "GoldGourds"},
                                                     {"engine.theScene", "fixturemeadow"}}}})}));
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(o.err,
@@ -106,7 +90,7 @@ TEST(MainRoadChain, ALegWhosePreparedSaveIsMissingOrBrokenStopsTheRoadBeforeItNa
         SCOPED_TRACE(c.what);
         RoadDir dir("lyrecast_mainroad_badsave");
         const Outcome o =
-            playChain(dir, json::array({leg("first"), leg("second", {{"save", c.save}}), leg("third")}));
+            playChain(dir, json::array({walkRow("first"), walkRow("second", {{"save", c.save}}), walkRow("third")}));
         EXPECT_EQ(o.exitCode, 2) << o.err;
         EXPECT_EQ(o.err, "leg first: 3 of 3 checks hold\nleg second: its starting save " +
                              std::string(LYRECAST_DATA_DIR) + "/" + c.save + " " + c.fault +
@@ -123,7 +107,7 @@ TEST(MainRoadChain, AFailingLegEndsTheRoadAndAnUnusableSaveIsLeftAsItWas) {
     {
         RoadDir dir("lyrecast_mainroad_fails");
         const Outcome o = playChain(
-            dir, json::array({leg("first", {{"expect", {"walker Hero arrived 99"}}}), leg("second")}));
+            dir, json::array({walkRow("first", {{"expect", {"walker Hero arrived 99"}}}), walkRow("second")}));
         EXPECT_EQ(o.exitCode, 1);
         EXPECT_EQ(o.err, "leg first: no \"walker Hero arrived 99\" in the log\n");
         EXPECT_EQ(count(o.out, "scene load fixturemeadow"), 1u);
@@ -131,7 +115,7 @@ TEST(MainRoadChain, AFailingLegEndsTheRoadAndAnUnusableSaveIsLeftAsItWas) {
     {
         RoadDir dir("lyrecast_mainroad_broken");
         std::ofstream(dir.save()) << "{\"version\": 1,";
-        const Outcome o = playChain(dir, json::array({leg("first"), leg("second")}));
+        const Outcome o = playChain(dir, json::array({walkRow("first"), walkRow("second")}));
         EXPECT_EQ(o.exitCode, 2);
         EXPECT_NE(o.err.find(dir.save()), std::string::npos) << "the runner names the file: " << o.err;
         EXPECT_NE(o.err.find("leg first: the runner refused the run (exit code 2)"), std::string::npos) << o.err;

@@ -31,24 +31,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using runnertest::gameRoads;
 using runnertest::RoadDir;
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A road of its own over fixturemeadow's walk (data/input/walk.txt), with
-// the fields given replacing the row's.
-json walkRow(const std::string& name, const json& fields = json::object()) {
-    json row = {{"name", name},
-                {"title", "the walk to the pond"},
-                {"scene", "fixturemeadow"},
-                {"seconds", 5},
-                {"input", "input/walk.txt"},
-                {"expect", {"scene load fixturemeadow", "walker Hero arrived 4"}}};
-    row.update(fields);
-    return row;
-}
+using runnertest::walkRow;
 
 roads::Road walkRoad(const std::string& name, const json& fields = json::object()) {
     return roads::parseRoads(json::array({walkRow(name, fields)}), LYRECAST_DATA_DIR, "test table").front();
@@ -59,7 +42,7 @@ TEST(RoadTable, TheGamesTableReadsCleanlyWithEveryNameOnALineOfItsOwn) {
     EXPECT_GE(table.size(), 44u);
     // scripts/play looks a name up in the text before anything is built.
     std::set<std::string> lines;
-    std::istringstream text(readText(fs::path(LYRECAST_DATA_DIR) / "roads.json"));
+    std::istringstream text(runnertest::fileText(fs::path(LYRECAST_DATA_DIR) / "roads.json"));
     const std::regex nameLine("^    \"name\": \"([a-z0-9]+)\",$");
     for (std::string line; std::getline(text, line);) {
         std::smatch m;
@@ -205,7 +188,7 @@ int runCommand(const std::vector<std::string>& argv, std::string& err, const std
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    err = readText(errFile);
+    err = runnertest::fileText(errFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -218,7 +201,7 @@ TEST(RoadPlayer, ThePlayersOwnSaveIsUsedAndNeverReplacedByThePreparedOne) {
     std::ofstream(dir.save()) << "{\"version\": 1,";
     EXPECT_EQ(runCommand(play, err), 2) << err;
     EXPECT_NE(err.find("road cabinlesson: the runner refused the run"), std::string::npos) << err;
-    EXPECT_EQ(readText(dir.save()), "{\"version\": 1,");
+    EXPECT_EQ(runnertest::fileText(dir.save()), "{\"version\": 1,");
 
     // A new game of the player's: played on it (not on the lesson's save), so
     // the lesson does not hold; the file keeps what the run wrote.
@@ -226,9 +209,9 @@ TEST(RoadPlayer, ThePlayersOwnSaveIsUsedAndNeverReplacedByThePreparedOne) {
     EXPECT_EQ(runCommand(play, err), 1) << err;
     EXPECT_NE(err.find("road cabinlesson: no \" log Starting story: ARCHETYPE_LYRECAST\" in the log"), std::string::npos)
         << err;
-    const json saved = json::parse(readText(dir.save()));
+    const json saved = json::parse(runnertest::fileText(dir.save()));
     EXPECT_EQ(saved["engine"]["theScene"], "cabin") << saved.dump();
-    EXPECT_NE(saved.dump(), json::parse(readText(fs::path(LYRECAST_DATA_DIR) / "saves/cabinlesson.json")).dump());
+    EXPECT_NE(saved.dump(), json::parse(runnertest::fileText(fs::path(LYRECAST_DATA_DIR) / "saves/cabinlesson.json")).dump());
 
     // Options after the name go to the runner and win over the road's.
     EXPECT_EQ(runCommand({PLAYROAD_BINARY, "--data", LYRECAST_DATA_DIR, "--runner", LYRECAST_BINARY, "--road", "walk",
@@ -255,7 +238,7 @@ TEST(RoadPlayer, AnUnknownRoadIsRefusedWithTheNearestNameBeforeAnythingIsBuilt) 
     EXPECT_EQ(err, "unknown road 'cabinlesons' (did you mean 'cabinlesson'?)\n");
     EXPECT_EQ(runCommand({script, "--road", "qqqqqqqqqqqq"}, err, {path}), 2);
     EXPECT_EQ(err, "unknown road 'qqqqqqqqqqqq' (scripts/play --roads lists them)\n");
-    EXPECT_FALSE(fs::exists(marker)) << readText(marker);
+    EXPECT_FALSE(fs::exists(marker)) << runnertest::fileText(marker);
 }
 
 // The README's road table: every row a road of the table with its scene and
@@ -265,7 +248,7 @@ TEST(RoadPlayer, AnUnknownRoadIsRefusedWithTheNearestNameBeforeAnythingIsBuilt) 
 // depth, the ridge joined to itself, the ridge's back under the ghoul, and the
 // huge tree's blue trigon).
 TEST(RoadReadme, TheReadmesRoadTableMatchesTheTable) {
-    std::istringstream readme(readText(fs::path(LYRECAST_SOURCE_DIR) / "README.md"));
+    std::istringstream readme(runnertest::fileText(fs::path(LYRECAST_SOURCE_DIR) / "README.md"));
     const std::regex row("^\\| `([a-z0-9]+)` \\| `([a-z0-9_]+)` \\| ([0-9.]+) \\| (.+) \\|$");
     std::vector<std::string> shown;
     for (std::string line; std::getline(readme, line);) {

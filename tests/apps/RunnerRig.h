@@ -38,6 +38,27 @@ inline roads::RoadRun playGameRoad(const std::string& name, const std::string& s
     return roads::playRoad(gameRoad(name), LYRECAST_BINARY, LYRECAST_DATA_DIR, save, extra);
 }
 
+// A file's whole text ("" when it cannot be read).
+inline std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A road of its own over fixturemeadow's walk (data/input/walk.txt), with
+// the fields given replacing the row's.
+inline nlohmann::json walkRow(const std::string& name, const nlohmann::json& fields = nlohmann::json::object()) {
+    nlohmann::json row = {{"name", name},
+                          {"title", "the walk to the pond"},
+                          {"scene", "fixturemeadow"},
+                          {"seconds", 5},
+                          {"input", "input/walk.txt"},
+                          {"expect", {"scene load fixturemeadow", "walker Hero arrived 4"}}};
+    row.update(fields);
+    return row;
+}
+
 // Every step stands in the output, each after the one before it.
 inline void expectInOrder(const std::string& out, const std::vector<std::string>& road) {
     std::size_t at = 0;
