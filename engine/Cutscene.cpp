@@ -400,13 +400,14 @@ CutsceneThread::CutsceneThread(CutsceneManager& manager, std::string name)
 CutsceneThread::~CutsceneThread() = default;
 
 std::shared_ptr<CutsceneThread::Play> CutsceneThread::takeSpare(const ActionData& source) {
-    // A spare nobody holds (a pass under way may still hold a dropped play):
-    // the latest that played this action, else the oldest.
-    auto pick = spare_.end();
+    // A spare nobody holds (a pass under way may still hold a dropped play).
+    auto same = spare_.end(), oldest = spare_.end();
     for (auto it = spare_.begin(); it != spare_.end(); ++it) {
         if (it->use_count() != 1) continue;
-        if (pick == spare_.end() || (*it)->action.name == source.name) pick = it;
+        if (oldest == spare_.end()) oldest = it;
+        if ((*it)->action.name == source.name) same = it;
     }
+    auto pick = same != spare_.end() ? same : spare_.size() < kMostSpares ? spare_.end() : oldest;
     if (pick == spare_.end()) return std::make_shared<Play>();
     std::shared_ptr<Play> play = std::move(*pick);
     spare_.erase(pick);
@@ -479,9 +480,6 @@ void CutsceneThread::resetPlay(Play& play) {
 }
 
 void CutsceneThread::keepSpare(std::shared_ptr<Play> play) {
-    // Enough for the actions one thread takes turns with; past that the
-    // oldest goes.
-    constexpr std::size_t kMostSpares = 16;
     if (spare_.size() >= kMostSpares) spare_.erase(spare_.begin());
     spare_.push_back(std::move(play));
 }

@@ -186,11 +186,17 @@ private:
     struct Play;
     struct Element;
     static constexpr std::size_t kNoRank = static_cast<std::size_t>(-1);
+    // Spare plays a thread keeps: enough for the actions one thread takes
+    // turns with; past that the oldest goes.
+    static constexpr std::size_t kMostSpares = 16;
 
     // A play of the action with the overrides (see setCurrent), made in
     // `into` when given, else in a spare play where there is one nobody holds.
     std::shared_ptr<Play> makePlay(const ActionData& action, const Value& overrides, std::shared_ptr<Play> into = {});
-    // The spare makePlay would copy the action into; a new play when none.
+    // The spare makePlay would copy the action into: the latest that played
+    // this action; while the thread keeps fewer than kMostSpares, a new play
+    // (so each action a thread takes turns with keeps a play of its own, and
+    // playing it again finds its room already made); else the oldest.
     std::shared_ptr<Play> takeSpare(const ActionData& action);
     // Readies the play's copy of its action for a first frame.
     void resetPlay(Play& play);

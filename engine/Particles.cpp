@@ -51,11 +51,11 @@ SpriteFrame spriteOf(const Entity& entity) {
 
 // ---------------------------------------------------------------- pool
 
-ParticleManager::ParticleManager(Random& random, std::size_t capacity) : random_(random), pool_(capacity) {
+ParticleManager::ParticleManager(Random& random, std::size_t capacity) : random_(random), capacity_(capacity) {
+    pool_.reserve(capacity);
     free_.reserve(capacity);
     live_.reserve(capacity);
     kept_.reserve(capacity);
-    for (std::size_t i = capacity; i-- > 0;) free_.push_back(i);
 }
 
 std::string ParticleManager::fold(const std::string& s) {
@@ -65,9 +65,16 @@ std::string ParticleManager::fold(const std::string& s) {
 }
 
 Particle* ParticleManager::take() {
-    if (free_.empty()) return nullptr;
-    const std::size_t i = free_.back();
-    free_.pop_back();
+    // A freed particle, the latest freed first; else one never used yet.
+    std::size_t i = pool_.size();
+    if (!free_.empty()) {
+        i = free_.back();
+        free_.pop_back();
+    } else if (i < capacity_) {
+        pool_.emplace_back();
+    } else {
+        return nullptr;
+    }
     Particle& p = pool_[i];
     p = Particle{};
     p.serial_ = ++serial_;

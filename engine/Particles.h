@@ -124,8 +124,8 @@ public:
     // The live particles, in creation order.
     std::vector<const Particle*> particles() const;
     std::size_t liveCount() const { return live_.size(); }
-    std::size_t capacity() const { return pool_.size(); }
-    std::size_t freeCount() const { return pool_.size() - live_.size(); }
+    std::size_t capacity() const { return capacity_; }
+    std::size_t freeCount() const { return capacity_ - live_.size(); }
 
     // Sheets: by name, ignoring case.
     void registerSheet(const std::string& sheet, const std::map<std::string, double>& animationLengths = {});
@@ -146,8 +146,11 @@ private:
     static std::string fold(const std::string& s);
 
     Random& random_;
-    std::vector<Particle> pool_;          // fixed size: pointers stay valid
-    std::vector<std::size_t> free_;       // indices of free particles
+    std::size_t capacity_;
+    // Room for capacity_ made at the start and filled as particles are first
+    // needed, never past it: pointers stay valid.
+    std::vector<Particle> pool_;
+    std::vector<std::size_t> free_;       // indices of freed particles, the latest last
     std::vector<std::size_t> live_;       // indices of live particles, in creation order
     std::vector<std::size_t> kept_;       // update's scratch list, kept for its capacity
     std::uint64_t serial_ = 0;

@@ -77,17 +77,24 @@ std::optional<double> recordedSpeed(const zorv::Entity& entity) {
 
 void playCharacterAnimation(zorv::CutsceneThread& thread, const std::string& action, const std::string& element,
                             const std::string& entity, const std::string& state, const zorv::Fn<void()>& then,
-                            const std::string& sheet) {
+                            const std::string& sheet, AnimationEnd* kept) {
     thread.setCurrentAnimation(action, entity, element, state, sheet.empty() ? nullptr : &sheet);
     if (!then) {
         thread.onDead.clear();
+        if (kept) *kept = {};
+        return;
+    }
+    if (kept && kept->handler && kept->then == then) {
+        thread.onDead = kept->handler;
         return;
     }
     zorv::CutsceneThread* t = &thread;
-    thread.onDead = zorv::Fn<void()>([t, then] {
+    zorv::Fn<void()> handler([t, then] {
         t->onDead.clear();
         then();
     });
+    if (kept) *kept = {then, handler};
+    thread.onDead = std::move(handler);
 }
 
 bool directionHas(const std::string& direction, char letter) {

@@ -144,9 +144,15 @@ std::optional<double> recordedSpeed(const zorv::Entity& entity);
 // ends, its end handler is emptied and then `then` runs (and may play on).
 // A character's states empty the end handler as they start, so a routine of a
 // state that was left never runs.
+// The end handler a character's animations leave on its thread, kept by the
+// character: playing on with the same `then` as the animation before reuses
+// the handler made for it, so an animation played again makes no new routine.
+struct AnimationEnd {
+    zorv::Fn<void()> then, handler;
+};
 void playCharacterAnimation(zorv::CutsceneThread& thread, const std::string& action, const std::string& element,
                             const std::string& entity, const std::string& state, const zorv::Fn<void()>& then = {},
-                            const std::string& sheet = {});
+                            const std::string& sheet = {}, AnimationEnd* kept = nullptr);
 
 // "W", "E", "SW"... contains the letter (either case).
 bool directionHas(const std::string& direction, char letter);

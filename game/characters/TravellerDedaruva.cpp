@@ -623,7 +623,7 @@ DialogStarter* TravellerDedaruva::getDialog() const {
 }
 
 void TravellerDedaruva::playAnimation(const std::string& animation, const zorv::Fn<void()>& then) {
-    playCharacterAnimation(thread_, kAnimAction, kAnimElement, kEntity, animation, then, kView);
+    playCharacterAnimation(thread_, kAnimAction, kAnimElement, kEntity, animation, then, kView, &animationEnd_);
 }
 
 std::shared_ptr<DialogStarter> TravellerDedaruva::makeTalk(const std::optional<std::string>& dialog,

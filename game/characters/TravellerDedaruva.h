@@ -175,6 +175,7 @@ private:
     TravelCamera* camera_;
     zorv::Walker& walker_;
     zorv::CutsceneThread& thread_;
+    AnimationEnd animationEnd_;  // the end handler its animations leave on thread_
     CharacterRouter router_;
     std::optional<std::string> dialog_;
     std::shared_ptr<Link> link_ = std::make_shared<Link>();

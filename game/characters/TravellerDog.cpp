@@ -641,7 +641,7 @@ void TravellerDog::getUp() {
 }
 
 void TravellerDog::playAnimation(const std::string& animation, const zorv::Fn<void()>& then) {
-    playCharacterAnimation(thread_, kAnimAction, kAnimElement, kEntity, animation, then, kView);
+    playCharacterAnimation(thread_, kAnimAction, kAnimElement, kEntity, animation, then, kView, &animationEnd_);
 }
 
 void registerTravellerDog(GameRegistry& registry) {

@@ -150,6 +150,7 @@ private:
     TravellerRezuze& hero_;
     zorv::Walker& walker_;
     zorv::CutsceneThread& thread_;
+    AnimationEnd animationEnd_;  // the end handler its animations leave on thread_
     zorv::CutsceneThread& glowThread_;
     std::unique_ptr<TravellerDirector> director_;
     CharacterRouter router_;

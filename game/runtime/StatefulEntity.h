@@ -222,7 +222,7 @@ public:
         auto it = ownerSlots.find(notify);
         if (it == ownerSlots.end()) return;
         auto* const* slot = std::any_cast<zorv::Slot<Sig>*>(&it->second);
-        zorv::check(slot != nullptr, "the owner's slot " + notify + " takes other arguments than the event");
+        zorv::check(slot != nullptr, [&] { return "the owner's slot " + notify + " takes other arguments than the event"; });
         (**slot)(args...);
     }
 };

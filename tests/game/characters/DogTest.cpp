@@ -394,6 +394,36 @@ TEST_F(Dog, ItsSpeedIsRecordedAndTheFootstepsFollowIt) {
     EXPECT_EQ(logTexts("sound", "play QOV/Dog/travelling").size(), before + 1);
 }
 
+// Each animation's end runs the routine it was played with, once, whether the
+// animation before had the same routine (whose end handler is reused), another
+// one or none.
+TEST_F(Dog, AnAnimationsEndRunsOnceTheRoutineItWasPlayedWithWhateverThePlayBeforeHad) {
+    quiet(4);
+    std::vector<int> ran(2, 0);
+    const std::vector<zorv::Fn<void()>> routines{zorv::Fn<void()>([&ran] { ++ran[0]; }),
+                                                 zorv::Fn<void()>([&ran] { ++ran[1]; })};
+    struct Step {
+        const char* animation;
+        int routine;  // -1: none
+        std::vector<int> ranAfter;
+    };
+    const std::vector<Step> steps{
+        {"barkW", 0, {1, 0}},  {"barkW", 0, {2, 0}},  {"barkE", 0, {3, 0}}, {"barkW", 1, {3, 1}},
+        {"barkW", -1, {3, 1}}, {"barkW", 1, {3, 2}}, {"barkW", 0, {4, 2}},
+    };
+    zorv::CutsceneThread& thread = dog().getThread();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        SCOPED_TRACE("step " + std::to_string(i) + " " + s.animation);
+        dog().playAnimation(s.animation, s.routine < 0 ? zorv::Fn<void()>() : routines[static_cast<std::size_t>(s.routine)]);
+        EXPECT_EQ(static_cast<bool>(thread.onDead), s.routine >= 0);
+        ASSERT_TRUE(runUntil([&] { return !thread.isPlaying(); }, 3));
+        frames(1);
+        EXPECT_EQ(ran, s.ranAfter);
+        EXPECT_FALSE(static_cast<bool>(thread.onDead));
+    }
+}
+
 TEST_F(Dog, DarkenTintsTheDogAndItsGlow) {
     dog().darken();
     EXPECT_EQ(dogWalker().getColour(), zorv::Colour(175, 175, 175, 0));
