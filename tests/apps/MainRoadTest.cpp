@@ -7,10 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,22 +34,11 @@ struct Outcome {
 Outcome playChain(const RoadDir& dir, const json& table) {
     const std::string tablePath = (dir.path / "legs.json").string();
     std::ofstream(tablePath) << table.dump(2);
-    const std::string outFile = (dir.path / "out").string(), errFile = (dir.path / "err").string();
     const std::vector<std::string> argv = {PLAYROAD_BINARY, "--data",  LYRECAST_DATA_DIR, "--runner", LYRECAST_BINARY,
                                            "--table",       tablePath, "--chain",         "--save",   dir.save()};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::freopen(outFile.c_str(), "w", stdout);
-        std::freopen(errFile.c_str(), "w", stderr);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, fileText(outFile), fileText(errFile)};
+    Outcome o;
+    o.exitCode = runnertest::runCommand(argv, o.err, {}, &o.out);
+    return o;
 }
 
 std::size_t count(const std::string& text, const std::string& what) {

@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using runnertest::gameRoads;
 using runnertest::RoadDir;
+using runnertest::runCommand;
 using runnertest::walkRow;
 
 roads::Road walkRoad(const std::string& name, const json& fields = json::object()) {
@@ -168,28 +169,6 @@ TEST(RoadReplay, TheScriptedFightsAndTheCompanionsPlayTheSameLogTwice) {
         EXPECT_FALSE(first.empty());
         EXPECT_EQ(roads::playRoad(road, LYRECAST_BINARY, LYRECAST_DATA_DIR).log, first);
     }
-}
-
-// Runs a command (no shell: argv) with the environment given; its exit code,
-// stderr into `err`.
-int runCommand(const std::vector<std::string>& argv, std::string& err, const std::vector<std::string>& env = {}) {
-    RoadDir dir("lyrecast_roadcommand");
-    const std::string errFile = (dir.path / "err").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen(errFile.c_str(), "w", stderr);
-        for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    err = runnertest::fileText(errFile);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(RoadPlayer, ThePlayersOwnSaveIsUsedAndNeverReplacedByThePreparedOne) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
@@ -88,5 +91,30 @@ struct RoadDir {
         return nlohmann::json::parse(s.str().empty() ? "{}" : s.str());
     }
 };
+
+// Runs a command (no shell: argv) with the environment given; its exit code
+// (-1 when it did not exit), its stderr into `err` and its stdout into `out`
+// when given (dropped otherwise).
+inline int runCommand(const std::vector<std::string>& argv, std::string& err,
+                      const std::vector<std::string>& env = {}, std::string* out = nullptr) {
+    RoadDir dir("lyrecast_roadcommand");
+    const std::string outFile = (dir.path / "out").string(), errFile = (dir.path / "err").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::freopen(out ? outFile.c_str() : "/dev/null", "w", stdout);
+        std::freopen(errFile.c_str(), "w", stderr);
+        for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    err = fileText(errFile);
+    if (out) *out = fileText(outFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace runnertest
