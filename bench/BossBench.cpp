@@ -99,9 +99,9 @@ void BM_BossFinaleVolleyFrame(benchmark::State& state) {
             fight = std::make_unique<BossFight>();
             state.ResumeTiming();
         }
-        const auto before = bench::allocations();
+        const auto before = counting::allocations();
         fight->frame();
-        const auto made = bench::allocations() - before;
+        const auto made = counting::allocations() - before;
         allocs += made;
         if (made) ++allocating;
         ++frames;

@@ -192,10 +192,10 @@ void BM_BusySceneFrame(benchmark::State& state) {
     for (int i = 0; i < 1800; ++i) engine->frame();
     if (!engine->audio().isCueActive(kCue)) state.SkipWithError("the cue is not playing");
     const long before = script->arrivals();
-    const std::uint64_t allocsBefore = bench::allocations();
+    const std::uint64_t allocsBefore = counting::allocations();
     for (auto _ : state) engine->frame();
     state.counters["allocs/frame"] =
-        static_cast<double>(bench::allocations() - allocsBefore) / static_cast<double>(state.iterations());
+        static_cast<double>(counting::allocations() - allocsBefore) / static_cast<double>(state.iterations());
     state.counters["entities"] = static_cast<double>(engine->scene()->entities().size());
     state.counters["arrivals/frame"] =
         static_cast<double>(script->arrivals() - before) / static_cast<double>(state.iterations());
@@ -264,10 +264,10 @@ void BM_FixtureFrame(benchmark::State& state) {
     zorv::Engine& engine = game.engine;
     engine.loadScene("fixtureexitb");
     for (int i = 0; i < 600; ++i) engine.frame();
-    const std::uint64_t allocsBefore = bench::allocations();
+    const std::uint64_t allocsBefore = counting::allocations();
     for (auto _ : state) engine.frame();
     state.counters["allocs/frame"] =
-        static_cast<double>(bench::allocations() - allocsBefore) / static_cast<double>(state.iterations());
+        static_cast<double>(counting::allocations() - allocsBefore) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FixtureFrame)->Unit(benchmark::kMicrosecond);
 

@@ -27,9 +27,9 @@ void BM_WoodsFrame(benchmark::State& state) {
             frames = 0;
             state.ResumeTiming();
         }
-        const std::uint64_t before = bench::allocations();
+        const std::uint64_t before = counting::allocations();
         game.engine.frame();
-        allocs += bench::allocations() - before;
+        allocs += counting::allocations() - before;
     }
     state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }

@@ -40,9 +40,9 @@ void BM_LogBookDrawNotch(benchmark::State& state) {
     int notch = 0, step = -1;
     std::uint64_t allocations = 0, drawings = 0;
     for (auto _ : state) {
-        const auto before = bench::allocations();
+        const auto before = counting::allocations();
         view.drawNotch(notch);
-        allocations += bench::allocations() - before;
+        allocations += counting::allocations() - before;
         ++drawings;
         notch += step;
         if (notch <= -195 || notch >= 0) step = -step;

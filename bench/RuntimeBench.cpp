@@ -28,15 +28,15 @@
 
 namespace {
 
-constexpr int kTimers = 1000;
+constexpr int kPassTimers = 1000;
 
 // Runs the loop body through the state and reports the allocations per run.
 template <class Body>
 void measure(benchmark::State& state, Body&& body) {
-    const std::uint64_t before = bench::allocations();
+    const std::uint64_t before = counting::allocations();
     for (auto _ : state) body();
     state.counters["allocs/pass"] =
-        static_cast<double>(bench::allocations() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(counting::allocations() - before) / static_cast<double>(state.iterations());
 }
 
 // 1,000 repeating timers of the periods, each counting its calls; then passes
@@ -45,8 +45,8 @@ void timerPasses(benchmark::State& state, double frame, const std::function<doub
     lyrecast::Timer timer;
     long long calls = 0;
     std::vector<lyrecast::TimerRoutine> routines;
-    routines.reserve(kTimers);
-    for (int i = 0; i < kTimers; ++i) {
+    routines.reserve(kPassTimers);
+    for (int i = 0; i < kPassTimers; ++i) {
         routines.emplace_back([&calls] { ++calls; });
         timer.setTimer(routines.back(), periodOf(i));
     }
@@ -63,7 +63,7 @@ void BM_TimerPassNoneDue(benchmark::State& state) {
 BENCHMARK(BM_TimerPassNoneDue);
 
 void BM_FloorFlatScan1000(benchmark::State& state) {
-    std::vector<double> left(kTimers, 1e9);
+    std::vector<double> left(kPassTimers, 1e9);
     long long due = 0;
     measure(state, [&] {
         for (double& l : left) {
@@ -77,7 +77,7 @@ void BM_FloorFlatScan1000(benchmark::State& state) {
 BENCHMARK(BM_FloorFlatScan1000);
 
 void BM_TimerPassSixteenDue(benchmark::State& state) {
-    timerPasses(state, 1.0 / 60, [](int i) { return 0.5 + 1.5 * i / (kTimers - 1); });
+    timerPasses(state, 1.0 / 60, [](int i) { return 0.5 + 1.5 * i / (kPassTimers - 1); });
 }
 BENCHMARK(BM_TimerPassSixteenDue);
 
@@ -95,13 +95,13 @@ BENCHMARK(BM_TimerPass1000)->Arg(0)->Arg(100)->Arg(1000);
 void BM_TimerPassReArming(benchmark::State& state) {
     lyrecast::Timer timer;
     std::vector<lyrecast::TimerRoutine> routines;
-    for (int i = 0; i < kTimers; ++i) {
+    for (int i = 0; i < kPassTimers; ++i) {
         routines.emplace_back([&timer] { timer.setTimeout(0.0); });
         timer.setTimeout(routines.back(), 0.0);
     }
     for (int i = 0; i < 4; ++i) timer.update(1.0 / 30);
     measure(state, [&] { timer.update(1.0 / 30); });
-    if (timer.size() != kTimers) state.SkipWithError("the timers did not re-arm");
+    if (timer.size() != kPassTimers) state.SkipWithError("the timers did not re-arm");
 }
 BENCHMARK(BM_TimerPassReArming);
 

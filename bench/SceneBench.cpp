@@ -65,9 +65,9 @@ void sceneFrame(benchmark::State& state, const RealScene& s) {
     std::size_t awake = 0;
     for (auto _ : state) {
         walkOn(hero, s);
-        const std::uint64_t before = bench::allocations();
+        const std::uint64_t before = counting::allocations();
         game.engine.frame();
-        allocs += bench::allocations() - before;
+        allocs += counting::allocations() - before;
         awake += game.engine.scene()->awakeCount();
     }
     if (game.engine.scene()->name() != s.scene) state.SkipWithError("the scene was left while measuring");

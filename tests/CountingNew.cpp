@@ -34,9 +34,9 @@ void* allocateAligned(std::size_t size, std::align_val_t align) {
 
 }  // namespace
 
-namespace bench {
+namespace counting {
 std::uint64_t allocations() { return gAllocations.load(std::memory_order_relaxed); }
-}  // namespace bench
+}  // namespace counting
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
