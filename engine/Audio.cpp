@@ -1,6 +1,7 @@
 #include "Audio.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -27,8 +28,6 @@ std::string num(double v) {
     os << v;
     return os.str();
 }
-
-std::string handleText(int handle) { return "#" + std::to_string(handle); }
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
@@ -114,13 +113,17 @@ AudioDriver::AudioDriver(Engine& engine)
 
 AudioDriver::AudioDriver(EventLog& log, const std::string& cueFile) : log_(log), cueFile_(cueFile) {
     if (!cueFile_.empty()) cues_ = loadMusicCues(cueFile_);
+    // Room made once: the events of a frame then allocate nothing.
+    playing_.reserve(64);
+    stopped_.reserve(kStoppedKept);
+    line_.reserve(256);
 }
 
 // ---------------------------------------------------------------- banks
 
 void AudioDriver::loadSounds(const std::string& bank) {
     if (!isBankLoaded(bank)) banks_.push_back(bank);
-    log_.write("sound", "bank " + bank);
+    say("sound", "bank ", bank);
 }
 
 bool AudioDriver::isBankLoaded(const std::string& bank) const {
@@ -129,36 +132,95 @@ bool AudioDriver::isBankLoaded(const std::string& bank) const {
 
 // ---------------------------------------------------------------- events
 
+namespace {
+
+// The parts of a log line, appended in the room the line has.
+struct HandlePart {
+    int handle;
+};
+void appendPart(std::string& out, const char* text) { out += text; }
+void appendPart(std::string& out, const std::string& text) { out += text; }
+void appendPart(std::string& out, double v) { appendNumber(out, v); }
+void appendPart(std::string& out, int n) {
+    char text[16];
+    const auto r = std::to_chars(text, text + sizeof text, n);
+    out.append(text, r.ptr);
+}
+void appendPart(std::string& out, HandlePart h) {
+    out += '#';
+    appendPart(out, h.handle);
+}
+void appendPart(std::string& out, const Vector3& v) { v.appendTo(out); }
+
+}  // namespace
+
+template <class... Parts>
+void AudioDriver::say(const char* channel, const Parts&... parts) {
+    line_.clear();
+    (appendPart(line_, parts), ...);
+    log_.write(channel, line_);
+}
+
 const AudioDriver::Event* AudioDriver::event(int handle) const {
-    auto it = events_.find(handle);
-    return it == events_.end() ? nullptr : &it->second;
+    const auto it = std::lower_bound(playing_.begin(), playing_.end(), handle,
+                                     [](const Event& e, int h) { return e.handle < h; });
+    if (it != playing_.end() && it->handle == handle) return &*it;
+    for (const Event& e : stopped_)
+        if (e.handle == handle) return &e;
+    return nullptr;
 }
 
 AudioDriver::Event* AudioDriver::event(int handle) {
-    auto it = events_.find(handle);
-    return it == events_.end() ? nullptr : &it->second;
+    return const_cast<Event*>(static_cast<const AudioDriver*>(this)->event(handle));
+}
+
+std::size_t AudioDriver::pathIndex(const std::string& path) {
+    if (const auto it = pathIndex_.find(path); it != pathIndex_.end()) return it->second;
+    paths_.push_back(path);
+    pathIndex_.emplace(path, paths_.size() - 1);
+    return paths_.size() - 1;
 }
 
 int AudioDriver::playEvent(const std::string& path, std::optional<Vector3> position) {
     const int h = nextHandle_++;
-    events_[h] = Event{path, 1.0, position, true, {}};
-    log_.write("sound", "play " + path + " " + handleText(h) + (position ? " at " + position->toString() : ""));
+    Event& e = playing_.emplace_back();
+    e.handle = h;
+    e.path = pathIndex(path);
+    e.location = position;
+    if (position)
+        say("sound", "play ", path, " ", HandlePart{h}, " at ", *position);
+    else
+        say("sound", "play ", path, " ", HandlePart{h});
     return h;
 }
 
 void AudioDriver::stopEvent(int handle) {
     Event* e = event(handle);
     if (!e || !e->playing) return;
-    e->playing = false;
+    // Kept in the ring of stopped events, in the place of the oldest.
+    Event* kept = nullptr;
+    if (stopped_.size() < kStoppedKept) {
+        kept = &stopped_.emplace_back();
+    } else {
+        kept = &stopped_[stoppedNext_];
+        stoppedNext_ = (stoppedNext_ + 1) % kStoppedKept;
+    }
+    kept->handle = e->handle;
+    kept->path = e->path;
+    kept->volume = e->volume;
+    kept->location = e->location;
+    kept->playing = false;
+    kept->params.clear();
+    playing_.erase(playing_.begin() + (e - playing_.data()));
     if (handle == ambiance_) ambiance_ = 0;
-    log_.write("sound", "stop " + handleText(handle));
+    say("sound", "stop ", HandlePart{handle});
 }
 
 void AudioDriver::setParam(int handle, const std::string& name, double value) {
     Event* e = event(handle);
     if (!e || !e->playing) return;
     e->params[name] = value;
-    log_.write("sound", "param " + handleText(handle) + " " + name + " " + num(value));
+    say("sound", "param ", HandlePart{handle}, " ", name, " ", value);
 }
 
 void AudioDriver::rampParam(int handle, const std::string& name, double value) {
@@ -172,7 +234,7 @@ void AudioDriver::rampParam(int handle, const std::string& name, double value) {
 }
 
 void AudioDriver::logRamp(int handle, const std::string& name, double target, double seconds) {
-    log_.write("sound", "ramp " + handleText(handle) + " " + name + " to " + num(target) + " over " + num(seconds) + " s");
+    say("sound", "ramp ", HandlePart{handle}, " ", name, " to ", target, " over ", seconds, " s");
 }
 
 std::optional<double> AudioDriver::getParameter(int handle, const std::string& name) const {
@@ -190,14 +252,14 @@ void AudioDriver::setVolume(int handle, double volume) {
     Event* e = event(handle);
     if (!e || !e->playing) return;
     e->volume = clamp01(volume);
-    log_.write("sound", "volume " + handleText(handle) + " " + num(e->volume));
+    say("sound", "volume ", HandlePart{handle}, " ", e->volume);
 }
 
 void AudioDriver::setEventLocation(int handle, const Vector3& position) {
     Event* e = event(handle);
     if (!e || !e->playing) return;
     e->location = position;
-    log_.write("sound", "location " + handleText(handle) + " " + position.toString());
+    say("sound", "location ", HandlePart{handle}, " ", position);
 }
 
 bool AudioDriver::isValidEvent(int handle) const {
@@ -207,7 +269,7 @@ bool AudioDriver::isValidEvent(int handle) const {
 
 std::string AudioDriver::eventPath(int handle) const {
     const Event* e = event(handle);
-    return e ? e->path : std::string();
+    return e ? paths_[e->path] : std::string();
 }
 
 double AudioDriver::eventVolume(int handle) const {
@@ -222,15 +284,14 @@ std::optional<Vector3> AudioDriver::eventLocation(int handle) const {
 
 std::vector<int> AudioDriver::playingEvents() const {
     std::vector<int> out;
-    for (const auto& [h, e] : events_)
-        if (e.playing) out.push_back(h);
+    for (const Event& e : playing_) out.push_back(e.handle);
     return out;
 }
 
 std::vector<int> AudioDriver::playingEvents(const std::string& path) const {
     std::vector<int> out;
-    for (const auto& [h, e] : events_)
-        if (e.playing && e.path == path) out.push_back(h);
+    for (const Event& e : playing_)
+        if (paths_[e.path] == path) out.push_back(e.handle);
     return out;
 }
 
@@ -240,7 +301,7 @@ void AudioDriver::setUserVolume(Category category, double volume) {
     static constexpr const char* kNames[] = {"music", "ambiance", "effects"};
     const auto i = static_cast<std::size_t>(category);
     userVolumes_[i] = clamp01(volume);
-    log_.write("sound", std::string("user volume ") + kNames[i] + " " + num(userVolumes_[i]));
+    say("sound", "user volume ", kNames[i], " ", userVolumes_[i]);
 }
 
 double AudioDriver::userVolume(Category category) const { return userVolumes_[static_cast<std::size_t>(category)]; }
@@ -248,7 +309,7 @@ double AudioDriver::userVolume(Category category) const { return userVolumes_[st
 void AudioDriver::setCategoryVolume(const std::string& category, double volume) {
     const double v = clamp01(volume);
     categoryVolumes_[category] = v;
-    log_.write("sound", "category volume " + category + " " + num(v));
+    say("sound", "category volume ", category, " ", v);
 }
 
 double AudioDriver::categoryVolume(const std::string& category) const {
@@ -258,12 +319,15 @@ double AudioDriver::categoryVolume(const std::string& category) const {
 
 void AudioDriver::setGeneralVolume(double volume) {
     general_ = clamp01(volume);
-    log_.write("sound", "general volume " + num(general_));
+    say("sound", "general volume ", general_);
 }
 
 void AudioDriver::setAmbiance(int handle) {
     ambiance_ = isValidEvent(handle) ? handle : 0;
-    log_.write("sound", ambiance_ ? "ambiance " + handleText(ambiance_) + " " + eventPath(ambiance_) : "ambiance none");
+    if (ambiance_)
+        say("sound", "ambiance ", HandlePart{ambiance_}, " ", paths_[event(ambiance_)->path]);
+    else
+        say("sound", "ambiance none");
 }
 
 // ---------------------------------------------------------------- music
@@ -310,7 +374,7 @@ void AudioDriver::beginMusicCue(const std::string& name) {
     if (cue_ && cue_->name == name) {
         const bool wasFading = cue_->fadeDuration > 0;
         cue_->fadeDuration = cue_->fadeElapsed = 0;
-        log_.write("music", "begin " + name + (wasFading ? " (already playing, fade cancelled)" : " (already playing)"));
+        say("music", "begin ", name, wasFading ? " (already playing, fade cancelled)" : " (already playing)");
         return;
     }
     if (cue_) endCue("end");
@@ -324,17 +388,16 @@ void AudioDriver::beginMusicCue(const std::string& name) {
     p.loop = it->second.loop;
     cue_ = std::move(p);
     ++cueGeneration_;
-    log_.write("music", "begin " + name);
+    say("music", "begin ", name);
     Slot<void()> reset = onReset;
     reset();
 }
 
 void AudioDriver::endCue(const char* how) {
     if (!cue_) return;
-    const std::string name = cue_->name;
+    say("music", how, " ", cue_->name);
     cue_.reset();
     ++cueGeneration_;
-    log_.write("music", std::string(how) + " " + name);
 }
 
 void AudioDriver::endMusicCue(const std::string& name) {
@@ -346,25 +409,25 @@ void AudioDriver::stopMusic() { endCue("stop"); }
 void AudioDriver::pauseMusic() {
     if (musicPaused_) return;
     musicPaused_ = true;
-    log_.write("music", "pause");
+    say("music", "pause");
 }
 
 void AudioDriver::resumeMusic() {
     if (!musicPaused_) return;
     musicPaused_ = false;
-    log_.write("music", "resume");
+    say("music", "resume");
 }
 
 void AudioDriver::pauseSfx() {
     if (sfxPaused_) return;
     sfxPaused_ = true;
-    log_.write("sound", "pause effects");
+    say("sound", "pause effects");
 }
 
 void AudioDriver::resumeSfx() {
     if (!sfxPaused_) return;
     sfxPaused_ = false;
-    log_.write("sound", "resume effects");
+    say("sound", "resume effects");
 }
 
 void AudioDriver::startFade(double seconds, const char* name) {
@@ -380,7 +443,7 @@ void AudioDriver::startFade(double seconds, const char* name) {
         cue_->fadeDuration = seconds;
         cue_->fadeElapsed = 0;
     }
-    log_.write("music", std::string(name) + " " + cue_->name + " " + num(seconds) + " s");
+    say("music", name, " ", cue_->name, " ", seconds, " s");
 }
 
 void AudioDriver::fadeOutMusic() { startFade(kFadeShort, "fadeOut"); }
@@ -393,7 +456,7 @@ std::string AudioDriver::currentCue() const { return cue_ ? cue_->name : std::st
 
 void AudioDriver::setParameter(const std::string& name, double value) {
     params_[name] = value;
-    log_.write("music", "param " + name + " " + num(value));
+    say("music", "param ", name, " ", value);
 }
 
 double AudioDriver::getParameter(const std::string& name) const {
@@ -403,7 +466,7 @@ double AudioDriver::getParameter(const std::string& name) const {
 
 void AudioDriver::setMusicVolume(double volume) {
     musicVolume_ = clamp01(volume);
-    log_.write("music", "volume " + num(musicVolume_));
+    say("music", "volume ", musicVolume_);
 }
 
 double AudioDriver::musicLevel() const {
@@ -421,13 +484,13 @@ void AudioDriver::raise(const ClockEvent& e) {
             break;
         }
         case ClockEvent::SegmentStart: {
-            log_.write("music", "segment start " + std::to_string(e.a));
+            say("music", "segment start ", e.a);
             Slot<void(int)> s = onSegmentStart;
             s(e.a);
             break;
         }
         case ClockEvent::SegmentEnd: {
-            log_.write("music", "segment end " + std::to_string(e.a));
+            say("music", "segment end ", e.a);
             Slot<void(int)> s = onSegmentEnd;
             s(e.a);
             break;
@@ -479,13 +542,13 @@ void AudioDriver::injectBeat(int bar, int beat) {
 }
 
 void AudioDriver::injectSegmentStart(int id) {
-    log_.write("music", "segment start " + std::to_string(id));
+    say("music", "segment start ", id);
     Slot<void(int)> s = onSegmentStart;
     s(id);
 }
 
 void AudioDriver::injectSegmentEnd(int id) {
-    log_.write("music", "segment end " + std::to_string(id));
+    say("music", "segment end ", id);
     Slot<void(int)> s = onSegmentEnd;
     s(id);
 }

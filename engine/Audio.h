@@ -8,7 +8,10 @@
 // stopped (stopEvent, stopAllEvents, or the scene switch for scene-local
 // events), so isValidEvent and isPlaying both report "started and not yet
 // stopped". Operations on a handle that is unknown or already stopped change
-// nothing and log nothing.
+// nothing and log nothing. The driver remembers the path, volume and location
+// of the last kStoppedKept events stopped; an older stopped handle reads as
+// an unknown one. Starting and stopping events allocates nothing once the
+// driver has played as many events at once and seen their paths before.
 //
 // Music. Cues come from the data file music/cues.json:
 //   { "CueName": { "beatsPerBar": 4, "tempo": 120, "bars": 8, "loop": true,
@@ -123,7 +126,8 @@ public:
     void logRamp(int handle, const std::string& name, double target, double seconds);
     std::optional<double> getParameter(int handle, const std::string& name) const;
     bool isPlaying(int handle) const { return isValidEvent(handle); }
-    // Reads of a known handle (stopped ones too); defaults for unknown handles.
+    // Reads of a playing handle or one of the last kStoppedKept stopped;
+    // defaults for any other.
     std::string eventPath(int handle) const;
     double eventVolume(int handle) const;
     std::optional<Vector3> eventLocation(int handle) const;
@@ -215,14 +219,16 @@ public:
     static constexpr double kFadeMedium = 2.0;
     static constexpr double kFadeLong = 4.0;
     static constexpr int kMaxPassesPerUpdate = 16;
+    static constexpr std::size_t kStoppedKept = 256;
 
 private:
     struct Event {
-        std::string path;
+        int handle = 0;
+        std::size_t path = 0;  // its place in paths_
         double volume = 1;
         std::optional<Vector3> location;
         bool playing = true;
-        std::map<std::string, double> params;
+        std::map<std::string, double> params;  // of a playing event only
     };
     // One event of a cue's pass, in time order.
     struct ClockEvent {
@@ -246,8 +252,14 @@ private:
         double fadeElapsed = 0;
     };
 
+    // The playing or kept stopped event of the handle; nullptr for another.
     const Event* event(int handle) const;
     Event* event(int handle);
+    std::size_t pathIndex(const std::string& path);
+    // Writes the line made of the parts (texts, numbers, handles, vectors),
+    // built in line_.
+    template <class... Parts>
+    void say(const char* channel, const Parts&... parts);
     void endCue(const char* how);
     void startFade(double seconds, const char* name);
     void raise(const ClockEvent& e);
@@ -259,7 +271,12 @@ private:
     std::string cueFile_;
     std::map<std::string, MusicCue> cues_;
     std::vector<std::string> banks_;
-    std::map<int, Event> events_;  // by handle, ordered
+    std::vector<Event> playing_;  // the playing events, by handle (so in start order)
+    std::vector<Event> stopped_;  // the last kStoppedKept stopped, a ring from stoppedNext_
+    std::size_t stoppedNext_ = 0;
+    std::vector<std::string> paths_;  // every event path played, each once
+    std::map<std::string, std::size_t, std::less<>> pathIndex_;
+    std::string line_;  // the log line say() builds
     int nextHandle_ = 1;
     double userVolumes_[3] = {1, 1, 1};
     std::map<std::string, double> categoryVolumes_;

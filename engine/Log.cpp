@@ -26,9 +26,18 @@ std::string fixedDecimals(double v, int decimals) {
 std::string EventLog::format(const Line& l) { return fixedDecimals(l.time, 3) + " " + l.channel + " " + l.text; }
 
 void EventLog::write(const std::string& channel, const std::string& text) {
-    Line l{clock_ ? clock_() : 0.0, channel, text};
-    if (out_) *out_ << format(l) << '\n';
-    if (keep_) lines_.push_back(std::move(l));
+    const double time = clock_ ? clock_() : 0.0;
+    if (out_) {
+        // The line of format(), written in its parts: no string is built.
+        char stamp[32];
+        const int n = std::snprintf(stamp, sizeof stamp, "%.3f", time);
+        if (n > 0 && static_cast<std::size_t>(n) < sizeof stamp)
+            out_->write(stamp, n);
+        else
+            *out_ << fixedDecimals(time, 3);
+        *out_ << ' ' << channel << ' ' << text << '\n';
+    }
+    if (keep_) lines_.push_back(Line{time, channel, text});
 }
 
 std::vector<std::string> EventLog::texts(const std::string& channel) const {

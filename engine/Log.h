@@ -34,6 +34,8 @@ public:
     // Keep lines in memory (on by default) so tests can read them.
     void setKeep(bool keep) { keep_ = keep; }
 
+    // Writes one line: to the sink, then to the kept lines. With no lines
+    // kept it builds no string (the runner's and the benchmarks' frames).
     void write(const std::string& channel, const std::string& text);
     void log(const std::string& text) { write("log", text); }
 

@@ -1,6 +1,7 @@
 #include "Math.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <numbers>
 #include <sstream>
 
@@ -20,9 +21,26 @@ Vector3 Vector3::fromDegrees(double deg) {
 }
 
 std::string Vector3::toString() const {
-    std::ostringstream os;
-    os << "(" << x << ", " << y << ", " << z << ")";
-    return os.str();
+    std::string out;
+    appendTo(out);
+    return out;
+}
+
+void Vector3::appendTo(std::string& out) const {
+    out += '(';
+    appendNumber(out, x);
+    out += ", ";
+    appendNumber(out, y);
+    out += ", ";
+    appendNumber(out, z);
+    out += ')';
+}
+
+void appendNumber(std::string& out, double v) {
+    // A stream's default form of a double is printf's "%g".
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%g", v);
+    if (n > 0) out.append(text, static_cast<std::size_t>(n));
 }
 
 Colour Colour::clamped() const {

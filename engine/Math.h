@@ -39,8 +39,15 @@ struct Vector3 {
     // Unit vector for a heading in the same convention.
     static Vector3 fromDegrees(double deg);
 
+    // "(x, y, z)", each number as appendNumber writes it.
     std::string toString() const;
+    // Appends the same text to out, in its room while it has enough.
+    void appendTo(std::string& out) const;
 };
+
+// Appends a number as a stream prints it by default (six significant digits:
+// "12", "0.5", "1.33333", "1e+07").
+void appendNumber(std::string& out, double v);
 
 inline constexpr Vector3 operator*(double s, const Vector3& v) { return v * s; }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Audio.h"
+#include "CountingNew.h"
 #include "Errors.h"
 #include "Log.h"
 #include "TempDir.h"
@@ -272,6 +273,62 @@ TEST(AudioEvents, HandlesVolumesLocationsAndStops) {
     EXPECT_EQ(log.texts("sound"), expected);
     audio.stopAllEvents();
     EXPECT_TRUE(audio.playingEvents().empty());
+}
+
+TEST(AudioEvents, TheLastStoppedEventsAreRememberedAndOlderOnesReadAsUnknown) {
+    EventLog log;
+    AudioDriver audio(log, "");
+    const int loop = audio.playEvent("QOV/env/envForestQuiet", Vector3{1, 2, 3});
+    audio.setVolume(loop, 0.25);
+    const int first = audio.playEvent("QOV/UI/fight", Vector3{4, 5, 6});
+    audio.setVolume(first, 0.5);
+    audio.stopEvent(first);
+    std::vector<int> later;
+    for (std::size_t i = 0; i + 1 < AudioDriver::kStoppedKept; ++i) {
+        later.push_back(audio.playEvent(i % 2 ? "QOV/UI/a" : "QOV/UI/b"));
+        audio.stopEvent(later.back());
+    }
+    // The first stopped is the oldest of the kept ones: still read.
+    EXPECT_EQ(audio.eventPath(first), "QOV/UI/fight");
+    EXPECT_DOUBLE_EQ(audio.eventVolume(first), 0.5);
+    EXPECT_EQ(audio.eventLocation(first), (Vector3{4, 5, 6}));
+    EXPECT_EQ(audio.eventPath(later.front()), "QOV/UI/b");
+    // One more stop: the first gives its place and reads as never played.
+    audio.stopEvent(audio.playEvent("QOV/UI/c"));
+    EXPECT_EQ(audio.eventPath(first), "");
+    EXPECT_DOUBLE_EQ(audio.eventVolume(first), 0);
+    EXPECT_EQ(audio.eventLocation(first), std::nullopt);
+    EXPECT_EQ(audio.eventPath(later.front()), "QOV/UI/b");
+    EXPECT_EQ(audio.eventPath(later[1]), "QOV/UI/a");
+    // An event that plays all along is kept whatever stops around it.
+    EXPECT_TRUE(audio.isPlaying(loop));
+    EXPECT_EQ(audio.eventPath(loop), "QOV/env/envForestQuiet");
+    EXPECT_DOUBLE_EQ(audio.eventVolume(loop), 0.25);
+    EXPECT_EQ(audio.playingEvents(), (std::vector<int>{loop}));
+    audio.setVolume(first, 1);  // unknown now: nothing, no line
+    EXPECT_EQ(log.texts("sound").back(), "stop #" + std::to_string(later.back() + 1));
+}
+
+TEST(AudioEvents, EventsOfKnownPathsPlayAndStopWithoutAllocating) {
+    EventLog log;
+    log.setKeep(false);
+    AudioDriver audio(log, kCues);
+    const std::string path = "QOV/Footsteps/rezuzeWalkingOnGrassLoop", cue = "FixtureWaltzLoop";
+    audio.beginMusicCue(cue);
+    for (int round = 0; round < 2 * static_cast<int>(AudioDriver::kStoppedKept) + 10; ++round) {
+        const auto before = counting::allocations();
+        const int h = audio.playEvent(path, Vector3{-1234.5678, 98.25, 0.001});
+        audio.setEventLocation(h, {round * 1.5, -7, 0});
+        audio.setVolume(h, 0.75);
+        audio.stopEvent(h);
+        audio.setMusicParam("songState", round);
+        audio.beginMusicCue(cue);  // already playing
+        audio.update(1.0 / 30);
+        const auto made = counting::allocations() - before;
+        if (round > 0) {
+            ASSERT_EQ(made, 0u) << "round " << round;
+        }
+    }
 }
 
 TEST(AudioEvents, SceneSwitchKeepsAmbianceAndMusicAndDropsTheRest) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,28 @@ TEST(LogNumbers, FixedDecimalsAreNeverCut) {
     const std::string line = EventLog::format({1e40, "scene", "load x"});
     EXPECT_EQ(line.size(), std::string("10000000000000000303786028427003666890752.000 scene load x").size()) << line;
     EXPECT_EQ(line.substr(line.size() - 17), ".000 scene load x");
+}
+
+TEST(LogSink, TheSinkGetsTheFormattedLinesWhetherLinesAreKeptOrNot) {
+    // Times whose stamp fits the short form and one that does not.
+    const double times[] = {0, 12.3456, -0.0004, 1e40};
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        std::ostringstream sink;
+        EventLog log;
+        std::size_t at = 0;
+        log.setClock([&] { return times[at]; });
+        log.setSink(&sink);
+        log.setKeep(keep);
+        std::string expected;
+        for (at = 0; at < std::size(times); ++at) {
+            const std::string text = "line " + std::to_string(at) + std::string(at * 20, 'x');
+            log.write("sound", text);
+            expected += EventLog::format({times[at], "sound", text}) + "\n";
+        }
+        EXPECT_EQ(sink.str(), expected);
+        EXPECT_EQ(log.lines().size(), keep ? std::size(times) : 0u);
+    }
 }
 
 TEST(LogNumbers, InputLinesKeepEveryDigit) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "Math.h"
@@ -91,4 +94,19 @@ TEST(Vector3, ArithmeticAndMagnitude) {
     Colour c(300, -20, 128, 255);
     EXPECT_EQ(c.r, 300);  // kept as computed
     EXPECT_EQ(c.clamped(), Colour(255, 0, 128, 255));
+}
+
+TEST(Vector3, TextIsAsAStreamPrintsItsNumbers) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const Vector3 cases[] = {
+        {0, 0, 0}, {1.5, -2, 1e7}, {-1234.5678, 98.25, 0.001}, {1.0 / 3, 2e-10, -0.0}, {inf, -inf, 123456789},
+    };
+    for (const Vector3& v : cases) {
+        std::ostringstream os;
+        os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+        EXPECT_EQ(v.toString(), os.str());
+        std::string appended = "at ";
+        v.appendTo(appended);
+        EXPECT_EQ(appended, "at " + os.str());
+    }
 }
