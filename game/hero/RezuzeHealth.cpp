@@ -96,7 +96,7 @@ void RezuzeHealth::start() {
 void RezuzeHealth::safeRoomHeal() { heal(1); }
 
 void RezuzeHealth::heal(int points) {
-    zorv::check(points >= 0, "heal points must not be negative (got " + std::to_string(points) + ")");
+    zorv::check(points >= 0, [&] { return "heal points must not be negative (got " + std::to_string(points) + ")"; });
     if (points == 0 || health + points > maxHealth) return;
     if (hiding) {
         show();

@@ -260,7 +260,8 @@ void TravellerRezuze::handleSpeed(double speed) {
     currentSpeed = speed;
     if (speed == 0) {
         unsetRedundantTravelFlag();
-        entity_->setAnimation(kStandingFrame + currentDirection);
+        standingFrame_.assign(kStandingFrame).append(currentDirection);
+        entity_->setAnimation(standingFrame_);
         if (camera_) camera_->notifyRezuzeStopped();
         cancelTravelAnimation();
         if (idlesRun()) {

@@ -343,6 +343,7 @@ private:
     std::shared_ptr<IdleController> defaultIdle_;
     HeroCamera* camera_ = nullptr;
     zorv::Colour healthyColour_;
+    std::string standingFrame_;  // her standing frame's name, written in place at each stop
     std::map<std::string, FollowedTraveller*> followables_;
 
     bool stopped_ = false;                   // last speed change was a stop while idles ran

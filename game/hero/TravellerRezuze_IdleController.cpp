@@ -62,26 +62,30 @@ std::shared_ptr<State> makePoked(Controller& c);
 
 class Normal : public State {
 public:
+    // Its routines are made once: the controller keeps one Normal and begins
+    // it again each time she stands (see normalState()).
     explicit Normal(Controller& c) : State(c) {
         first_ = lifeline_.bind([this] { firstIdle(); });
         second_ = lifeline_.bind([this] { secondIdle(); });
         third_ = lifeline_.bind([this] { thirdIdle(); });
         fourth_ = lifeline_.bind([this] { this->c.playIdle("armscross2loop"); });
-        fifth_ = lifeline_.bind([this] {
-            this->c.playIdle("armscross3", lifeline_.bind<void()>([this] { crossed_ = false; }));
+        uncrossed_ = lifeline_.bind([this] { crossed_ = false; });
+        fifth_ = lifeline_.bind([this] { this->c.playIdle("armscross3", uncrossed_); });
+        turned_ = lifeline_.bind([this] {
+            Timer& t = this->c.runtime().timer();
+            zorv::Random& rng = this->c.runtime().random();
+            t.setTimeout(first_, math::random(rng, 3, 7));
+            t.setTimeout(second_, math::random(rng, 7, 13));
+            t.setTimeout(third_, 23);
         });
     }
     const char* name() const override { return "Normal"; }
 
-    void start() override {
-        c.turnTowardsViewer(lifeline_.bind<void()>([this] {
-            Timer& t = c.runtime().timer();
-            zorv::Random& rng = c.runtime().random();
-            t.setTimeout(first_, math::random(rng, 3, 7));
-            t.setTimeout(second_, math::random(rng, 7, 13));
-            t.setTimeout(third_, 23);
-        }));
-    }
+    // Begun afresh: her arms not crossed. Every routine of the last time was
+    // ended by its stop (the timers cleared, the turn cancelled, the thread's
+    // onDead emptied by the controller).
+    void reset() { crossed_ = false; }
+    void start() override { c.turnTowardsViewer(turned_); }
     void stop() override {
         clearTimers();
         c.cancelRotation();
@@ -141,6 +145,7 @@ private:
 
     bool crossed_ = false;
     TimerRoutine first_, second_, third_, fourth_, fifth_;
+    zorv::Fn<void()> uncrossed_, turned_;
 };
 
 class Look : public State {
@@ -237,7 +242,7 @@ private:
     zorv::Fn<void()> loop_, poke3Done_, exit_;
 };
 
-std::shared_ptr<State> makeNormal(Controller& c) { return std::make_shared<Normal>(c); }
+std::shared_ptr<State> makeNormal(Controller& c) { return c.normalState(); }
 std::shared_ptr<State> makeLook(Controller& c, const std::string& d) { return std::make_shared<Look>(c, d); }
 std::shared_ptr<State> makePoked(Controller& c) { return std::make_shared<Poked>(c); }
 
@@ -258,6 +263,14 @@ TravellerRezuze_IdleController::TravellerRezuze_IdleController(Runtime& runtime,
 TravellerRezuze_IdleController::~TravellerRezuze_IdleController() {
     if (current_) current_->stop();
     runtime_.timer().clearTimer(turnTimer_);
+}
+
+std::shared_ptr<TravellerRezuze_IdleController::State> TravellerRezuze_IdleController::normalState() {
+    if (normal_)
+        static_cast<Normal&>(*normal_).reset();
+    else
+        normal_ = std::make_shared<Normal>(*this);
+    return normal_;
 }
 
 void TravellerRezuze_IdleController::start(zorv::CutsceneThread& /*thread*/) {

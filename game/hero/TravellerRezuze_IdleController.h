@@ -101,6 +101,9 @@ public:
     class State;
     // Stops the current state, empties the thread's onDead, starts the new one.
     void setState(std::shared_ptr<State> state);
+    // The Normal state, made at the first stand and kept: each later stand
+    // begins the same one again, so standing allocates nothing.
+    std::shared_ptr<State> normalState();
 
     bool active() const { return active_; }
     // "Normal", "Look", "Poked", or empty when no state is current.
@@ -124,6 +127,7 @@ private:
     Hero hero_;
     bool active_ = false;
     std::shared_ptr<State> current_;
+    std::shared_ptr<State> normal_;
     // States replaced while one of their own routines was running stay alive
     // until the next replacement.
     std::vector<std::shared_ptr<State>> retired_;

@@ -38,7 +38,8 @@ namespace {
 constexpr const char* kHero = "TU_Rezuze";
 constexpr const char* kGroup = "_Inventory_Group";
 constexpr const char* kItemGroup = "_Inventory_ItemGroup";
-constexpr const char* kShowButton = "_Inventory_ShowBnt";
+// A string made once: the button is looked up each time she stands or walks.
+const std::string kShowButton = "_Inventory_ShowBnt";
 constexpr const char* kQuit = "_Inventory_quit";
 constexpr const char* kQuitText = "_Inventory_quitText";
 constexpr const char* kCameraFocus = "_Inventory_CameraFocus";
@@ -149,6 +150,7 @@ Inventory::Inventory(Runtime& rt, TravellerRezuze* owner, TravelCamera* camera, 
 
     countdown_ = lifeline_.bind([this] { countdownEnded(); });
     checkBloops_ = lifeline_.bind([this] { checkBloops(); });
+    showOpenReleased_ = lifeline_.bind([this] { showOpenReleased(); });
     moveHandler_ = lifeline_.bind<void(int)>([this](int) {
         close();
         hideOpen();
@@ -587,7 +589,7 @@ void Inventory::showOpen() {
             });
         }
     }
-    part(kShowButton).onClickUp = lifeline_.bind([this] { showOpenReleased(); });
+    part(kShowButton).onClickUp = showOpenReleased_;
 }
 
 void Inventory::showOpenReleased() {

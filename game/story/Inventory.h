@@ -222,6 +222,9 @@ private:
     zorv::Fn<void(int)> moveHandler_;
     zorv::Fn<void(double)> speedHandler_, tiltHandler_;
     zorv::Fn<void()> groupPressed_;
+    // The show button's release after showOpen, made once: she shows it each
+    // time she stands.
+    zorv::Fn<void()> showOpenReleased_;
     int progressSound_ = 0;
     int removedSlot_ = 0;
     int eatingSlot_ = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CountingNew.h"
 #include "engine/Camera.h"
 #include "engine/Cutscene.h"
 #include "engine/Entity.h"
@@ -130,6 +131,42 @@ TEST_F(IdleFixture, NormalPlaysItsThreeIdlesThenCrossesAndUncrossesHerArms) {
     EXPECT_FALSE(idle->armsCrossed());
     frames(30);
     EXPECT_EQ(idles().size(), 5u) << "nothing more until the state starts again";
+}
+
+TEST_F(IdleFixture, EachStandAfterAWalkBeginsNormalAfreshWithoutAllocating) {
+    idle->start(*thread);
+    frames(24);
+    ASSERT_TRUE(idle->armsCrossed());
+    // She walks off with her arms crossed and stands again: nothing of the
+    // first stand goes on (its arms-crossed loop was due 3 to 7 s later).
+    idle->onGo();
+    EXPECT_EQ(idle->stateName(), "");
+    idle->onStopped();
+    EXPECT_EQ(idle->stateName(), "Normal");
+    EXPECT_FALSE(idle->armsCrossed());
+    played.clear();
+    frames(8);
+    const std::vector<std::string> seen = idles();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "idleSWlooking") << "the new stand's first idle";
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "idleSWarmscross2loop"), 0) << "nothing of the first stand";
+    // Standing and walking on over and over, short of any idle.
+    idle->onGo();
+    idle->onStopped();
+    frames(1);
+    idle->onGo();
+    const auto before = counting::allocations();
+    for (int i = 0; i < 20; ++i) {
+        idle->onStopped();
+        for (int f = 0; f < 10; ++f) engine->frame();
+        idle->onGo();
+        for (int f = 0; f < 5; ++f) engine->frame();
+    }
+    EXPECT_EQ(counting::allocations() - before, 0u);
+    idle->onStopped();
+    played.clear();
+    frames(24);
+    EXPECT_EQ(idles().size(), 3u) << "the idles of a stand, as at the first";
 }
 
 TEST_F(IdleFixture, FirstIdleDependsOnHealth) {
