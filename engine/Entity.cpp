@@ -352,8 +352,19 @@ void Entity::update(double dt) {
             if (animationTime_ + kTimeTolerance >= animationLength_) {
                 animationTime_ = animationLength_;
                 animationEnded_ = true;
-                const std::string ended = animation_;
-                onAnimationEnd(ended);
+                if (raisingEnd_) {
+                    // Ended again inside its own handler (an update by hand).
+                    const std::string ended = animation_;
+                    onAnimationEnd(ended);
+                } else {
+                    endedName_ = animation_;
+                    raisingEnd_ = true;
+                    struct Lower {
+                        bool& flag;
+                        ~Lower() { flag = false; }
+                    } lower{raisingEnd_};
+                    onAnimationEnd(endedName_);
+                }
             }
         }
     }

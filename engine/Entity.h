@@ -383,6 +383,10 @@ private:
     bool muted_ = false;
     mutable double animationTime_ = 0;
     bool animationEnded_ = false;
+    // The name onAnimationEnd is raised with (a handler may set another
+    // animation meanwhile), its room kept; a copy of its own while raised.
+    std::string endedName_;
+    bool raisingEnd_ = false;
     std::string text_;
     double fontScale_ = 1;
     std::string font_;

@@ -165,6 +165,30 @@ TEST_F(EntityFixture, NonLoopingAnimationEndsOnceAtItsLength) {
     EXPECT_EQ(ended.size(), 2u);
 }
 
+TEST_F(EntityFixture, AnEndHandlerSeesTheNameThatEndedWhateverItPlaysNext) {
+    data.entities[0].animations["openingTheDoorSlowly"] = AnimationData{"openingTheDoorSlowly", 0.2, false};
+    data.entities[0].animations["closingTheDoorAgain"] = AnimationData{"closingTheDoorAgain", 0.1, false};
+    scene = std::make_unique<Scene>(engine, data);
+    Entity& e = scene->get("Door");
+    std::vector<std::string> seen;
+    e.onAnimationEnd = [&](const std::string& n) {
+        e.setAnimation(n == "openingTheDoorSlowly" ? "closingTheDoorAgain" : "openingTheDoorSlowly");
+        seen.push_back(n);  // read after the next animation was set
+        if (seen.size() == 3) {
+            // Ended again inside its own handler, by an update by hand.
+            e.setAnimation("open");
+            e.update(0.5);
+            seen.push_back(n);
+        }
+    };
+    e.setAnimation("openingTheDoorSlowly");
+    advance(1);
+    const std::vector<std::string> expected = {"openingTheDoorSlowly", "closingTheDoorAgain", "openingTheDoorSlowly",
+                                               "open", "openingTheDoorSlowly"};
+    ASSERT_GE(seen.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 5), expected);
+}
+
 TEST_F(EntityFixture, LoopingAnimationNeverEndsAndWraps) {
     Entity& e = scene->get("Door");
     int ended = 0;
