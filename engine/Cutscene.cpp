@@ -370,6 +370,10 @@ struct CutsceneThread::Play {
     double elapsed = 0;
     bool dropped = false;  // replaced or cleared: nothing more happens
     bool ended = false;
+    // Ended in the outermost pass, which reads nothing more of it once its
+    // onDead is raised: a spare from then on though the pass still holds it,
+    // so the onDead that plays the same action again plays it in this play.
+    bool released = false;
     // The setCurrentAnimation call the copy was made for (from: none when
     // another call made it, or the copy failed).
     struct Animation {
@@ -400,10 +404,11 @@ CutsceneThread::CutsceneThread(CutsceneManager& manager, std::string name)
 CutsceneThread::~CutsceneThread() = default;
 
 std::shared_ptr<CutsceneThread::Play> CutsceneThread::takeSpare(const ActionData& source) {
-    // A spare nobody holds (a pass under way may still hold a dropped play).
+    // A spare nobody holds (a pass under way may still hold a dropped play),
+    // or one released by the pass that ended it.
     auto same = spare_.end(), oldest = spare_.end();
     for (auto it = spare_.begin(); it != spare_.end(); ++it) {
-        if (it->use_count() != 1) continue;
+        if (it->use_count() != 1 && !(*it)->released) continue;
         if (oldest == spare_.end()) oldest = it;
         if ((*it)->action.name == source.name) same = it;
     }
@@ -411,6 +416,7 @@ std::shared_ptr<CutsceneThread::Play> CutsceneThread::takeSpare(const ActionData
     if (pick == spare_.end()) return std::make_shared<Play>();
     std::shared_ptr<Play> play = std::move(*pick);
     spare_.erase(pick);
+    play->released = false;
     return play;
 }
 
@@ -480,6 +486,7 @@ void CutsceneThread::resetPlay(Play& play) {
 }
 
 void CutsceneThread::keepSpare(std::shared_ptr<Play> play) {
+    if (spare_.capacity() < kMostSpares) spare_.reserve(kMostSpares);  // once: keeping a spare allocates nothing
     if (spare_.size() >= kMostSpares) spare_.erase(spare_.begin());
     spare_.push_back(std::move(play));
 }
@@ -493,6 +500,15 @@ void CutsceneThread::start(const std::shared_ptr<Play>& play, bool replace) {
 void CutsceneThread::setCurrent(std::string_view action, const Value& overrides) {
     bool rewritten = false;
     start(makePlay(manager_.playable(action, rewritten), overrides), true);
+}
+
+void CutsceneThread::prepare(std::string_view name, const Value& overrides) {
+    if (!manager_.hasAction(name) || spare_.size() >= kMostSpares) return;
+    bool rewritten = false;
+    const ActionData& source = manager_.playable(name, rewritten);
+    for (const auto& p : spare_)
+        if (p->action.name == source.name) return;
+    keepSpare(makePlay(source, overrides, std::make_shared<Play>()));
 }
 
 void CutsceneThread::setCurrent(const ActionData& action) { start(makePlay(action, Value()), true); }
@@ -855,6 +871,7 @@ void CutsceneThread::finishPlay(const std::shared_ptr<Play>& play) {
             addCurrent(next.action, next.overrides);
         } else if (plays_.empty()) {
             const auto dead = onDead;
+            if (updating_ == 1) play->released = true;
             dead();
         }
     }

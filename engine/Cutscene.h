@@ -52,7 +52,9 @@
 // and copies the next action into one of them, preferring the one that last
 // played an action of that name, so that playing the same actions over and
 // over allocates nothing once each has played (the copy lands in the strings,
-// lists and tables of the previous one). A parameter table that has been
+// lists and tables of the previous one); a play that ended by itself serves
+// again already in its own onDead (a thread that plays one action after
+// another from its onDead keeps one play for each). A parameter table that has been
 // handed out (a command's argument record) is never written again: the next
 // copy makes a fresh one. Actions are looked up by name without making a
 // string of it.
@@ -130,6 +132,12 @@ public:
     // once the thread has played the element with strings this long.
     void setCurrentAnimation(std::string_view action, const std::string& subject, const std::string& element,
                              const std::string& state, const std::string* view);
+    // Readies the thread to play the action with these overrides without
+    // allocating: a spare play that holds its copy already (a thread that plays
+    // an action seldom, a rabbit's hop, allocates nothing when it first comes).
+    // Nothing when the thread has a spare of the action, keeps kMostSpares, or
+    // the scene has no such action. Plays and raises nothing.
+    void prepare(std::string_view action, const Value& overrides = {});
     // Plays the action beside what is playing.
     void addCurrent(std::string_view action, const Value& overrides = {});
     void addCurrent(const ActionData& action);

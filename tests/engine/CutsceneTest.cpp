@@ -10,6 +10,7 @@
 
 #include "Audio.h"
 #include "Camera.h"
+#include "CountingNew.h"
 #include "Engine.h"
 #include "Errors.h"
 #include "Scene.h"
@@ -386,6 +387,69 @@ TEST_F(CutsceneFixture, APlayStartsFromItsActionNotFromThePlayBefore) {
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].get("n").asNumber(), 1);
     EXPECT_EQ(kept[1].get("n").asNumber(), 2);
+}
+
+TEST_F(CutsceneFixture, AThreadPlayingItsActionsFromItsOnDeadAllocatesNothingOnceEachHasPlayed) {
+    add(action("left", "box", {element("move", 0, 0.3, T({{"destination", vectorValue({-4, 0, 0})}}))}));
+    add(action("right", "box", {element("move", 0, 0.2, T({{"destination", vectorValue({4, 0, 0})}}))}));
+    build();
+    CutsceneThread& t = cuts().createThread("pacer");
+    // The same action again and again, then the two in turns, from onDead.
+    struct Case {
+        const char* what;
+        std::vector<const char*> order;
+    };
+    const Case cases[] = {
+        {"one action again", {"left"}},
+        {"two in turns", {"left", "right"}},
+        {"one twice, then the other", {"left", "left", "right"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t next = 0, ends = 0;
+        const Value none;
+        t.onDead = [&] {
+            ++ends;
+            t.setCurrent(c.order[next++ % c.order.size()], none);
+        };
+        t.setCurrent(c.order[next++], none);
+        step(40);  // every action of the order played and ended
+        const std::size_t warmEnds = ends;
+        const auto before = counting::allocations();
+        step(60);
+        EXPECT_EQ(counting::allocations() - before, 0u);
+        EXPECT_GT(ends, warmEnds + 10) << "the actions went on ending and starting";
+        // Each play still starts from its action: the box goes the whole way.
+        t.onDead.clear();
+        t.clear();
+        t.setCurrent("left");
+        step(4);
+        EXPECT_EQ(get("box").getPosition(), (Vector3{-4, 0, 0}));
+    }
+}
+
+TEST_F(CutsceneFixture, APreparedActionPlaysFirstWithoutAllocatingAndPreparingPlaysNothing) {
+    add(action("hop", "box", {element("move", 0, 0.2, T({{"name", "Move"}, {"destination", vectorValue({1, 0, 0})}}))}));
+    build();
+    CutsceneThread& t = cuts().createThread("hopper");
+    watch(t);
+    t.setCurrent("dim");  // the thread has played before
+    step(5);
+    events.clear();
+    const Value overrides = T({{"subject", "waver"}, {"Move", T({{"destination", vectorValue({2, 3, 0})}})}});
+    t.prepare("hop", overrides);
+    t.prepare("no such action");  // nothing: the play would name it
+    EXPECT_FALSE(t.isPlaying());
+    step(3);
+    EXPECT_TRUE(events.empty()) << "preparing raises nothing";
+    EXPECT_EQ(get("waver").getPosition(), (Vector3{}));
+    const auto before = counting::allocations();
+    t.setCurrent("hop", overrides);
+    EXPECT_EQ(counting::allocations() - before, 0u) << "the copy lands in the prepared play";
+    step(3);
+    EXPECT_EQ(get("waver").getPosition(), (Vector3{2, 3, 0}));
+    EXPECT_EQ(events, (Events{"end hop", "dead"}));
+    EXPECT_THROW(t.setCurrent("no such action"), GameError);
 }
 
 TEST_F(CutsceneFixture, ElementsLandExactlyOnTheirEndValues) {
