@@ -285,6 +285,9 @@ RabbitAI::RabbitAI(Runtime& runtime, zorv::Entity& entity, zorv::CutsceneThread&
     hopOverrides_ = zorv::Value::table();
     hopOverrides_.set("subject", entityName_);
     hopOverrides_.set("move", move);
+    // Its seldom moves readied: the first turn or hop allocates nothing.
+    for (const char* turn : {"RabbitAI_LtoR", "RabbitAI_RtoL"}) thread_.prepare(turn, playOverrides_);
+    thread_.prepare("RabbitAI_hop", hopOverrides_);
     zorv::ScriptArgs first{autoHopFirstState};
     if (direction) first.emplace_back(*direction);
     machine_.setStateWithName(kCalm, first);

@@ -90,40 +90,40 @@ public:
 private:
     // ---- moves
     void liftHead() {
-        sheep_.playOnce("Grazing" + d() + "toTravelStanding" + d());
+        sheep_.playOnce({"Grazing", d(), "toTravelStanding", d()});
         continueWith(headChanged_);
         sub_ = "lifting";
     }
     void lowerHead() {
-        sheep_.playOnce("travelStanding" + d() + "toGrazing" + d());
+        sheep_.playOnce({"travelStanding", d(), "toGrazing", d()});
         continueWith(headChanged_);
         sub_ = "lowering";
     }
     void turnAround() {
         const std::string from = d();
-        sheep_.playOnce("turnfrom" + from + "to" + opposite(from));
+        sheep_.playOnce({"turnfrom", from, "to", opposite(from)});
         sheep_.setFacing(opposite(from));
         continueWith(directionChanged_);
         sub_ = "turning";
     }
     void lookAround() {
-        sheep_.playOnce("travelStanding" + d() + "Look");
+        sheep_.playOnce({"travelStanding", d(), "Look"});
         scheduleNext();
     }
     void tapReaction() {
         if (!tapWaiting_) return;
         tapWaiting_ = false;
         cancelMoves();
-        sheep_.playOnce("travelStanding" + d() + "tapped");
+        sheep_.playOnce({"travelStanding", d(), "tapped"});
         continueWith(tappedDone_);
         sub_ = "tapped";
     }
     void idle() {
         if (sub_ == "lifting" || sub_ == "lifted" || sub_ == "tapped") {
-            sheep_.playLoop("travelStanding" + d());
+            sheep_.playLoop({"travelStanding", d()});
             sub_ = "lifted";
         } else if (sub_ == "lowering" || sub_ == "lowered") {
-            sheep_.playLoop("Grazing" + d());
+            sheep_.playLoop({"Grazing", d()});
             sub_ = "lowered";
         }
         scheduleNext();
@@ -224,10 +224,10 @@ class GlowState : public SheepState {
 public:
     explicit GlowState(SheepAI& sheep) : SheepState(sheep, "Glow") {}
     void start() override {
-        sheep_.playOnce("travelStanding" + d() + "tapped");
+        sheep_.playOnce({"travelStanding", d(), "tapped"});
         end() = lifeline_.bind([this] {
             end().clear();
-            sheep_.playLoop("travelStanding" + d() + "Look");
+            sheep_.playLoop({"travelStanding", d(), "Look"});
         });
     }
     void stop(const zorv::ScriptArgs&) override { end().clear(); }
@@ -241,7 +241,7 @@ class FreakOutState : public SheepState {
 public:
     explicit FreakOutState(SheepAI& sheep) : SheepState(sheep, "FreakOut") {}
     void start() override {
-        sheep_.playOnce("travelStanding" + d() + "FreakOut");
+        sheep_.playOnce({"travelStanding", d(), "FreakOut"});
         end() = lifeline_.bind([this] { calmDown(); });
     }
     void stop(const zorv::ScriptArgs&) override { end().clear(); }
@@ -315,11 +315,11 @@ int SheepAI::pendingMoves() const {
     return g ? g->pending() : 0;
 }
 
-void SheepAI::playOnce(const std::string& animation) { play("SheepAI_Animation", animation); }
+void SheepAI::playOnce(NameParts animation) { play("SheepAI_Animation", animation); }
 
-void SheepAI::playLoop(const std::string& animation) { play("SheepAI_AnimationLoop", animation); }
+void SheepAI::playLoop(NameParts animation) { play("SheepAI_AnimationLoop", animation); }
 
-void SheepAI::play(const char* action, const std::string& animation) {
+void SheepAI::play(const char* action, NameParts animation) {
     if (!playOverrides_.isTable()) {
         playAnimation_ = zorv::Value::table();
         playAnimation_.set("view", kView);
@@ -327,7 +327,9 @@ void SheepAI::play(const char* action, const std::string& animation) {
         playOverrides_.set("subject", entityName_);
         playOverrides_.set("anim", playAnimation_);
     }
-    playAnimation_.set("state", animation);
+    animationName_.clear();
+    for (std::string_view part : animation) animationName_ += part;
+    playAnimation_.asTable().fields["state"].setString(animationName_);
     thread_->setCurrent(action, playOverrides_);
 }
 

@@ -32,9 +32,11 @@
 // A sheep built but not started shows the scene's pose and reacts to nothing.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/Callback.h"
 #include "engine/Value.h"
@@ -94,13 +96,16 @@ public:
     zorv::Slot<void()> onClick;
 
     // ---- used by the states
-    void playOnce(const std::string& animation);
-    void playLoop(const std::string& animation);
+    // The animation's name is its parts joined ({"Grazing", "W", "Look"}),
+    // written in place in the play's overrides.
+    using NameParts = std::initializer_list<std::string_view>;
+    void playOnce(NameParts animation);
+    void playLoop(NameParts animation);
     void setFacing(const std::string& facing) { facing_ = facing; }
     Runtime& runtime() const { return runtime_; }
 
 private:
-    void play(const char* action, const std::string& animation);
+    void play(const char* action, NameParts animation);
 
     Runtime& runtime_;
     std::string entityName_;
@@ -108,6 +113,7 @@ private:
     // rewritten in place for each play.
     zorv::Value playOverrides_;
     zorv::Value playAnimation_;
+    std::string animationName_;  // the name being joined, its room kept
     zorv::CutsceneThread* thread_;
     std::string facing_;
     bool deleted_ = false;
