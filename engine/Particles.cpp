@@ -124,7 +124,8 @@ void ParticleManager::update(double dt) {
             continue;
         }
         const double half = 0.5 * dt * dt;
-        const double wave = std::cos(p.vWaveVel.z * p.age_);
+        // Most particles do not sway: cos(0) is exactly 1, so the call is spared.
+        const double wave = p.vWaveVel.z == 0 ? 1.0 : std::cos(p.vWaveVel.z * p.age_);
         p.vPosition += p.vVelocity * dt + p.vAcceleration * half + Vector3{p.vWaveVel.x * wave, p.vWaveVel.y * wave, 0} * dt;
         p.vVelocity += p.vAcceleration * dt;
         p.vSize += p.vDeltaSize * dt + p.vAccelerationSize * half;
