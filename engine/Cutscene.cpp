@@ -385,7 +385,9 @@ struct CutsceneThread::Play {
     // The setCurrentAnimation call the copy was made for (from: none when
     // another call made it, or the copy failed).
     struct Animation {
-        const ActionData* from = nullptr;
+        const ActionData* from = nullptr;  // the scene's copy of the action
+        const std::string* key = nullptr;  // the name it is kept under
+        const bool* rewritten = nullptr;   // whether action() has handed `from` out
         std::string subject, element, state, view;
         bool hasView = false;
         bool same(const ActionData& action, const std::string& s, const std::string& el, const std::string& st,
@@ -394,9 +396,11 @@ struct CutsceneThread::Play {
                    (!v || view == *v);
         }
         // In place: the strings of the call before keep their room.
-        void remember(const ActionData& action, const std::string& s, const std::string& el, const std::string& st,
-                      const std::string* v) {
+        void remember(const ActionData& action, const std::string& keptAs, const bool& handedOut,
+                      const std::string& s, const std::string& el, const std::string& st, const std::string* v) {
             from = &action;
+            key = &keptAs;
+            rewritten = &handedOut;
             subject = s;
             element = el;
             state = st;
@@ -532,6 +536,31 @@ void CutsceneThread::setCurrentAnimation(std::string_view action, const std::str
                                          const std::string& element, const std::string& state,
                                          const std::string* view) {
     static const std::string kSubject = "subject", kState = "state", kView = "view";
+    // The spare takeSpare would pick, found without looking the action up by
+    // name: the latest nobody holds that was made for the action kept under
+    // this name, unless a later one played an action of that name since.
+    auto again = spare_.end();
+    for (auto it = spare_.end(); it != spare_.begin();) {
+        --it;
+        if (it->use_count() != 1) continue;
+        const Play::Animation& made = (*it)->madeFor;
+        if (made.from && *made.key == action) {
+            again = it;
+            for (auto later = std::next(it); later != spare_.end(); ++later)
+                if (later->use_count() == 1 && (*later)->action.name == made.from->name) again = spare_.end();
+            break;
+        }
+    }
+    if (again != spare_.end() && !*(*again)->madeFor.rewritten &&
+        (*again)->madeFor.same(*(*again)->madeFor.from, subject, element, state, view) &&
+        heldOnlyByItsPlay((*again)->action)) {
+        // The copy it holds is the one this call would make.
+        std::shared_ptr<Play> play = std::move(*again);
+        spare_.erase(again);
+        resetPlay(*play);
+        start(play, true);
+        return;
+    }
     bool rewritten = false;
     const ActionData& source = manager_.playable(action, rewritten);
     std::shared_ptr<Play> play = takeSpare(source);
@@ -557,7 +586,8 @@ void CutsceneThread::setCurrentAnimation(std::string_view action, const std::str
     else
         params.erase(kView);
     play = makePlay(source, animationOverrides_, std::move(play));
-    play->madeFor.remember(source, subject, element, state, view);
+    const auto kept = manager_.library_.find(action);
+    play->madeFor.remember(source, kept->first, kept->second.rewritten, subject, element, state, view);
     start(play, true);
 }
 
@@ -635,7 +665,8 @@ void CutsceneThread::update(double dt) {
     std::vector<std::shared_ptr<Play>>& snapshot = updating_ == 1 ? pass_ : nested;
     snapshot.assign(plays_.begin(), plays_.end());
     for (std::size_t i = 0; i < snapshot.size(); ++i) {
-        const std::shared_ptr<Play> p = snapshot[i];
+        // The snapshot holds it until the pass ends.
+        const std::shared_ptr<Play>& p = snapshot[i];
         if (p->dropped || p->ended) continue;
         advance(*p, dt);
         if (!p->dropped && !p->ended && p->elapsed + kTimeEpsilon >= p->duration) finishPlay(p);
