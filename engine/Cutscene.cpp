@@ -358,6 +358,18 @@ struct CutsceneThread::Element {
     Colour fromC, toC;
     int handle = 0;         // soundparam: the event
     std::string paramName;  // soundparam: its parameter
+    // animation: its parameters in the play's copy, found when the copy is
+    // made (nullptr when absent); the copy's tables keep their nodes while
+    // the play holds them.
+    const Value* state = nullptr;
+    const Value* view = nullptr;
+    const Value* loop = nullptr;
+    // animation without a duration of its own: the length found for the
+    // subject `lengthOf` at the scene's data epoch `lengthEpoch` (0: none yet),
+    // which holds while the copy stays as it is.
+    const Entity* lengthOf = nullptr;
+    std::uint64_t lengthEpoch = 0;
+    double length = 0;
 };
 
 struct CutsceneThread::Play {
@@ -377,7 +389,9 @@ struct CutsceneThread::Play {
     // The setCurrentAnimation call the copy was made for (from: none when
     // another call made it, or the copy failed).
     struct Animation {
-        const ActionData* from = nullptr;
+        const ActionData* from = nullptr;  // the scene's copy of the action
+        const std::string* key = nullptr;  // the name it is kept under
+        const bool* rewritten = nullptr;   // whether action() has handed `from` out
         std::string subject, element, state, view;
         bool hasView = false;
         bool same(const ActionData& action, const std::string& s, const std::string& el, const std::string& st,
@@ -386,9 +400,11 @@ struct CutsceneThread::Play {
                    (!v || view == *v);
         }
         // In place: the strings of the call before keep their room.
-        void remember(const ActionData& action, const std::string& s, const std::string& el, const std::string& st,
-                      const std::string* v) {
+        void remember(const ActionData& action, const std::string& keptAs, const bool& handedOut,
+                      const std::string& s, const std::string& el, const std::string& st, const std::string* v) {
             from = &action;
+            key = &keptAs;
+            rewritten = &handedOut;
             subject = s;
             element = el;
             state = st;
@@ -439,6 +455,12 @@ std::shared_ptr<CutsceneThread::Play> CutsceneThread::makePlay(const ActionData&
         e.kind = elementKind(d.type);
         const Value* ease = param(d.params, "ease");
         e.ease = ease ? easeFrom(*ease) : Ease::Linear;
+        const bool animation = e.kind == ElementKind::Animation;
+        e.state = animation ? param(d.params, "state") : nullptr;
+        e.view = animation ? param(d.params, "view") : nullptr;
+        e.loop = animation ? param(d.params, "loop") : nullptr;
+        e.lengthOf = nullptr;
+        e.lengthEpoch = 0;
     }
     resetPlay(*play);
     return play;
@@ -452,9 +474,14 @@ void CutsceneThread::resetPlay(Play& play) {
     for (std::size_t i = 0; i < action.elements.size(); ++i) {
         const ActionElementData& d = action.elements[i];
         Element& e = play.elements[i];
-        e.subject = !d.subject.empty() ? d.subject : !action.subject.empty() ? action.subject : defaultSubject_;
-        e.entity = nullptr;
-        e.entityEpoch = 0;
+        const std::string& subject =
+            !d.subject.empty() ? d.subject : !action.subject.empty() ? action.subject : defaultSubject_;
+        if (e.subject != subject) {
+            // The subject found for the name before (see subjectOf) serves a play of the same name.
+            e.subject = subject;
+            e.entity = nullptr;
+            e.entityEpoch = 0;
+        }
         e.start = std::max(0.0, d.start);
         e.duration = std::max(0.0, d.duration);
         e.begun = e.done = false;
@@ -466,11 +493,19 @@ void CutsceneThread::resetPlay(Play& play) {
         e.paramName.clear();
         if (e.kind == ElementKind::Animation && e.duration <= 0) {
             // Without a duration of its own the element lasts the animation.
-            if (Entity* ent = scene.find(e.subject)) {
-                const std::string& state = textParam(d.params, "state", none);
-                const Value* view = param(d.params, "view");
-                e.duration = view && view->isString() ? ent->animationLength(view->asString(), state)
-                                                      : ent->animationLength(state);
+            if (const Entity* ent = subjectOf(e)) {
+                const bool viewed = e.view && e.view->isString();
+                if (viewed && ent == e.lengthOf && e.lengthEpoch == scene.dataEpoch()) {
+                    // The same sheet, state and subject as the play before, and no sheet added since.
+                    e.duration = e.length;
+                } else {
+                    const std::string& state = e.state && e.state->isString() ? e.state->asString() : none;
+                    e.duration = viewed ? ent->animationLength(e.view->asString(), state) : ent->animationLength(state);
+                    // Without a view the subject's own sheet counts, which its plays may change.
+                    e.lengthOf = viewed ? ent : nullptr;
+                    e.lengthEpoch = scene.dataEpoch();
+                    e.length = e.duration;
+                }
             }
         }
         end = std::max(end, e.start + e.duration);
@@ -517,6 +552,31 @@ void CutsceneThread::setCurrentAnimation(std::string_view action, const std::str
                                          const std::string& element, const std::string& state,
                                          const std::string* view) {
     static const std::string kSubject = "subject", kState = "state", kView = "view";
+    // The spare takeSpare would pick, found without looking the action up by
+    // name: the latest nobody holds that was made for the action kept under
+    // this name, unless a later one played an action of that name since.
+    auto again = spare_.end();
+    for (auto it = spare_.end(); it != spare_.begin();) {
+        --it;
+        if (it->use_count() != 1) continue;
+        const Play::Animation& made = (*it)->madeFor;
+        if (made.from && *made.key == action) {
+            again = it;
+            for (auto later = std::next(it); later != spare_.end(); ++later)
+                if (later->use_count() == 1 && (*later)->action.name == made.from->name) again = spare_.end();
+            break;
+        }
+    }
+    if (again != spare_.end() && !*(*again)->madeFor.rewritten &&
+        (*again)->madeFor.same(*(*again)->madeFor.from, subject, element, state, view) &&
+        heldOnlyByItsPlay((*again)->action)) {
+        // The copy it holds is the one this call would make.
+        std::shared_ptr<Play> play = std::move(*again);
+        spare_.erase(again);
+        resetPlay(*play);
+        start(play, true);
+        return;
+    }
     bool rewritten = false;
     const ActionData& source = manager_.playable(action, rewritten);
     std::shared_ptr<Play> play = takeSpare(source);
@@ -542,7 +602,8 @@ void CutsceneThread::setCurrentAnimation(std::string_view action, const std::str
     else
         params.erase(kView);
     play = makePlay(source, animationOverrides_, std::move(play));
-    play->madeFor.remember(source, subject, element, state, view);
+    const auto kept = manager_.library_.find(action);
+    play->madeFor.remember(source, kept->first, kept->second.rewritten, subject, element, state, view);
     start(play, true);
 }
 
@@ -620,7 +681,8 @@ void CutsceneThread::update(double dt) {
     std::vector<std::shared_ptr<Play>>& snapshot = updating_ == 1 ? pass_ : nested;
     snapshot.assign(plays_.begin(), plays_.end());
     for (std::size_t i = 0; i < snapshot.size(); ++i) {
-        const std::shared_ptr<Play> p = snapshot[i];
+        // The snapshot holds it until the pass ends.
+        const std::shared_ptr<Play>& p = snapshot[i];
         if (p->dropped || p->ended) continue;
         advance(*p, dt);
         if (!p->dropped && !p->ended && p->elapsed + kTimeEpsilon >= p->duration) finishPlay(p);
@@ -769,16 +831,13 @@ void CutsceneThread::beginElement(Play& play, Element& e) {
         e.toC = colourFromValue(need("colour"), what());
     } else if (e.kind == ElementKind::Animation) {
         // Read in place: a long animation name is not copied.
-        const Value* stateValue = param(p, "state");
-        if (!stateValue || stateValue->isNil()) throw GameError(what() + ": missing parameter 'state'");
-        const std::string& state = stateValue->asString();
-        const Value* view = param(p, "view");
-        if (view && view->isString())
-            ent->setAnimation(view->asString(), state);
+        if (!e.state || e.state->isNil()) throw GameError(what() + ": missing parameter 'state'");
+        const std::string& state = e.state->asString();
+        if (e.view && e.view->isString())
+            ent->setAnimation(e.view->asString(), state);
         else
             ent->setAnimation(state);
-        const Value* loop = param(p, "loop");
-        if (loop && loop->isBool()) ent->setAnimationLoop(loop->asBool());
+        if (e.loop && e.loop->isBool()) ent->setAnimationLoop(e.loop->asBool());
     } else {
         throw GameError(what() + ": unknown element type '" + type + "'");
     }

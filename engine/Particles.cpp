@@ -55,7 +55,6 @@ ParticleManager::ParticleManager(Random& random, std::size_t capacity) : random_
     pool_.reserve(capacity);
     free_.reserve(capacity);
     live_.reserve(capacity);
-    kept_.reserve(capacity);
 }
 
 std::string ParticleManager::fold(const std::string& s) {
@@ -113,9 +112,11 @@ Particle* ParticleManager::createParticleFromSprite(const Entity& entity, bool f
 
 void ParticleManager::update(double dt) {
     if (dt < 0) dt = 0;
-    std::vector<std::size_t>& kept = kept_;
-    kept.clear();
-    for (std::size_t i : live_) {
+    const double half = 0.5 * dt * dt;
+    // The live list closes up in place, in creation order.
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < live_.size(); ++r) {
+        const std::size_t i = live_[r];
         Particle& p = pool_[i];
         p.age_ += dt;
         if (p.age_ >= p.fLife - kLifeSlack) {
@@ -123,16 +124,16 @@ void ParticleManager::update(double dt) {
             free_.push_back(i);
             continue;
         }
-        const double half = 0.5 * dt * dt;
-        const double wave = std::cos(p.vWaveVel.z * p.age_);
+        // Most particles do not sway: cos(0) is exactly 1, so the call is spared.
+        const double wave = p.vWaveVel.z == 0 ? 1.0 : std::cos(p.vWaveVel.z * p.age_);
         p.vPosition += p.vVelocity * dt + p.vAcceleration * half + Vector3{p.vWaveVel.x * wave, p.vWaveVel.y * wave, 0} * dt;
         p.vVelocity += p.vAcceleration * dt;
         p.vSize += p.vDeltaSize * dt + p.vAccelerationSize * half;
         p.vDeltaSize += p.vAccelerationSize * dt;
         p.fAngle += p.fDeltaAngle * dt;
-        kept.push_back(i);
+        live_[kept++] = i;
     }
-    live_.swap(kept);
+    live_.resize(kept);
 }
 
 void ParticleManager::clear() {

@@ -152,7 +152,6 @@ private:
     std::vector<Particle> pool_;
     std::vector<std::size_t> free_;       // indices of freed particles, the latest last
     std::vector<std::size_t> live_;       // indices of live particles, in creation order
-    std::vector<std::size_t> kept_;       // update's scratch list, kept for its capacity
     std::uint64_t serial_ = 0;
     std::map<std::string, Sheet> sheets_;  // by case-folded name
 };

@@ -779,3 +779,72 @@ TEST_F(CutsceneFixture, AnAnimationPlayedAgainSeesWhatChangedSinceThePlayBefore)
     }
     EXPECT_EQ(records.size(), std::size(cases));
 }
+
+// An animation element without a duration of its own lasts the subject's
+// animation as it stands when the play starts, also when the play repeats
+// the one before it: a package's new sheet state, a new entity of the
+// subject's name and, with no view given, the subject's own sheet count.
+TEST_F(CutsceneFixture, AnAnimationPlayedAgainLastsWhatTheSubjectsAnimationLastsNow) {
+    data.sheets["walker"]["other"] = AnimationData{"other", 1.0, false};
+    data.sheets["runner"]["stride"] = AnimationData{"stride", 0.02, false};
+    add(action("gait", "", {element("animation", 0, 0, T({{"name", "Gait"}, {"state", "none"}}))}));
+    build();
+    CutsceneThread& t = cuts().createThread("walk");
+    watch(t);
+    const std::string box = "box", gait = "Gait", stride = "stride", walker = "walker";
+    // The frames of 0.01 s the play lasts, from its first.
+    const auto framesPlayed = [&](const std::string* view) {
+        events.clear();
+        t.setCurrentAnimation("gait", box, gait, stride, view);
+        int frames = 0;
+        while (frames < 20 && events.empty()) {
+            step(1, 0.01);
+            ++frames;
+        }
+        return frames;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        const std::string* view;
+        int frames;
+    };
+    const Case cases[] = {
+        {"no length known yet: it ends on its first frame", [] {}, &walker, 1},
+        {"the same play again", [] {}, &walker, 1},
+        {"a package brings the sheet's state",
+         [&] {
+             SceneData package;
+             package.name = "strides";
+             package.sheets["walker"]["stride"] = AnimationData{"stride", 0.05, false};
+             scene->mergePackage(package);
+         },
+         &walker, 5},
+        {"the same play after the package", [] {}, &walker, 5},
+        {"a new box of its own animations",
+         [&] {
+             get("box").deleteThis();
+             step(1, 0.01);
+             EntityData again = cutsceneEntity("box");
+             again.animations["stride"] = AnimationData{"stride", 0.03, false};
+             scene->spawn(again);
+         },
+         &walker, 3},
+        {"the old box's length is not kept", [] {}, &walker, 3},
+        {"no view: the box's own sheet", [&] { get("box").setAnimation("runner", "none"); }, nullptr, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        EXPECT_EQ(framesPlayed(c.view), c.frames);
+        EXPECT_EQ(events, (Events{"end gait", "dead"}));
+    }
+    // A box without animations of its own: with no view, the sheet it shows counts.
+    get("box").deleteThis();
+    step(1, 0.01);
+    Entity& plain = scene->spawn(cutsceneEntity("box"));
+    plain.setAnimation("walker", "none");
+    EXPECT_EQ(framesPlayed(nullptr), 5);
+    plain.setAnimation("runner", "none");
+    EXPECT_EQ(framesPlayed(nullptr), 2);
+}
