@@ -16,9 +16,9 @@ namespace zorv {
 
 namespace {
 
-std::string num(double v) { return logNumber(v); }
-
-std::string where(int finger, const Vector3& p) { return std::to_string(finger) + " " + num(p.x) + " " + num(p.y); }
+std::string where(int finger, const Vector3& p) {
+    return std::to_string(finger) + " " + logNumber(p.x) + " " + logNumber(p.y);
+}
 
 bool isKey(const std::string& k) { return k == "esc" || k == "pause" || k == "back"; }
 
@@ -427,7 +427,7 @@ void InputDriver::tilt(double degrees) {
     check(std::isfinite(degrees), "tilt must be a finite number of degrees");
     tilt_ = degrees;
     ++tilts_;
-    log("tilt " + num(degrees));
+    log("tilt " + logNumber(degrees));
     onTilt(degrees);
 }
 

@@ -38,10 +38,6 @@ PositionFn following(TriangleCombatant& t) {
     return PositionFn([tri] { return tri->getPosition(); });
 }
 
-void outlineRipple(TriangleCombatant& t) {
-    sceneEmitters(t.runtime()).setup("trigonOutlineRipple", {t.getPosition(), t.getOrgColour()});
-}
-
 void stopEmitter(std::shared_ptr<Emitter>& e) {
     if (e) e->stop();
     e.reset();
@@ -73,7 +69,7 @@ void TriangleShowOutlinesState::begin() {
         const int corners[] = {1, 7, 15};
         for (int c = 0; c < 3; ++c) grid[corners[c] - 1]->setPhantom("triangleGridPhantom" + std::to_string(c + 1));
     }
-    outlineRipple(tri);
+    tri.outlineRipple();
     tri.outlines = std::move(grid);
     tri.flickerBeam(0.1, 0.5);
     step();
@@ -496,7 +492,7 @@ void BattleStage6::doAction(const std::string& action) {
         emitters.setup("LyrecastRipple", {tri.getPosition(), 1.0});
         manager()->setNextAction("flyLow", "onNextSynth", 1);
     } else if (action == "flyLow") {
-        outlineRipple(tri);
+        tri.outlineRipple();
         for (double speed : {6.0, 5.5, 1.0})
             emitters.setup("LyrecastRipple", {tri.getPosition(), 1.0, EmitterArg(), tri.getOrgColour(), speed});
         arena.Camera->setPosition("triangleCombatUp", 3);

@@ -25,10 +25,6 @@ constexpr int kFasterLaunchBeat = 4;
 constexpr int kLastRelaunchBeat = 12;
 constexpr int kEndBeat = 14;
 
-void ripple(TriangleCombatant& t) {
-    sceneEmitters(t.runtime()).setup("trigonOutlineRipple", {t.getPosition(), t.getOrgColour()});
-}
-
 }  // namespace
 
 PingPongStage::PingPongStage(Arena& a, int stage) : Stage(a), probeStage(stage) {
@@ -96,7 +92,7 @@ void PingPongStage::doAction(const std::string& action) {
         probe.changeState(ProbeLaunchState());
         tri.changeState(TriangleLaunchProbeState());
     } else if (action == "recover") {
-        ripple(tri);
+        tri.outlineRipple();
         tri.changeState(TriangleSignalRetractState());
         if (probe.stateName() != "absorb" && probe.stateName() != "dissipate") probe.changeState(ProbeAbsorbState());
         manager()->setNextAction("nextState", 0.0);
@@ -112,7 +108,7 @@ void PingPongStage::onSynth(int) {
     if (probe.isFasterProbe()) return;
     TriangleCombatant& tri = *arena.Opponent;
     ++synthPassed;
-    if (synthPassed == 1) ripple(tri);
+    if (synthPassed == 1) tri.outlineRipple();
     if (synthPassed == kFasterSynth) probe.startFasterProbe();
     if (wantToLaunchProbe) {
         if (synthPassed <= kLastRelaunchSynth) {

@@ -229,6 +229,10 @@ zorv::Colour TriangleCombatant::getOrgColour() {
     return *originalColour;
 }
 
+void TriangleCombatant::outlineRipple() {
+    sceneEmitters(runtime()).setup("trigonOutlineRipple", {getPosition(), getOrgColour()});
+}
+
 // ------------------------------------------------------------ TriangleState
 
 TriangleState::TriangleState(std::string name, std::vector<std::string> actions, bool ends, bool blinkingNext)

@@ -96,6 +96,8 @@ public:
     // optional scale.
     void explodeBeam(std::optional<zorv::Vector3> target = std::nullopt, std::optional<double> scale = std::nullopt);
     zorv::Colour getOrgColour();
+    // The outline's ripple, in the triangle's own colour, where it stands.
+    void outlineRipple();
     void setOrgColour(const zorv::Colour& colour) { originalColour = colour; }
     // Plays the action on a cutscene thread of the triangle's (made on first use).
     void playOn(const std::string& thread, const std::string& action);

@@ -71,6 +71,8 @@ public:
     static constexpr std::initializer_list<RoutedEvent> kCompanionEvents = {
         RoutedEvent::Click, RoutedEvent::InRange,   RoutedEvent::OutOfRange,
         RoutedEvent::Node,  RoutedEvent::Direction, RoutedEvent::Speed};
+    // The tint of a darkened companion (the dog's and the woodcutter's darken()).
+    static constexpr zorv::Colour kCompanionDarkened{175, 175, 175, 0};
 
     // owner: how errors name the character; entity: its walker's name.
     CharacterRouter(Runtime& runtime, std::string owner, std::string entity, CharacterSlots& slots);

@@ -22,7 +22,6 @@ namespace lyrecast {
 
 namespace {
 
-const zorv::Colour kDarkened(175, 175, 175, 0);
 constexpr double kMinSpeedScale = 0.2, kMaxSpeedScale = 3;
 constexpr double kUpsetDelay = 1;
 
@@ -596,7 +595,7 @@ void TravellerDedaruva::snapToNode(int node) {
 void TravellerDedaruva::moveToNode(int node) { walker_.moveToNode(node); }
 void TravellerDedaruva::addLock(int group) { walker_.addLock(group); }
 void TravellerDedaruva::removeLock(int group) { walker_.removeLock(group); }
-void TravellerDedaruva::darken() { walker_.setColour(kDarkened, true); }
+void TravellerDedaruva::darken() { walker_.setColour(CharacterRouter::kCompanionDarkened, true); }
 void TravellerDedaruva::startWalkSound() { walkSound.start(walker_.getPosition()); }
 
 void TravellerDedaruva::stand() {

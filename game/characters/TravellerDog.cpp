@@ -26,7 +26,6 @@ constexpr double kRewalkDelay = 2;
 constexpr double kLeadFetchDelay = 4;
 constexpr int kLeadCheckEvery = 5;
 constexpr double kDefaultWanderInterval = 4;
-const zorv::Colour kDarkened(175, 175, 175, 0);
 
 std::optional<int> nodeArg(const zorv::ScriptArgs& args, std::size_t i) {
     if (i >= args.size() || !args[i].isNumber()) return std::nullopt;
@@ -626,7 +625,7 @@ const std::string& TravellerDog::getName() const { return walker_.name(); }
 
 zorv::Vector3 TravellerDog::getPosition() const { return walker_.getPosition(); }
 
-void TravellerDog::darken() { walker_.setColour(kDarkened, true); }
+void TravellerDog::darken() { walker_.setColour(CharacterRouter::kCompanionDarkened, true); }
 
 void TravellerDog::showGlow() { glowThread_.setCurrent(kGlowIn); }
 

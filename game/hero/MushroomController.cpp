@@ -18,7 +18,7 @@ namespace lyrecast {
 
 namespace {
 
-zorv::Value subjectOverride(const std::string& entity) {
+zorv::Value cameraSubject(const std::string& entity) {
     zorv::Value v = zorv::Value::table();
     v.set("subject", entity);
     return v;
@@ -87,7 +87,7 @@ void MushroomController::activate() {
     runtime_.engine().audio().beginMusicCue(kCue);
     for (const std::string& name : entities_) {
         const zorv::Entity* e = scene.find(name);
-        if (e && decide(*e, *stats)) thread_->addCurrent(kInAction, subjectOverride(name));
+        if (e && decide(*e, *stats)) thread_->addCurrent(kInAction, cameraSubject(name));
     }
     onActivate();
 }
@@ -97,7 +97,7 @@ void MushroomController::deactivate() {
     active_ = false;
     thread_->clear();
     for (const std::string& name : entities_)
-        if (runtime_.scene().find(name)) thread_->addCurrent(kOutAction, subjectOverride(name));
+        if (runtime_.scene().find(name)) thread_->addCurrent(kOutAction, cameraSubject(name));
     onDeactivate();
 }
 

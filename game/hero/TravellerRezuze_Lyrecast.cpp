@@ -31,11 +31,11 @@ constexpr std::array<int, 9> kRabbitStoryCounts{3, 7, 13, 17, 23, 37, 53, 91, 10
 bool westward(const TravellerRezuze& hero) { return hero.currentDirection.find('W') != std::string::npos; }
 
 template <class Sig>
-void hook(zorv::Slot<Sig>& slot, const zorv::Fn<Sig>& f) {
+void hookOn(zorv::Slot<Sig>& slot, const zorv::Fn<Sig>& f) {
     slot = hookFunction(slot, f);
 }
 template <class Sig>
-void unhook(zorv::Slot<Sig>& slot, const zorv::Fn<Sig>& f) {
+void unhookFrom(zorv::Slot<Sig>& slot, const zorv::Fn<Sig>& f) {
     slot = unhookFunction(slot, f);
 }
 
@@ -74,8 +74,8 @@ TravellerRezuze_Lyrecast::TravellerRezuze_Lyrecast(Runtime& runtime, TravellerRe
     rabbitStory_ = lifeline_.bind<void()>([this] {
         if (stories) stories->startStory("RABBITS_" + std::to_string(rabbitCount_) + "MURDERS");
     });
-    hook(hero_.onClick, heroPress_);
-    hook(hero_.onClickUp, heroRelease_);
+    hookOn(hero_.onClick, heroPress_);
+    hookOn(hero_.onClickUp, heroRelease_);
 }
 
 TravellerRezuze_Lyrecast::~TravellerRezuze_Lyrecast() {
@@ -133,9 +133,9 @@ void TravellerRezuze_Lyrecast::startSongMode() {
     body.onClick = songPressOnHer_;
     body.onClickUp = songReleaseOnHer_;
     listener_->onClick = songPressAnywhere_;
-    hook(mode.onPuzzleAdvanced, advanced_);
-    hook(mode.onPuzzleResetted, resetted_);
-    hook(mode.onRabbitKilled, rabbit_);
+    hookOn(mode.onPuzzleAdvanced, advanced_);
+    hookOn(mode.onPuzzleResetted, resetted_);
+    hookOn(mode.onRabbitKilled, rabbit_);
     if (!omni_) {
         zorv::Entity* halo = &halo_;
         omni_ = sceneEmitters(runtime_).make(
@@ -197,9 +197,9 @@ void TravellerRezuze_Lyrecast::rabbitKilled(int count) {
 
 void TravellerRezuze_Lyrecast::removeSongHandlers() {
     zorv::Walker& body = hero_.getEntity();
-    unhook(body.onClick, songPressOnHer_);
-    unhook(body.onClickUp, songReleaseOnHer_);
-    unhook(listener_->onClick, songPressAnywhere_);
+    unhookFrom(body.onClick, songPressOnHer_);
+    unhookFrom(body.onClickUp, songReleaseOnHer_);
+    unhookFrom(listener_->onClick, songPressAnywhere_);
 }
 
 void TravellerRezuze_Lyrecast::stopLyrecastMode(bool restoreCamera, bool restoreControl, bool exitSound) {
@@ -208,9 +208,9 @@ void TravellerRezuze_Lyrecast::stopLyrecastMode(bool restoreCamera, bool restore
     if (omni_ && emitterAs<SpawnerEmitter>(omni_).active()) omni_->stop();
     bubble().stopLyrecast();
     LyrecastMode& mode = hero_.lyrecastMode();
-    unhook(mode.onRabbitKilled, rabbit_);
-    unhook(mode.onPuzzleResetted, resetted_);
-    unhook(mode.onPuzzleAdvanced, advanced_);
+    unhookFrom(mode.onRabbitKilled, rabbit_);
+    unhookFrom(mode.onPuzzleResetted, resetted_);
+    unhookFrom(mode.onPuzzleAdvanced, advanced_);
 
     zorv::ActionData& duckStop = runtime_.scene().cutscenes().action("TU_lyrecastDuckStop");
     zorv::Value args = zorv::actionElement(duckStop, "music").params.get("args");

@@ -13,7 +13,7 @@ namespace lyrecast {
 
 namespace {
 
-constexpr const char* kHollowTree = "secret3_hollowtree";
+constexpr const char* kHollowTreeScene = "secret3_hollowtree";
 
 // The dark-moon rain over water.
 constexpr std::array<const char*, 6> kPondScenes = {"mountainlakeshore", "brisklywalking", "lakeshorebunnystraightaway",
@@ -24,7 +24,7 @@ constexpr std::array<const char*, 2> kWellScenes = {"summittemple3", "summittemp
 
 const char* darkMoonRain(const std::string& scene) {
     if (among(kPondScenes, scene)) return "envRain_Pond";
-    if (scene == kHollowTree) return "envRain_InTree";
+    if (scene == kHollowTreeScene) return "envRain_InTree";
     return "envRain";
 }
 
@@ -42,7 +42,7 @@ void Quest_MoonEffects(const std::string& scene, SetupSlots& slots, QuestManager
         const char* rain = darkMoonRain(scene);
         claim(slots, "ambiance", [mp, rain] { mp->setAmbiance("envStorm", rain); });
     }
-    if (scene != kHollowTree && manager.runtime().hasStarter("startRain"))
+    if (scene != kHollowTreeScene && manager.runtime().hasStarter("startRain"))
         claim(slots, "rain", [mp] { startScene(*mp, "startRain"); });
 }
 

@@ -15,9 +15,9 @@ namespace lyrecast {
 
 namespace {
 
-constexpr const char* kCalm = "CalmState";
-constexpr const char* kAlert = "AlertState";
-constexpr const char* kEscape = "EscapeState";
+constexpr const char* kDeerCalm = "CalmState";
+constexpr const char* kDeerAlert = "AlertState";
+constexpr const char* kDeerEscape = "EscapeState";
 
 using Vec = zorv::Vector3;
 
@@ -33,15 +33,15 @@ private:
     const char* kind_;
 };
 
-class CalmState : public DeerState {
+class DeerCalmState : public DeerState {
 public:
-    explicit CalmState(DeerAI& deer) : DeerState(deer, "calm") {
-        on<>("onClick", [this] { deer_.setState(kAlert, {true}); });
+    explicit DeerCalmState(DeerAI& deer) : DeerState(deer, "calm") {
+        on<>("onClick", [this] { deer_.setState(kDeerAlert, {true}); });
         on<const std::string&, const Vec&>("onInRange", [this](const std::string& range, const Vec&) {
             if (range == "startle")
-                deer_.setState(kAlert, {false});
+                deer_.setState(kDeerAlert, {false});
             else if (range == "escape")
-                deer_.setState(kEscape);
+                deer_.setState(kDeerEscape);
         });
     }
     void start() override {
@@ -56,13 +56,14 @@ private:
     zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
-class AlertState : public DeerState {
+class DeerAlertState : public DeerState {
 public:
-    AlertState(DeerAI& deer, bool forced) : DeerState(deer, "alert"), forced_(forced) {
+    DeerAlertState(DeerAI& deer, bool forced) : DeerState(deer, "alert"), forced_(forced) {
         look_ = lifeline_.bind([this] { look(); });
-        escape_ = lifeline_.bind([this] { deer_.setState(kEscape); });
-        on<>("onClick", [this] { deer_.setState(kEscape); });
-        on<const std::string&, const Vec&>("onInRange", [this](const std::string&, const Vec&) { deer_.setState(kEscape); });
+        escape_ = lifeline_.bind([this] { deer_.setState(kDeerEscape); });
+        on<>("onClick", [this] { deer_.setState(kDeerEscape); });
+        on<const std::string&, const Vec&>("onInRange",
+                                           [this](const std::string&, const Vec&) { deer_.setState(kDeerEscape); });
     }
     void start() override {
         deer_.play("goToAlert");
@@ -96,9 +97,9 @@ private:
     zorv::Lifeline lifeline_;  // declared last, so its routines end first
 };
 
-class EscapeState : public DeerState {
+class DeerEscapeState : public DeerState {
 public:
-    explicit EscapeState(DeerAI& deer) : DeerState(deer, "escape") {}
+    explicit DeerEscapeState(DeerAI& deer) : DeerState(deer, "escape") {}
     void start() override {
         deer_.play("escape1");
         deer_.thread().onDead = lifeline_.bind([this] {
@@ -124,16 +125,18 @@ DeerAI::DeerAI(Runtime& runtime, zorv::Entity& entity, zorv::CutsceneThread& thr
       buck_(isBuck),
       prefix_(isBuck ? "DeerAI_buck_" : "DeerAI_doe_"),
       machine_(runtime, "DeerAI " + entity.name(), entityEvents(runtime.scene(), entity.name())) {
-    machine_.addState(kCalm, [this](const zorv::ScriptArgs&) -> StatePtr { return std::make_shared<CalmState>(*this); });
-    machine_.addState(kAlert, [this](const zorv::ScriptArgs& a) -> StatePtr {
-        return std::make_shared<AlertState>(*this, !a.empty() && a[0].boolOr(false));
+    machine_.addState(kDeerCalm,
+                      [this](const zorv::ScriptArgs&) -> StatePtr { return std::make_shared<DeerCalmState>(*this); });
+    machine_.addState(kDeerAlert, [this](const zorv::ScriptArgs& a) -> StatePtr {
+        return std::make_shared<DeerAlertState>(*this, !a.empty() && a[0].boolOr(false));
     });
-    machine_.addState(kEscape, [this](const zorv::ScriptArgs&) -> StatePtr { return std::make_shared<EscapeState>(*this); });
+    machine_.addState(kDeerEscape,
+                      [this](const zorv::ScriptArgs&) -> StatePtr { return std::make_shared<DeerEscapeState>(*this); });
     entity.onDelete = lifeline_.bind([this] {
         stop();
         deleted_ = true;
     });
-    machine_.setStateWithName(kCalm);
+    machine_.setStateWithName(kDeerCalm);
 }
 
 DeerAI::~DeerAI() {
@@ -155,7 +158,7 @@ std::string DeerAI::stateKind() const {
 }
 
 std::optional<std::string> DeerAI::lookSide() const {
-    if (const auto* s = dynamic_cast<const AlertState*>(machine_.currentState().get())) return s->side();
+    if (const auto* s = dynamic_cast<const DeerAlertState*>(machine_.currentState().get())) return s->side();
     return std::nullopt;
 }
 

@@ -20,7 +20,7 @@ using namespace zorv;
 
 namespace {
 
-EntityData entity(const std::string& name, const std::string& kind, const std::string& gadget = "") {
+EntityData gadgetEntity(const std::string& name, const std::string& kind, const std::string& gadget = "") {
     EntityData d;
     d.name = name;
     d.kind = kind;
@@ -59,10 +59,10 @@ struct GhoulGadgets : ::testing::Test {
         d.file = "ghoultest.json";
         for (int i = 1; i <= 5; ++i) d.nodes.push_back({i, Vector3((i - 1) * 100.0, 0), 0});
         for (int i = 1; i < 5; ++i) d.edges.push_back({i, i + 1});
-        EntityData ghoul = entity("Ghoul", "gadget", "ghoulwalker");
+        EntityData ghoul = gadgetEntity("Ghoul", "gadget", "ghoulwalker");
         ghoul.speed = 100;
         ghoul.data = std::move(ghoulData);
-        d.entities = {entity("Hero", "sprite"), ghoul, entity("Cam", "gadget", "ghoulcamera")};
+        d.entities = {gadgetEntity("Hero", "sprite"), ghoul, gadgetEntity("Cam", "gadget", "ghoulcamera")};
         d.ranges = {{"close", "Ghoul", "", 12}};
         return d;
     }

@@ -16,7 +16,7 @@
 namespace companiontest {
 
 // A list value of the items, in order.
-inline zorv::Value valueList(std::initializer_list<zorv::Value> items) {
+inline zorv::Value list(std::initializer_list<zorv::Value> items) {
     zorv::Value v = zorv::Value::table();
     for (const zorv::Value& i : items) v.asTable().push(i);
     return v;

@@ -23,8 +23,6 @@ namespace {
 using lyrecast::TravellerDog;
 using zorv::Value;
 
-Value list(std::initializer_list<Value> items) { return valueList(items); }
-
 struct Dog : CompanionsRig {
     struct Bark {
         double time;

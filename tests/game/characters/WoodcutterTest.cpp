@@ -25,8 +25,6 @@ namespace {
 using lyrecast::TravellerDedaruva;
 using zorv::Value;
 
-Value list(std::initializer_list<Value> items) { return valueList(items); }
-
 // A "setState" item of an instruction list.
 Value setStateItem(const std::string& key, Value args) {
     Value v = list({Value("setState")});
