@@ -29,6 +29,7 @@ Scene::Scene(Engine& engine, std::shared_ptr<const SceneData> data)
     : engine_(engine), data_(std::move(data)), positions_(data_->positions) {
     frameRuns_.reserve(kFrameRuns);
     deletedNow_.reserve(kDeletions);
+    byName_.reserve(2 * data_->entities.size());
     graph_ = std::make_unique<NodeGraph>(*data_);
     addSheets(*data_);
     for (const EntityData& d : data_->entities) addEntity(d);
@@ -63,7 +64,7 @@ Entity& Scene::addEntity(const EntityData& d) {
     ref.resting_ = false;
     ref.restFrames_ = updates_;
     setAwakeBit(ref.slot_, true);
-    byName_[d.name] = &ref;
+    byName_.insert_or_assign(std::string_view(ref.name()), &ref);
     ++entityEpoch_;
     if (!camera_)
         if (auto* cam = dynamic_cast<Camera*>(&ref)) camera_ = cam;
@@ -99,7 +100,7 @@ Entity& Scene::spawn(const EntityData& d) {
     if (!d.parent.empty() && !find(d.parent)) throw GameError(where + ": the parent '" + d.parent + "' is missing");
     if (d.startNode >= 0 && !graph_->has(d.startNode))
         throw GameError(where + ": the start node " + std::to_string(d.startNode) + " is missing");
-    Entity& e = addEntity(d);
+    Entity& e = addEntity(spawned_.emplace_back(d));
     if (d.startNode >= 0)
         if (auto* w = dynamic_cast<Walker*>(&e)) w->snapToNode(d.startNode);
     return e;

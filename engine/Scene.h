@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -130,13 +132,16 @@ private:
     std::shared_ptr<const SceneData> data_;
     std::vector<std::shared_ptr<const SceneData>> packages_;  // merged, in order
     std::map<std::string, Vector3> positions_;                 // the file's and the packages'
-    std::unordered_map<std::string, const ActionData*> packageActions_;
+    // The look-ups below are keyed by the names as the data and the entities
+    // hold them, which last as long as the scene.
+    std::unordered_map<std::string_view, const ActionData*> packageActions_;
     // Every sheet's animations by state across the file and the packages, the
     // first to give a state keeping it.
-    std::unordered_map<std::string, std::unordered_map<std::string, const AnimationData*>> sheets_;
+    std::unordered_map<std::string_view, std::unordered_map<std::string_view, const AnimationData*>> sheets_;
+    std::deque<EntityData> spawned_;  // the data of the entities spawned, kept as long as they are
     std::vector<std::unique_ptr<Entity>> entities_;
     std::vector<std::unique_ptr<Entity>> dropped_;  // deleted entities, kept to the scene's end
-    std::unordered_map<std::string, Entity*> byName_;
+    std::unordered_map<std::string_view, Entity*> byName_;
     std::uint64_t entityEpoch_ = 1;
     std::uint64_t dataEpoch_ = 1;
     std::unique_ptr<NodeGraph> graph_;
