@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <unordered_map>
 #include <unordered_set>
@@ -392,18 +393,23 @@ void validateReferences(const SceneData& d, const std::string& file, const Refer
         throw DataError(file + ": " + where + ": " + what);
     };
     // A scene of many nodes and entities is checked in n log n time, and a
-    // package (no nodes, a few entities) with a couple of small lists.
+    // package (no nodes, a few entities) with three small lists.
     std::unordered_set<int> nodes;
     for (const auto& n : d.nodes) nodes.insert(n.id);
     auto hasNode = [&](int id) { return nodes.count(id) != 0 || (outer && outer->hasNode(id)); };
-    // The entities by name (the first of a name where the data repeats one).
-    std::vector<std::pair<std::string_view, std::size_t>> names;
+    // The entities by the hash of their names, then by place (so a name the
+    // data repeats finds its first entity).
+    const std::hash<std::string_view> hash;
+    std::vector<std::pair<std::size_t, std::size_t>> names;
     names.reserve(d.entities.size());
-    for (std::size_t i = 0; i < d.entities.size(); ++i) names.emplace_back(d.entities[i].name, i);
+    for (std::size_t i = 0; i < d.entities.size(); ++i) names.emplace_back(hash(d.entities[i].name), i);
     std::sort(names.begin(), names.end());
     auto entity = [&](const std::string& name) -> const EntityData* {
-        auto it = std::lower_bound(names.begin(), names.end(), std::pair<std::string_view, std::size_t>(name, 0));
-        return it == names.end() || it->first != name ? nullptr : &d.entities[it->second];
+        const std::size_t h = hash(name);
+        for (auto it = std::lower_bound(names.begin(), names.end(), std::pair<std::size_t, std::size_t>(h, 0));
+             it != names.end() && it->first == h; ++it)
+            if (d.entities[it->second].name == name) return &d.entities[it->second];
+        return nullptr;
     };
     auto hasEntity = [&](const std::string& name) { return entity(name) || (outer && outer->hasEntity(name)); };
     for (const auto& e : d.entities) {
