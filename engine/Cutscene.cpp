@@ -54,7 +54,12 @@ Colour lerp(const Colour& a, const Colour& b, double p) {
 // reaches the original's tables.
 ActionData copyAction(const ActionData& a) {
     ActionData c = a;
-    for (auto& e : c.elements) e.params = e.params.isTable() ? e.params.deepCopy() : Value::table();
+    for (std::size_t i = 0; i < c.elements.size(); ++i) {
+        Value& params = c.elements[i].params;
+        params = Value();  // the original's tables then have one holder each, which the copy needs not note
+        const Value& source = a.elements[i].params;
+        params = source.isTable() ? source.deepCopy() : Value::table();
+    }
     return c;
 }
 
@@ -1015,18 +1020,19 @@ const ActionData& CutsceneManager::playable(std::string_view name, bool& rewritt
         const std::string key(name);
         const ActionData* d = scene_.findAction(key);
         if (!d) throw GameError("unknown cutscene action '" + key + "' in scene '" + scene_.name() + "'");
-        it = library_.emplace(key, Kept{copyAction(*d), false}).first;
+        it = library_.emplace(key, Kept{d, nullptr}).first;
     }
-    rewritten = it->second.rewritten;
-    return it->second.action;
+    const Kept& kept = it->second;
+    rewritten = kept.copy != nullptr;
+    return rewritten ? *kept.copy : *kept.data;
 }
 
 ActionData& CutsceneManager::action(std::string_view name) {
     bool rewritten = false;
     playable(name, rewritten);
     Kept& kept = library_.find(name)->second;
-    kept.rewritten = true;
-    return kept.action;
+    if (!kept.copy) kept.copy = std::make_unique<ActionData>(copyAction(*kept.data));
+    return *kept.copy;
 }
 
 void CutsceneManager::markBusy(const CutsceneThread& t) {

@@ -270,8 +270,8 @@ public:
     void destroyThread(CutsceneThread& thread);
 
     // The scene's shared, writable copy of an action (made from the scene data
-    // on first use); GameError naming the action and the scene when unknown.
-    // From the first call on the action counts as rewritten.
+    // at the first call); GameError naming the action and the scene when
+    // unknown. From the first call on the action counts as rewritten.
     ActionData& action(std::string_view name);
     bool hasAction(std::string_view name) const;
 
@@ -282,8 +282,8 @@ public:
 private:
     friend class CutsceneThread;
     void retire(CutsceneThread& thread);
-    // The scene's copy of an action, as action() without counting it as
-    // rewritten; `rewritten` tells whether action() ever handed it out.
+    // The action as a play copies it: the scene's copy once action() has
+    // handed it out (`rewritten`), the scene data's own until then.
     const ActionData& playable(std::string_view name, bool& rewritten);
     // The thread has something to play: its turn comes in this pass if it is
     // still ahead.
@@ -295,9 +295,11 @@ private:
 
     Scene& scene_;
     std::map<std::string, std::unique_ptr<CutsceneThread>> threads_;
+    // An action by name as the threads play it: the scene data's own until
+    // action() hands out the scene's copy, from then on that copy.
     struct Kept {
-        ActionData action;
-        bool rewritten = false;  // handed out by action(): it may have been written
+        const ActionData* data = nullptr;
+        std::unique_ptr<ActionData> copy;  // made by action(): it may have been written
     };
     std::map<std::string, Kept, std::less<>> library_;
     // Destroyed threads still finishing their running actions, in the order

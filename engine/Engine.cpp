@@ -110,18 +110,15 @@ std::optional<bool> Engine::takeResetMusic() {
 
 namespace {
 // The data of a scene file, parsed and checked once for each text it holds:
-// `cache` keeps it under the scene's name and the file's text, so a scene
+// `cache` keeps it under the scene's name with the file's text, so a scene
 // loaded again shares it and a file written anew (as tests do) is read again.
 // Only a scene's latest text is kept; a broken file is not kept at all.
-std::shared_ptr<const SceneData> sharedSceneData(std::map<std::string, std::shared_ptr<const SceneData>>& cache,
-                                                 const std::string& name, const std::string& path) {
-    const std::string prefix = name + '\0';
-    std::string key = prefix + readRegularFile(path);
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
+template <class Cache>
+std::shared_ptr<const SceneData> sharedSceneData(Cache& cache, const std::string& name, const std::string& path) {
+    std::string text = readRegularFile(path);
+    if (auto it = cache.find(name); it != cache.end() && it->second.text == text) return it->second.data;
     auto data = std::make_shared<const SceneData>(loadSceneFile(path, name));
-    for (auto p = cache.lower_bound(prefix); p != cache.end() && p->first.compare(0, prefix.size(), prefix) == 0;)
-        p = cache.erase(p);
-    cache.emplace(std::move(key), data);
+    cache.insert_or_assign(name, typename Cache::mapped_type{std::move(text), data});
     return data;
 }
 

@@ -319,7 +319,12 @@ private:
     // merges it (read-only: entities and actions copy what they change).
     std::map<std::string, std::shared_ptr<const SceneData>> packageData_;
     // Scene files the same way: a scene loaded again shares what was read.
-    std::map<std::string, std::shared_ptr<const SceneData>> sceneData_;
+    // A scene file's data by the scene's name, with the text it was read from.
+    struct SceneText {
+        std::string text;
+        std::shared_ptr<const SceneData> data;
+    };
+    std::map<std::string, SceneText> sceneData_;
     std::unique_ptr<Persistence> persistence_;
     std::unique_ptr<ConfigFile> config_;
     std::unique_ptr<LocaleStrings> locale_;

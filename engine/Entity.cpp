@@ -22,8 +22,7 @@ constexpr int kMaxParentDepth = 256;
 Entity::Entity(Scene& scene, const EntityData& d)
     : data(d.data.isTable() ? d.data.deepCopy() : Value::table()),
       scene_(scene),
-      name_(d.name),
-      kind_(d.kind),
+      source_(d),
       position_(d.position),
       scale_(d.scale),
       rotation_(d.rotation),
@@ -31,18 +30,24 @@ Entity::Entity(Scene& scene, const EntityData& d)
       drawOrder_(d.drawOrder),
       colour_(d.colour),
       sheet_(d.sheet),
-      animations_(d.animations),
       text_(d.text),
       parent_(d.parent),
       blocking_(d.blocking),
       screenSpace_(d.screenSpace),
       allTouches_(d.allTouches),
       hitBox_(d.hitBox) {
-    signals_ = d.signals;
     baseAlpha_ = alpha_;
     if (!d.animation.empty()) setAnimation(d.animation);
     if (d.followAlpha) enableFollowAlpha(*d.followAlpha);
     followAlphaScale_ = d.followAlphaScale;
+}
+
+void ScriptFields::Values::set(const std::string& key, Value v) {
+    if (table_.isNil()) {
+        if (v.isNil()) return;
+        table_ = Value::table();
+    }
+    table_.set(key, std::move(v));
 }
 
 Entity::~Entity() = default;
@@ -60,7 +65,7 @@ Vector3 Entity::worldPosition() const {
     const Entity* e = this;
     for (int depth = 0; !e->parent_.empty(); ++depth) {
         if (depth >= kMaxParentDepth)
-            throw GameError("the parent chain of entity '" + name_ + "' in scene '" + scene_.name() + "' loops");
+            throw GameError("the parent chain of entity '" + name() + "' in scene '" + scene_.name() + "' loops");
         const Entity* parent = e->resolve(e->parent_, e->parentLink_);
         if (!parent) break;
         p += parent->position_;
@@ -79,7 +84,7 @@ void Entity::setColour(const Colour& c, bool recursive) {
         // Walk e's parent chain: it is a descendant when the chain reaches us.
         const Entity* up = e;
         for (int depth = 0; !up->parent_.empty() && depth < kMaxParentDepth; ++depth) {
-            if (up->parent_ == name_) {
+            if (up->parent_ == name()) {
                 e->colour_ = c;
                 break;
             }
@@ -89,7 +94,7 @@ void Entity::setColour(const Colour& c, bool recursive) {
     }
 }
 
-void Entity::renotify() { scene_.ranges().renotify(name_); }
+void Entity::renotify() { scene_.ranges().renotify(name()); }
 
 void Entity::setAlpha(double a) {
     alpha_ = clampUnit(a);
@@ -135,8 +140,8 @@ double Entity::animationTime() const {
 }
 
 const AnimationData* Entity::findAnimation(const std::string& sheet, const std::string& name) const {
-    auto it = animations_.find(name);
-    if (it != animations_.end()) return &it->second;
+    auto it = source_.animations.find(name);
+    if (it != source_.animations.end()) return &it->second;
     return scene_.sheetAnimation(sheet, name);
 }
 
@@ -206,13 +211,13 @@ void Entity::setFollowAlpha(const std::string& entityName, double factor) {
     followAlphaScale_ = factor;
 }
 
-bool Entity::hasSignal(const std::string& signal) const {
-    for (const std::string& s : signals_)
+bool Entity::hasSignal(std::string_view signal) const {
+    for (const std::string& s : source_.signals)
         if (s == signal) return true;
     return false;
 }
 
-bool Entity::emit(const std::string& signal) {
+bool Entity::emit(std::string_view signal) {
     if (!hasSignal(signal)) return false;
     wake();
     if (signal == "onStartFollow") startFollowing();

@@ -19,6 +19,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Callback.h"
@@ -36,21 +37,32 @@ using ScriptArgs = std::vector<Value>;
 using ScriptHandler = Fn<void(const ScriptArgs&)>;
 
 // What the game stored on an engine object, kept apart from the engine's own
-// operations: plain values and handler routines, by field name.
+// operations: plain values and handler routines, by field name. A value never
+// set reads as nil; the table of values is made when the first one is stored.
 struct ScriptFields {
-    Value values = Value::table();
+    class Values {
+    public:
+        Value get(const std::string& key) const { return table_.get(key); }
+        void set(const std::string& key, Value v);  // nil removes the field
+
+    private:
+        Value table_;  // nil until a value is stored
+    };
+    Values values;
     std::map<std::string, ScriptHandler> handlers;
 };
 
 class Entity {
 public:
+    // Made by the scene (Scene::spawn and the scene's load), which keeps
+    // `data` for as long as the entity.
     Entity(Scene& scene, const EntityData& data);
     virtual ~Entity();
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
 
-    const std::string& name() const { return name_; }
-    const std::string& kind() const { return kind_; }
+    const std::string& name() const { return source_.name; }
+    const std::string& kind() const { return source_.kind; }
     Scene& scene() const { return scene_; }
 
     // Transform. The position of an entity with a parent is relative to it;
@@ -183,9 +195,9 @@ public:
     //   onEnableFollowScale / onDisableFollowScale scale following on / off
     //   onEnableFollowColour / onDisableFollowColour colour following on / off
     //   onEnableSprite / onDisableSprite           the sprite drawn (visible) / not
-    bool hasSignal(const std::string& signal) const;
-    bool emit(const std::string& signal);
-    const std::vector<std::string>& signals() const { return signals_; }
+    bool hasSignal(std::string_view signal) const;
+    bool emit(std::string_view signal);
+    const std::vector<std::string>& signals() const { return source_.signals; }
 
     // Raised by the input driver when the device's back key is pressed, on
     // every live entity of the scene that has it set (in load order).
@@ -367,14 +379,15 @@ private:
         double from, to, duration, elapsed;
     };
 
-    std::string name_, kind_;
+    // The data the entity was made from, which the scene keeps as long as
+    // the entity: its name, kind, signals and own animations are read there.
+    const EntityData& source_;
     Vector3 position_, scale_{1, 1, 1};
     double rotation_ = 0, alpha_ = 1, drawOrder_ = 0;
     Colour colour_;
     bool visible_ = true;
     std::optional<Fade> fade_;
     std::string sheet_, animation_;
-    std::map<std::string, AnimationData> animations_;
     // Mutable: a resting looping animation is brought up to date when read.
     mutable double animationLength_ = 0;  // of the animation playing, found when it was set
     mutable std::uint64_t lengthEpoch_ = 0;  // the scene's data epoch it was found at
@@ -390,7 +403,6 @@ private:
     std::string text_;
     double fontScale_ = 1;
     std::string font_;
-    std::vector<std::string> signals_;
     bool followColour_ = true;
     bool followAlphaGiven_ = false;  // opacity following was ever switched on
     bool followScaleOn_ = true;

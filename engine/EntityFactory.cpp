@@ -8,12 +8,12 @@
 
 namespace zorv {
 
-std::unique_ptr<Entity> makeEntity(Scene& scene, const EntityData& data) {
+EntityPtr makeEntity(Scene& scene, const EntityData& data, std::pmr::memory_resource& room) {
     const std::string& k = data.kind;
-    if (k == "sprite" || k == "text" || k == "quad" || k == "listener") return std::make_unique<Entity>(scene, data);
-    if (k == "walker") return std::make_unique<Walker>(scene, data);
-    if (k == "camera") return std::make_unique<Camera>(scene, data);
-    if (k == "gadget") return makeGadget(scene, data);
+    if (k == "sprite" || k == "text" || k == "quad" || k == "listener") return makeEntityIn<Entity>(room, scene, data);
+    if (k == "walker") return makeEntityIn<Walker>(room, scene, data);
+    if (k == "camera") return makeEntityIn<Camera>(room, scene, data);
+    if (k == "gadget") return makeGadget(scene, data, room);
     throw DataError("scene '" + scene.name() + "': entity '" + data.name + "': unknown kind '" + k + "'");
 }
 

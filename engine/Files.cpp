@@ -86,15 +86,15 @@ std::string readRegularFile(const std::string& path) {
     if (!S_ISREG(st.st_mode)) throw FileError(path, "it is " + kindOf(st.st_mode) + ", not a regular file");
     std::string text;
     text.reserve(static_cast<std::size_t>(st.st_size));
-    std::vector<char> buf(1 << 16);
+    char buf[1 << 14];  // not cleared: only what a read fills is used
     while (true) {
-        const ssize_t n = ::read(fd.get(), buf.data(), buf.size());
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw FileError(path, errnoText(errno));
         }
         if (n == 0) break;
-        text.append(buf.data(), static_cast<std::size_t>(n));
+        text.append(buf, static_cast<std::size_t>(n));
     }
     return text;
 }

@@ -6,6 +6,7 @@
 
 #include "Audio.h"
 #include "Engine.h"
+#include "EntityFactory.h"
 #include "Errors.h"
 #include "GhoulGadgets.h"
 #include "RainbowGadget.h"
@@ -21,12 +22,7 @@ namespace zorv {
 
 namespace {
 
-using GadgetMaker = std::unique_ptr<Entity> (*)(Scene&, const EntityData&);
-
-template <class T>
-std::unique_ptr<Entity> make(Scene& scene, const EntityData& data) {
-    return std::make_unique<T>(scene, data);
-}
+using GadgetMaker = EntityPtr (*)(std::pmr::memory_resource&, Scene&, const EntityData&);
 
 struct GadgetRow {
     const char* type;
@@ -35,28 +31,28 @@ struct GadgetRow {
 
 // One row per gadget type.
 constexpr GadgetRow kGadgets[] = {
-    {"gravitygroup", &make<GravityGroup>},
-    {"notchlist", &make<NotchList>},
-    {"touchhum", &make<TouchHum>},
-    {"fingerfollower", &make<FingerFollower>},
-    {"textfield", &make<TextField>},
-    {"phantom", &make<Phantom>},
-    {"gourd", &make<GourdGadget>},
-    {"ghoulwalker", &make<GhoulWalker>},
-    {"ghoulcamera", &make<GhoulCamera>},
-    {"moon", &make<Moon>},
-    {"spinner", &make<Spinner>},
-    {"rainbow", &make<RainbowGadget>},
-    {"worldmover", &make<WorldMover>},
-    {"pinchpoint", &make<PinchPoint>},
-    {"shakelistener", &make<ShakeListener>},
+    {"gravitygroup", &makeEntityIn<GravityGroup>},
+    {"notchlist", &makeEntityIn<NotchList>},
+    {"touchhum", &makeEntityIn<TouchHum>},
+    {"fingerfollower", &makeEntityIn<FingerFollower>},
+    {"textfield", &makeEntityIn<TextField>},
+    {"phantom", &makeEntityIn<Phantom>},
+    {"gourd", &makeEntityIn<GourdGadget>},
+    {"ghoulwalker", &makeEntityIn<GhoulWalker>},
+    {"ghoulcamera", &makeEntityIn<GhoulCamera>},
+    {"moon", &makeEntityIn<Moon>},
+    {"spinner", &makeEntityIn<Spinner>},
+    {"rainbow", &makeEntityIn<RainbowGadget>},
+    {"worldmover", &makeEntityIn<WorldMover>},
+    {"pinchpoint", &makeEntityIn<PinchPoint>},
+    {"shakelistener", &makeEntityIn<ShakeListener>},
 };
 
 }  // namespace
 
-std::unique_ptr<Entity> makeGadget(Scene& scene, const EntityData& data) {
+EntityPtr makeGadget(Scene& scene, const EntityData& data, std::pmr::memory_resource& room) {
     for (const auto& row : kGadgets)
-        if (data.gadget == row.type) return row.make(scene, data);
+        if (data.gadget == row.type) return row.make(room, scene, data);
     std::string known;
     for (const auto& row : kGadgets) known += std::string(known.empty() ? "" : ", ") + row.type;
     const std::string& file = scene.data().file;

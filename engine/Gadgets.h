@@ -46,6 +46,7 @@
 
 #include "Callback.h"
 #include "Entity.h"
+#include "EntityFactory.h"
 
 namespace zorv {
 
@@ -54,7 +55,7 @@ struct EntityData;
 
 // Makes the gadget of the data's gadget type. An unknown type is a DataError
 // naming the scene file, the entity and the type.
-std::unique_ptr<Entity> makeGadget(Scene& scene, const EntityData& data);
+EntityPtr makeGadget(Scene& scene, const EntityData& data, std::pmr::memory_resource& room);
 bool isGadgetType(const std::string& type);
 std::vector<std::string> gadgetTypes();  // in table order
 

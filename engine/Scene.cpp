@@ -22,13 +22,16 @@ namespace {
 constexpr std::size_t kFrameRuns = 256;
 // Deletions a frame holds without growing its list.
 constexpr std::size_t kDeletions = 64;
+// The room a scene first takes for its entities (it takes more as it needs).
+constexpr std::size_t kRoom = 256 * 1024;
 
 }  // namespace
 
 Scene::Scene(Engine& engine, std::shared_ptr<const SceneData> data)
-    : engine_(engine), data_(std::move(data)), positions_(data_->positions) {
+    : engine_(engine), room_(kRoom), data_(std::move(data)), positions_(data_->positions) {
     frameRuns_.reserve(kFrameRuns);
     deletedNow_.reserve(kDeletions);
+    byName_.reserve(2 * data_->entities.size());
     graph_ = std::make_unique<NodeGraph>(*data_);
     addSheets(*data_);
     for (const EntityData& d : data_->entities) addEntity(d);
@@ -53,7 +56,7 @@ Scene::~Scene() {
 }
 
 Entity& Scene::addEntity(const EntityData& d) {
-    std::unique_ptr<Entity> e = makeEntity(*this, d);
+    EntityPtr e = makeEntity(*this, d, room_);
     Entity& ref = *e;
     ref.slot_ = entities_.size();
     entities_.push_back(std::move(e));
@@ -63,7 +66,7 @@ Entity& Scene::addEntity(const EntityData& d) {
     ref.resting_ = false;
     ref.restFrames_ = updates_;
     setAwakeBit(ref.slot_, true);
-    byName_[d.name] = &ref;
+    byName_.insert_or_assign(std::string_view(ref.name()), &ref);
     ++entityEpoch_;
     if (!camera_)
         if (auto* cam = dynamic_cast<Camera*>(&ref)) camera_ = cam;
@@ -99,7 +102,7 @@ Entity& Scene::spawn(const EntityData& d) {
     if (!d.parent.empty() && !find(d.parent)) throw GameError(where + ": the parent '" + d.parent + "' is missing");
     if (d.startNode >= 0 && !graph_->has(d.startNode))
         throw GameError(where + ": the start node " + std::to_string(d.startNode) + " is missing");
-    Entity& e = addEntity(d);
+    Entity& e = addEntity(spawned_.emplace_back(d));
     if (d.startNode >= 0)
         if (auto* w = dynamic_cast<Walker*>(&e)) w->snapToNode(d.startNode);
     return e;
@@ -235,6 +238,7 @@ std::uint64_t Scene::updatesOwed(const Entity& e) const {
 }
 
 void Scene::settleAll() {
+    if (updates_ == 0) return;  // none rests before its first update
     for (const auto& e : entities_)
         if (e->resting_) e->animationTime();  // brought up to date, resting on
 }
@@ -283,7 +287,7 @@ void Scene::purgeDeleted() {
     // up, each keeping its awake bit.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < entities_.size(); ++i) {
-        std::unique_ptr<Entity>& e = entities_[i];
+        EntityPtr& e = entities_[i];
         if (e->isDeleted()) {
             e->slot_ = static_cast<std::size_t>(-1);
             dropped_.push_back(std::move(e));

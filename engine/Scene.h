@@ -14,13 +14,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "Entity.h"
+#include "EntityFactory.h"
 #include "Errors.h"
 #include "SceneData.h"
 
@@ -127,16 +131,24 @@ private:
     std::size_t nextAwake(std::size_t i, std::size_t end) const;
 
     Engine& engine_;
+    // The room of the entities and of the look-ups below, given back whole
+    // when the scene goes: nothing made in it is given back before (a deleted
+    // entity is kept to the scene's end).
+    std::pmr::monotonic_buffer_resource room_;
     std::shared_ptr<const SceneData> data_;
     std::vector<std::shared_ptr<const SceneData>> packages_;  // merged, in order
     std::map<std::string, Vector3> positions_;                 // the file's and the packages'
-    std::unordered_map<std::string, const ActionData*> packageActions_;
+    // The look-ups below are keyed by the names as the data and the entities
+    // hold them, which last as long as the scene.
+    std::pmr::unordered_map<std::string_view, const ActionData*> packageActions_{&room_};
     // Every sheet's animations by state across the file and the packages, the
     // first to give a state keeping it.
-    std::unordered_map<std::string, std::unordered_map<std::string, const AnimationData*>> sheets_;
-    std::vector<std::unique_ptr<Entity>> entities_;
-    std::vector<std::unique_ptr<Entity>> dropped_;  // deleted entities, kept to the scene's end
-    std::unordered_map<std::string, Entity*> byName_;
+    std::pmr::unordered_map<std::string_view, std::pmr::unordered_map<std::string_view, const AnimationData*>> sheets_{
+        &room_};
+    std::deque<EntityData> spawned_;  // the data of the entities spawned, kept as long as they are
+    std::vector<EntityPtr> entities_;
+    std::vector<EntityPtr> dropped_;  // deleted entities, kept to the scene's end
+    std::pmr::unordered_map<std::string_view, Entity*> byName_{&room_};
     std::uint64_t entityEpoch_ = 1;
     std::uint64_t dataEpoch_ = 1;
     std::unique_ptr<NodeGraph> graph_;

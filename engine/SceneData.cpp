@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <unordered_map>
 #include <unordered_set>
@@ -391,16 +392,24 @@ void validateReferences(const SceneData& d, const std::string& file, const Refer
     auto fail = [&](const std::string& where, const std::string& what) {
         throw DataError(file + ": " + where + ": " + what);
     };
-    // Hash lookups: a scene of many nodes and entities is checked in linear time.
+    // A scene of many nodes and entities is checked in n log n time, and a
+    // package (no nodes, a few entities) with three small lists.
     std::unordered_set<int> nodes;
     for (const auto& n : d.nodes) nodes.insert(n.id);
     auto hasNode = [&](int id) { return nodes.count(id) != 0 || (outer && outer->hasNode(id)); };
-    std::unordered_map<std::string, const EntityData*> entities;
-    entities.reserve(d.entities.size());
-    for (const auto& e : d.entities) entities.emplace(e.name, &e);
+    // The entities by the hash of their names, then by place (so a name the
+    // data repeats finds its first entity).
+    const std::hash<std::string_view> hash;
+    std::vector<std::pair<std::size_t, std::size_t>> names;
+    names.reserve(d.entities.size());
+    for (std::size_t i = 0; i < d.entities.size(); ++i) names.emplace_back(hash(d.entities[i].name), i);
+    std::sort(names.begin(), names.end());
     auto entity = [&](const std::string& name) -> const EntityData* {
-        auto it = entities.find(name);
-        return it == entities.end() ? nullptr : it->second;
+        const std::size_t h = hash(name);
+        for (auto it = std::lower_bound(names.begin(), names.end(), std::pair<std::size_t, std::size_t>(h, 0));
+             it != names.end() && it->first == h; ++it)
+            if (d.entities[it->second].name == name) return &d.entities[it->second];
+        return nullptr;
     };
     auto hasEntity = [&](const std::string& name) { return entity(name) || (outer && outer->hasEntity(name)); };
     for (const auto& e : d.entities) {
@@ -415,18 +424,18 @@ void validateReferences(const SceneData& d, const std::string& file, const Refer
     // Parent chains: each entity is walked once; a chain that comes back to an
     // entity still being walked loops. A chain that reaches the outer scope
     // ends there (its chains were sound and never come back into this data).
-    enum class Mark { Open, Walking, Done };
-    std::unordered_map<const EntityData*, Mark> marks;
-    marks.reserve(d.entities.size());
+    enum class Mark : unsigned char { Open, Walking, Done };
+    std::vector<Mark> marks(d.entities.size(), Mark::Open);
+    auto mark = [&](const EntityData* p) -> Mark& { return marks[static_cast<std::size_t>(p - d.entities.data())]; };
     std::vector<const EntityData*> chain;
     for (const auto& e : d.entities) {
         chain.clear();
-        for (const EntityData* p = &e; p && marks[p] != Mark::Done; p = p->parent.empty() ? nullptr : entity(p->parent)) {
-            if (marks[p] == Mark::Walking) fail("entity '" + e.name + "'", "the parent chain loops");
-            marks[p] = Mark::Walking;
+        for (const EntityData* p = &e; p && mark(p) != Mark::Done; p = p->parent.empty() ? nullptr : entity(p->parent)) {
+            if (mark(p) == Mark::Walking) fail("entity '" + e.name + "'", "the parent chain loops");
+            mark(p) = Mark::Walking;
             chain.push_back(p);
         }
-        for (const EntityData* p : chain) marks[p] = Mark::Done;
+        for (const EntityData* p : chain) mark(p) = Mark::Done;
     }
     for (const auto& r : d.ranges) {
         const auto where = [&r] { return "range '" + r.name + "'"; };

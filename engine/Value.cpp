@@ -74,20 +74,26 @@ void Value::set(const std::string& key, Value v) const {
     std::get<TablePtr>(v_)->set(key, std::move(v));
 }
 
-namespace {
-
 // Copies a table graph; a table reached twice (or holding itself) is copied
 // once, so the copy has the same shape and a cycle does not recurse forever.
-Value copyValue(const Value& v, std::map<const Table*, TablePtr>& done) {
-    if (!v.isTable()) return v;
-    const Table* src = &v.asTable();
-    if (auto it = done.find(src); it != done.end()) return Value(it->second);
+// Only a table held more than once can be reached twice: one held by this
+// value alone (as the tables of a file read are) is copied without noting it.
+Value Value::copyGraph(const Value& v, std::map<const Table*, TablePtr>& done) {
+    const auto* held = std::get_if<TablePtr>(&v.v_);
+    if (!held) return v;
+    const Table* src = held->get();
+    const bool shared = held->use_count() > 1;
+    if (shared)
+        if (auto it = done.find(src); it != done.end()) return Value(it->second);
     auto t = std::make_shared<Table>();
-    done.emplace(src, t);
-    for (const auto& e : src->list) t->list.push_back(copyValue(e, done));
-    for (const auto& [k, e] : src->fields) t->fields.emplace(k, copyValue(e, done));
+    if (shared) done.emplace(src, t);
+    t->list.reserve(src->list.size());
+    for (const auto& e : src->list) t->list.push_back(copyGraph(e, done));
+    for (const auto& [k, e] : src->fields) t->fields.emplace_hint(t->fields.end(), k, copyGraph(e, done));
     return Value(t);
 }
+
+namespace {
 
 // Structural equality; a pair of tables already under comparison counts as
 // equal, so self-holding tables compare without looping.
@@ -113,7 +119,7 @@ bool equalValues(const Value& a, const Value& b, std::vector<std::pair<const Tab
 
 Value Value::deepCopy() const {
     std::map<const Table*, TablePtr> done;
-    return copyValue(*this, done);
+    return copyGraph(*this, done);
 }
 
 bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }

@@ -76,6 +76,9 @@ public:
     std::string toString() const;  // short text form for logs
 
 private:
+    // deepCopy's walk; `done` maps each shared table copied so far to its copy.
+    static Value copyGraph(const Value& v, std::map<const Table*, TablePtr>& done);
+
     std::variant<std::monostate, bool, double, std::string, TablePtr> v_;
 };
 

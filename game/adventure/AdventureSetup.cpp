@@ -47,7 +47,7 @@ int cullByQuality(zorv::Scene& scene, const std::string& level) {
     int removed = 0;
     for (zorv::Entity* e : scene.entities()) {
         const zorv::Table* data = e->data.isTable() ? &e->data.asTable() : nullptr;
-        if (!data) continue;
+        if (!data || data->fields.empty()) continue;
         bool flagged = false;
         for (const char* l : kLevels) flagged = flagged || data->has(l);
         if (flagged && !data->has(level)) {

@@ -46,6 +46,7 @@ void MushroomController::start() {
     zorv::Scene& scene = runtime_.scene();
     std::vector<zorv::Entity*> tagged;
     for (zorv::Entity* e : scene.entities()) {
+        if (e->data.isTable() && e->data.asTable().fields.empty()) continue;
         const zorv::Value tag = e->data.get(kTag);
         if (tag.isNil() || (tag.isBool() && !tag.asBool())) continue;
         if (!tag.isBool() && !tag.isTable())

@@ -441,6 +441,27 @@ TEST_F(EntityFixture, DeletingWhileWalkingTheSceneIsSafe) {
     EXPECT_THROW(scene->spawn(sprite("Bird")), GameError);
 }
 
+// A spawned entity keeps what it was made from, whatever becomes of the data
+// the caller spawned it with.
+TEST_F(EntityFixture, ASpawnedEntityKeepsItsNameSignalsAndAnimationsWhenTheCallersDataChanges) {
+    auto made = std::make_unique<EntityData>(sprite("Lantern_with_a_long_name", {2, 3, 0}));
+    made->signals = {"onDisableSprite"};
+    made->animations["swing"] = AnimationData{"swing", 0.75, false};
+    Entity& lantern = scene->spawn(*made);
+    made->name = "Other";
+    made->kind = "text";
+    made->signals = {"onStopFollow"};
+    made->animations.clear();
+    made.reset();
+    EXPECT_EQ(lantern.name(), "Lantern_with_a_long_name");
+    EXPECT_EQ(lantern.kind(), "sprite");
+    EXPECT_EQ(scene->find("Lantern_with_a_long_name"), &lantern);
+    EXPECT_EQ(scene->find("Other"), nullptr);
+    EXPECT_TRUE(lantern.hasSignal("onDisableSprite"));
+    EXPECT_FALSE(lantern.emit("onStopFollow"));
+    EXPECT_DOUBLE_EQ(lantern.animationLength("swing"), 0.75);
+}
+
 TEST_F(EntityFixture, RecordedEffectsReadBack) {
     Entity& e = scene->get("Door");
     e.doPulse(0.8, 1.2, 0.5);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,13 @@ struct GadgetFixture : ::testing::Test {
         o.dataDir = LYRECAST_DATA_DIR;
         return o;
     }()};
+    // What a gadget made here outside the scene needs for as long as it
+    // lives: its data and its room (the scene keeps both for its own).
+    std::deque<EntityData> kept;
+    std::pmr::monotonic_buffer_resource room;
     std::unique_ptr<Scene> scene;
+
+    EntityPtr make(const EntityData& data) { return makeGadget(*scene, kept.emplace_back(data), room); }
 
     void SetUp() override {
         SceneData data;
@@ -58,13 +66,13 @@ TEST_F(GadgetFixture, TheTableMakesEachTypeAndNamesAnUnknownOne) {
     for (const auto& type : gadgetTypes()) {
         SCOPED_TRACE(type);
         EXPECT_TRUE(isGadgetType(type));
-        auto e = makeGadget(*scene, gadget("extra_" + type, type));
+        auto e = make(gadget("extra_" + type, type));
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->name(), "extra_" + type);
     }
     EXPECT_FALSE(isGadgetType("GravityGroup"));  // type names are exact
     try {
-        makeGadget(*scene, gadget("Spinner_1", "spinnerwheel"));
+        make(gadget("Spinner_1", "spinnerwheel"));
         FAIL() << "no error";
     } catch (const DataError& e) {
         const std::string what = e.what();
@@ -105,7 +113,7 @@ TEST_F(GadgetFixture, GravityGroupRaisesTheTiltOnlyWhileFollowing) {
     }
 
     // A group made after the device was tilted knows the tilt at once.
-    auto late = makeGadget(*scene, gadget("late_group", "gravitygroup"));
+    auto late = make(gadget("late_group", "gravitygroup"));
     auto* g = dynamic_cast<GravityGroup*>(late.get());
     ASSERT_NE(g, nullptr);
     ASSERT_TRUE(g->tilt().has_value());
@@ -122,7 +130,7 @@ TEST_F(GadgetFixture, AFirstTiltOfZeroIsAReportToo) {
     engine.input().tilt(0);
     frames(1);
     EXPECT_EQ(angles, std::vector<double>{0});
-    auto late = makeGadget(*scene, gadget("late_flat_group", "gravitygroup"));
+    auto late = make(gadget("late_flat_group", "gravitygroup"));
     auto* g = dynamic_cast<GravityGroup*>(late.get());
     ASSERT_NE(g, nullptr);
     ASSERT_TRUE(g->tilt().has_value());
@@ -192,7 +200,7 @@ TEST_F(GadgetFixture, FingerFollowerFollowsTheFirstFingerWhileStarted) {
     EXPECT_EQ(shadow.getPosition(), left);
 }
 TEST_F(GadgetFixture, PhantomKeepsItsHealthAndBloodSettingsAndFollowsLikeAnyEntity) {
-    auto made = makeGadget(*scene, gadget("BoorPhantom", "phantom"));
+    auto made = make(gadget("BoorPhantom", "phantom"));
     auto* phantom = dynamic_cast<Phantom*>(made.get());
     ASSERT_NE(phantom, nullptr);
     EXPECT_FALSE(phantom->getHealth().has_value());
@@ -394,7 +402,7 @@ TEST_F(GadgetFixture, AGourdsFloatResetBeginsItsCycleAgainOnItsBase) {
 }
 
 TEST_F(GadgetFixture, ASpinnerKeepsTheBaseSpeedItIsGiven) {
-    auto made = makeGadget(*scene, gadget("record", "spinner"));
+    auto made = make(gadget("record", "spinner"));
     auto* record = dynamic_cast<Spinner*>(made.get());
     ASSERT_NE(record, nullptr);
     EXPECT_DOUBLE_EQ(record->baseSpeed(), 0);
@@ -405,13 +413,13 @@ TEST_F(GadgetFixture, ASpinnerKeepsTheBaseSpeedItIsGiven) {
     EntityData turning = gadget("record2", "spinner");
     turning.data = Value::table();
     turning.data.asTable().set("baseSpeed", 45);
-    EXPECT_DOUBLE_EQ(dynamic_cast<Spinner*>(makeGadget(*scene, turning).get())->baseSpeed(), 45);
+    EXPECT_DOUBLE_EQ(dynamic_cast<Spinner*>(make(turning).get())->baseSpeed(), 45);
     turning.data.asTable().set("baseSpeed", "fast");
-    EXPECT_THROW(makeGadget(*scene, turning), DataError);
+    EXPECT_THROW(make(turning), DataError);
 }
 
 TEST_F(GadgetFixture, MoonShowsThePhaseItIsGivenAndRefusesAnotherSegment) {
-    auto made = makeGadget(*scene, gadget("moon", "moon"));
+    auto made = make(gadget("moon", "moon"));
     auto* moon = dynamic_cast<Moon*>(made.get());
     ASSERT_NE(moon, nullptr);
     EXPECT_FALSE(moon->phase().has_value());
@@ -426,10 +434,10 @@ TEST_F(GadgetFixture, MoonShowsThePhaseItIsGivenAndRefusesAnotherSegment) {
     EntityData withPhase = gadget("moonref", "moon");
     withPhase.data = Value::table();
     withPhase.data.asTable().set("phase", 3);
-    auto ref = makeGadget(*scene, withPhase);
+    auto ref = make(withPhase);
     EXPECT_EQ(dynamic_cast<Moon*>(ref.get())->phase(), 3);
     withPhase.data.asTable().set("phase", 9);
-    EXPECT_THROW(makeGadget(*scene, withPhase), DataError);
+    EXPECT_THROW(make(withPhase), DataError);
 }
 
 namespace {

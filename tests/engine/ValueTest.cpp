@@ -146,6 +146,45 @@ TEST(ValueJson, RefusesWhatJsonCannotHoldNamingTheEntry) {
     EXPECT_TRUE(Value::deepEqual(roundTrip(twice), twice));
 }
 
+// The copy has the shape of the original: a table the original reaches by
+// two roads is one table in the copy, and none of the copy's tables is one of
+// the original's, whether anything outside holds them or not.
+TEST(Value, ADeepCopyKeepsATableReachedTwiceAsOneTable) {
+    struct Case {
+        const char* what;
+        bool heldOutside;  // a value outside the graph holds the shared table too
+        bool inList;       // the second road runs through the list part
+    };
+    for (const Case& c : {Case{"two fields", false, false}, Case{"two fields, held outside", true, false},
+                          Case{"a field and the list", false, true}, Case{"a field and the list, held outside", true, true}}) {
+        Value root = Value::table();
+        {
+            Value shared = Value::table();
+            shared.set("n", 1);
+            root.set("a", shared);
+            if (c.inList)
+                root.asTable().push(shared);
+            else
+                root.set("b", shared);
+        }
+        const Value outside = c.heldOutside ? root.get("a") : Value();
+        const Value copy = root.deepCopy();
+        const Value first = copy.get("a");
+        const Value second = c.inList ? copy.get(1) : copy.get("b");
+        EXPECT_EQ(first.tablePtr(), second.tablePtr()) << c.what;
+        EXPECT_NE(first.tablePtr(), root.get("a").tablePtr()) << c.what;
+        first.set("n", 2);
+        EXPECT_EQ(second.get("n").asNumber(), 2) << c.what;
+        EXPECT_EQ(root.get("a").get("n").asNumber(), 1) << c.what;
+    }
+    // A table held once is still a table of its own in the copy.
+    Value single = Value::table();
+    single.set("child", Value::table());
+    const Value copy = single.deepCopy();
+    EXPECT_NE(copy.get("child").tablePtr(), single.get("child").tablePtr());
+    EXPECT_TRUE(Value::deepEqual(copy, single));
+}
+
 // A table that holds itself must not send the text form, the deep copy or the
 // deep comparison into endless recursion.
 TEST(Value, SelfHoldingTablesAreWalkedOnce) {
