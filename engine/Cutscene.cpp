@@ -396,7 +396,9 @@ struct CutsceneThread::Play {
     struct Animation {
         const ActionData* from = nullptr;  // the scene's copy of the action
         const std::string* key = nullptr;  // the name it is kept under
-        const bool* rewritten = nullptr;   // whether action() has handed `from` out
+        // The scene's writable copy of the action, made once action() hands it
+        // out: `from` is the copy a play would make only while there is none.
+        const std::unique_ptr<ActionData>* rewritten = nullptr;
         std::string subject, element, state, view;
         bool hasView = false;
         bool same(const ActionData& action, const std::string& s, const std::string& el, const std::string& st,
@@ -405,8 +407,9 @@ struct CutsceneThread::Play {
                    (!v || view == *v);
         }
         // In place: the strings of the call before keep their room.
-        void remember(const ActionData& action, const std::string& keptAs, const bool& handedOut,
-                      const std::string& s, const std::string& el, const std::string& st, const std::string* v) {
+        void remember(const ActionData& action, const std::string& keptAs,
+                      const std::unique_ptr<ActionData>& handedOut, const std::string& s, const std::string& el,
+                      const std::string& st, const std::string* v) {
             from = &action;
             key = &keptAs;
             rewritten = &handedOut;
@@ -608,7 +611,7 @@ void CutsceneThread::setCurrentAnimation(std::string_view action, const std::str
         params.erase(kView);
     play = makePlay(source, animationOverrides_, std::move(play));
     const auto kept = manager_.library_.find(action);
-    play->madeFor.remember(source, kept->first, kept->second.rewritten, subject, element, state, view);
+    play->madeFor.remember(source, kept->first, kept->second.copy, subject, element, state, view);
     start(play, true);
 }
 
