@@ -541,14 +541,12 @@ void CutsceneThread::start(const std::shared_ptr<Play>& play, bool replace) {
 }
 
 void CutsceneThread::setCurrent(std::string_view action, const Value& overrides) {
-    bool rewritten = false;
-    start(makePlay(manager_.playable(action, rewritten), overrides), true);
+    start(makePlay(manager_.playable(action), overrides), true);
 }
 
 void CutsceneThread::prepare(std::string_view name, const Value& overrides) {
     if (!manager_.hasAction(name) || spare_.size() >= kMostSpares) return;
-    bool rewritten = false;
-    const ActionData& source = manager_.playable(name, rewritten);
+    const ActionData& source = manager_.playable(name);
     for (const auto& p : spare_)
         if (p->action.name == source.name) return;
     keepSpare(makePlay(source, overrides, std::make_shared<Play>()));
@@ -585,10 +583,10 @@ void CutsceneThread::setCurrentAnimation(std::string_view action, const std::str
         start(play, true);
         return;
     }
-    bool rewritten = false;
-    const ActionData& source = manager_.playable(action, rewritten);
+    const auto kept = manager_.entry(action);
+    const ActionData& source = kept->second.playable();
     std::shared_ptr<Play> play = takeSpare(source);
-    if (!rewritten && play->madeFor.same(source, subject, element, state, view) && heldOnlyByItsPlay(play->action)) {
+    if (!kept->second.copy && play->madeFor.same(source, subject, element, state, view) && heldOnlyByItsPlay(play->action)) {
         // The copy it holds is the one this call would make.
         resetPlay(*play);
         start(play, true);
@@ -610,21 +608,18 @@ void CutsceneThread::setCurrentAnimation(std::string_view action, const std::str
     else
         params.erase(kView);
     play = makePlay(source, animationOverrides_, std::move(play));
-    const auto kept = manager_.library_.find(action);
     play->madeFor.remember(source, kept->first, kept->second.copy, subject, element, state, view);
     start(play, true);
 }
 
 void CutsceneThread::addCurrent(std::string_view action, const Value& overrides) {
-    bool rewritten = false;
-    start(makePlay(manager_.playable(action, rewritten), overrides), false);
+    start(makePlay(manager_.playable(action), overrides), false);
 }
 
 void CutsceneThread::addCurrent(const ActionData& action) { start(makePlay(action, Value()), false); }
 
 void CutsceneThread::queueAction(std::string_view action, const Value& overrides) {
-    bool rewritten = false;
-    const ActionData& data = manager_.playable(action, rewritten);
+    const ActionData& data = manager_.playable(action);
     if (plays_.empty()) {
         start(makePlay(data, overrides), false);
         return;
@@ -1017,23 +1012,18 @@ bool CutsceneManager::hasAction(std::string_view name) const {
     return library_.find(name) != library_.end() || scene_.findAction(std::string(name)) != nullptr;
 }
 
-const ActionData& CutsceneManager::playable(std::string_view name, bool& rewritten) {
-    auto it = library_.find(name);
-    if (it == library_.end()) {
-        const std::string key(name);
-        const ActionData* d = scene_.findAction(key);
-        if (!d) throw GameError("unknown cutscene action '" + key + "' in scene '" + scene_.name() + "'");
-        it = library_.emplace(key, Kept{d, nullptr}).first;
-    }
-    const Kept& kept = it->second;
-    rewritten = kept.copy != nullptr;
-    return rewritten ? *kept.copy : *kept.data;
+CutsceneManager::Library::iterator CutsceneManager::entry(std::string_view name) {
+    if (auto it = library_.find(name); it != library_.end()) return it;
+    const std::string key(name);
+    const ActionData* d = scene_.findAction(key);
+    if (!d) throw GameError("unknown cutscene action '" + key + "' in scene '" + scene_.name() + "'");
+    return library_.emplace(key, Kept{d, nullptr}).first;
 }
 
+const ActionData& CutsceneManager::playable(std::string_view name) { return entry(name)->second.playable(); }
+
 ActionData& CutsceneManager::action(std::string_view name) {
-    bool rewritten = false;
-    playable(name, rewritten);
-    Kept& kept = library_.find(name)->second;
+    Kept& kept = entry(name)->second;
     if (!kept.copy) kept.copy = std::make_unique<ActionData>(copyAction(*kept.data));
     return *kept.copy;
 }

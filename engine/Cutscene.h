@@ -282,9 +282,8 @@ public:
 private:
     friend class CutsceneThread;
     void retire(CutsceneThread& thread);
-    // The action as a play copies it: the scene's copy once action() has
-    // handed it out (`rewritten`), the scene data's own until then.
-    const ActionData& playable(std::string_view name, bool& rewritten);
+    // The action as a play copies it (see Kept::playable).
+    const ActionData& playable(std::string_view name);
     // The thread has something to play: its turn comes in this pass if it is
     // still ahead.
     void markBusy(const CutsceneThread& thread);
@@ -300,8 +299,15 @@ private:
     struct Kept {
         const ActionData* data = nullptr;
         std::unique_ptr<ActionData> copy;  // made by action(): it may have been written
+        // The scene's copy once action() has handed it out, the scene data's
+        // own until then.
+        const ActionData& playable() const { return copy ? *copy : *data; }
     };
-    std::map<std::string, Kept, std::less<>> library_;
+    using Library = std::map<std::string, Kept, std::less<>>;
+    Library library_;
+    // The library's entry of an action, made at its first use; GameError
+    // naming the action and the scene when the scene has no such action.
+    Library::iterator entry(std::string_view name);
     // Destroyed threads still finishing their running actions, in the order
     // they were destroyed.
     std::vector<std::unique_ptr<CutsceneThread>> dying_;
