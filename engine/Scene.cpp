@@ -73,15 +73,15 @@ Entity& Scene::addEntity(const EntityData& d) {
     return ref;
 }
 
-Entity* Scene::find(const std::string& name) const {
+Entity* Scene::find(std::string_view name) const {
     auto it = byName_.find(name);
     if (it == byName_.end() || it->second->isDeleted()) return nullptr;
     return it->second;
 }
 
-Entity& Scene::get(const std::string& name) const {
+Entity& Scene::get(std::string_view name) const {
     Entity* e = find(name);
-    if (!e) throw GameError("scene '" + data_->name + "' has no entity '" + name + "'");
+    if (!e) throw GameError("scene '" + data_->name + "' has no entity '" + std::string(name) + "'");
     return *e;
 }
 

@@ -56,14 +56,15 @@ public:
     const AnimationData* sheetAnimation(const std::string& sheet, const std::string& state) const;
     const EntityData* entityData(const std::string& name) const;
 
-    // Entities by unique name; nullptr when absent or deleted.
-    Entity* find(const std::string& name) const;
+    // Entities by unique name; nullptr when absent or deleted. A name is
+    // looked up as it is given: a literal builds no string.
+    Entity* find(std::string_view name) const;
     template <class T>
-    T* findAs(const std::string& name) const { return dynamic_cast<T*>(find(name)); }
+    T* findAs(std::string_view name) const { return dynamic_cast<T*>(find(name)); }
     // As find, but a missing entity is a GameError naming the scene and the entity.
-    Entity& get(const std::string& name) const;
+    Entity& get(std::string_view name) const;
     template <class T>
-    T& getAs(const std::string& name) const;
+    T& getAs(std::string_view name) const;
     // The live entities in load order (a snapshot: deleting while walking is safe).
     std::vector<Entity*> entities() const;
     // Changes whenever an entity is added to the scene or taken out of it, so
@@ -182,10 +183,10 @@ void Scene::replayUpdates(std::uint64_t from, std::uint64_t to, Step&& step) con
 }
 
 template <class T>
-T& Scene::getAs(const std::string& name) const {
+T& Scene::getAs(std::string_view name) const {
     Entity& e = get(name);
     T* t = dynamic_cast<T*>(&e);
-    if (!t) throw GameError("entity '" + name + "' of scene '" + this->name() + "' is not of the expected kind (it is '" + e.kind() + "')");
+    if (!t) throw GameError("entity '" + std::string(name) + "' of scene '" + this->name() + "' is not of the expected kind (it is '" + e.kind() + "')");
     return *t;
 }
 

@@ -38,8 +38,7 @@ namespace {
 constexpr const char* kHero = "TU_Rezuze";
 constexpr const char* kGroup = "_Inventory_Group";
 constexpr const char* kItemGroup = "_Inventory_ItemGroup";
-// A string made once: the button is looked up each time she stands or walks.
-const std::string kShowButton = "_Inventory_ShowBnt";
+constexpr const char* kShowButton = "_Inventory_ShowBnt";
 constexpr const char* kQuit = "_Inventory_quit";
 constexpr const char* kQuitText = "_Inventory_quitText";
 constexpr const char* kCameraFocus = "_Inventory_CameraFocus";
@@ -175,7 +174,7 @@ Inventory::~Inventory() {
     }
 }
 
-zorv::Entity& Inventory::part(const std::string& name) const { return rt_.scene().get(name); }
+zorv::Entity& Inventory::part(std::string_view name) const { return rt_.scene().get(name); }
 
 zorv::GravityGroup& Inventory::tilt() const { return rt_.scene().getAs<zorv::GravityGroup>(kTilt); }
 

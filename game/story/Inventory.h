@@ -54,6 +54,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/Callback.h"
 #include "engine/Math.h"
@@ -169,7 +170,7 @@ public:
     zorv::Slot<void(const std::string&)> onUseItem;
 
 private:
-    zorv::Entity& part(const std::string& name) const;
+    zorv::Entity& part(std::string_view name) const;
     zorv::GravityGroup& tilt() const;
     zorv::Value bag() const;
     bool megatomeFadedIn() const;
